@@ -1,0 +1,22 @@
+#include "platform/core/log.h"
+
+#include <cstdio>
+
+namespace recess {
+
+void Log::Write(std::string line) {
+  if (echo_) std::fprintf(stderr, "%s\n", line.c_str());
+  for (auto& l : listeners_) l(line);
+  lines_.push_back(std::move(line));
+}
+
+bool Log::Contains(std::string_view text) const { return Count(text) > 0; }
+
+size_t Log::Count(std::string_view text) const {
+  size_t n = 0;
+  for (auto& l : lines_)
+    if (l.find(text) != std::string::npos) ++n;
+  return n;
+}
+
+}  // namespace recess

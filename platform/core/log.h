@@ -1,0 +1,36 @@
+#pragma once
+// The engine log: plain lines to stderr and to an in-memory sink that tests read.
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace recess {
+
+class Log {
+ public:
+  using Listener = std::function<void(const std::string&)>;
+
+  /// Writes one line. Lines are never shown to the player.
+  void Write(std::string line);
+
+  /// Echo lines to stderr (on by default; tests usually turn it off).
+  void SetEcho(bool echo) { echo_ = echo; }
+
+  const std::vector<std::string>& Lines() const { return lines_; }
+  /// True if any line contains `text`.
+  bool Contains(std::string_view text) const;
+  /// Number of lines containing `text`.
+  size_t Count(std::string_view text) const;
+  void Clear() { lines_.clear(); }
+
+  void AddListener(Listener listener) { listeners_.push_back(std::move(listener)); }
+
+ private:
+  std::vector<std::string> lines_;
+  std::vector<Listener> listeners_;
+  bool echo_ = true;
+};
+
+}  // namespace recess
