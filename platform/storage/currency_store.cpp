@@ -1,0 +1,71 @@
+#include "platform/storage/currency_store.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace recess {
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::vector<std::string> CurrencyStore::DefaultCurrencies() { return {"coins", "diamonds"}; }
+
+CurrencyStore::CurrencyStore(const fs::path& data_dir, std::vector<std::string> known, Log& log, FileOps ops)
+    : known_(std::move(known)), file_(data_dir / kFileName, log, std::move(ops)) {
+  file_.Load([this](const json& doc, std::string& why) {
+    if (!doc.is_object()) {
+      why = "top level is not an object";
+      return false;
+    }
+    std::map<std::string, std::int64_t, std::less<>> loaded;
+    for (const auto& [name, value] : doc.items()) {
+      bool fits = value.is_number_integer() &&
+                  (!value.is_number_unsigned() ||
+                   value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
+      if (!fits) {
+        why = "amount of \"" + name + "\" is not a whole number";
+        return false;
+      }
+      loaded.emplace(name, value.get<std::int64_t>());
+    }
+    amounts_ = std::move(loaded);
+    return true;
+  });
+}
+
+bool CurrencyStore::IsKnown(std::string_view name) const {
+  return std::find(known_.begin(), known_.end(), name) != known_.end();
+}
+
+std::int64_t CurrencyStore::Get(std::string_view name) const {
+  if (!IsKnown(name)) {
+    file_.log().Write("storage: unknown currency \"" + std::string(name) + "\" read as 0");
+    return 0;
+  }
+  auto it = amounts_.find(name);
+  return it == amounts_.end() ? 0 : it->second;
+}
+
+void CurrencyStore::Set(std::string_view name, std::int64_t amount) {
+  if (!IsKnown(name)) {
+    file_.log().Write("storage: unknown currency \"" + std::string(name) + "\"; set ignored");
+    return;
+  }
+  auto it = amounts_.find(name);
+  if (it != amounts_.end()) {
+    if (it->second == amount) return;
+    it->second = amount;
+  } else {
+    amounts_.emplace(std::string(name), amount);
+  }
+  file_.MarkDirty();
+}
+
+bool CurrencyStore::Flush() {
+  return file_.Flush([this] {
+    json doc = json::object();
+    for (const auto& [name, amount] : amounts_) doc[name] = amount;
+    return doc;
+  });
+}
+
+}  // namespace recess

@@ -1,0 +1,48 @@
+#pragma once
+// The player's currencies as whole amounts, saved as currency.json in the
+// data folder. Only names given at construction are accepted.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/storage/file_io.h"
+#include "platform/storage/json_file.h"
+
+namespace recess {
+
+class CurrencyStore {
+ public:
+  static constexpr const char* kFileName = "currency.json";
+
+  /// The game's currencies: "coins" and "diamonds".
+  static std::vector<std::string> DefaultCurrencies();
+
+  /// Loads `data_dir`/currency.json; a bad file is moved aside and logged.
+  /// `log` must outlive the store. `ops` is for tests that break the disk.
+  CurrencyStore(const std::filesystem::path& data_dir, std::vector<std::string> known, Log& log, FileOps ops = {});
+
+  bool IsKnown(std::string_view name) const;
+  /// 0 for an amount never written; an unknown name is logged and reads 0.
+  std::int64_t Get(std::string_view name) const;
+  /// An unknown name is logged and the set ignored.
+  void Set(std::string_view name, std::int64_t amount);
+
+  /// Saves if anything changed since the last successful save.
+  bool Flush();
+  bool Dirty() const { return file_.Dirty(); }
+  const std::filesystem::path& Path() const { return file_.Path(); }
+
+ private:
+  std::vector<std::string> known_;
+  // Also holds names from the file this build does not know, so that a newer
+  // build's currencies survive a round trip through an older one.
+  std::map<std::string, std::int64_t, std::less<>> amounts_;
+  JsonFile file_;
+};
+
+}  // namespace recess

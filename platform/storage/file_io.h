@@ -1,0 +1,49 @@
+#pragma once
+// Crash-safe whole-file writes and whole-file reads. Every saved file goes
+// through WriteFileAtomic so a crash or full disk never leaves a half file.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/storage/result.h"
+
+namespace recess {
+
+/// The system calls the writer uses. Hooks follow the POSIX contract (return
+/// -1 and set errno on failure). A hook left empty uses the real call, so a
+/// test only fills in the one it wants to break.
+struct FileOps {
+  std::function<int(const char* path, int flags, mode_t mode)> open;
+  std::function<ssize_t(int fd, const void* data, size_t size)> write;
+  std::function<int(int fd)> fsync;
+  std::function<int(int fd)> close;
+  std::function<int(const char* from, const char* to)> rename;
+  std::function<int(const char* path)> unlink;
+};
+
+/// Replaces `target` with `bytes`: writes a uniquely named temporary file next
+/// to it, syncs it, renames it over the target and syncs the folder. On any
+/// failure the temporary file is removed, the old target is left whole and the
+/// result carries the reason. A failed folder sync is reported too, although
+/// the new content is already in place by then.
+StorageResult WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes,
+                              const FileOps& ops = {});
+
+/// Prefix of the temporary files WriteFileAtomic makes for `target`.
+std::string TempFilePrefix(const std::filesystem::path& target);
+
+/// Removes temporary files a crashed write left next to `target`.
+/// Returns how many were removed.
+size_t RemoveStaleTempFiles(const std::filesystem::path& target);
+
+/// Whole content of `file`; nullopt if it is missing or cannot be read, with
+/// the reason in `error` when given.
+std::optional<std::string> ReadFile(const std::filesystem::path& file, std::string* error = nullptr);
+
+}  // namespace recess

@@ -1,0 +1,94 @@
+#include "platform/storage/json_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+namespace recess {
+namespace fs = std::filesystem;
+
+JsonFile::JsonFile(fs::path file, Log& log, FileOps ops) : file_(std::move(file)), log_(log), ops_(std::move(ops)) {}
+
+std::optional<fs::path> JsonFile::MoveAside(std::string& error) {
+  // Bounded so a folder full of old .bad files cannot hang startup.
+  for (int n = 0; n < 1000; ++n) {
+    fs::path candidate = file_;
+    candidate += n == 0 ? std::string(".bad") : ".bad." + std::to_string(n);
+    std::error_code ec;
+    (void)fs::symlink_status(candidate, ec);
+    if (!ec) continue;  // taken
+    if (ec != std::errc::no_such_file_or_directory) {
+      error = "cannot check " + candidate.string() + ": " + ec.message();
+      return std::nullopt;
+    }
+    int rc = ops_.rename ? ops_.rename(file_.c_str(), candidate.c_str()) : std::rename(file_.c_str(), candidate.c_str());
+    if (rc == 0) return candidate;
+    error = "rename to " + candidate.string() + ": " + std::error_code(errno, std::generic_category()).message();
+    return std::nullopt;
+  }
+  error = "no free .bad name";
+  return std::nullopt;
+}
+
+void JsonFile::Load(const Accept& accept) {
+  try {
+    if (size_t stale = RemoveStaleTempFiles(file_); stale > 0)
+      log_.Write("storage: removed " + std::to_string(stale) + " unfinished write(s) of " + file_.string());
+
+    std::error_code ec;
+    (void)fs::symlink_status(file_, ec);
+    if (ec == std::errc::no_such_file_or_directory) return;
+
+    std::string why;
+    std::string read_error;
+    auto text = ReadFile(file_, &read_error);
+    if (!text) {
+      why = read_error;
+    } else {
+      nlohmann::json doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+      if (doc.is_discarded())
+        why = "not valid JSON";
+      else if (accept(doc, why))
+        return;
+    }
+
+    std::string move_error;
+    if (auto moved = MoveAside(move_error)) {
+      log_.Write("storage: cannot load " + file_.string() + " (" + why + "); kept it as " + moved->string() +
+                 " and starting empty");
+    } else {
+      blocked_ = true;
+      log_.Write("storage: cannot load " + file_.string() + " (" + why + ") and cannot move it aside (" + move_error +
+                 "); starting empty and not saving over it");
+    }
+  } catch (const std::exception& e) {
+    // Only allocation failures get here; keep the file untouched.
+    blocked_ = true;
+    log_.Write("storage: cannot load " + file_.string() + ": " + e.what() + "; not saving over it");
+  }
+}
+
+bool JsonFile::Flush(const std::function<nlohmann::json()>& build) {
+  if (!dirty_) return true;
+  if (blocked_) {
+    log_.Write("storage: not saving " + file_.string() + ": an unreadable older file is still in the way");
+    return false;
+  }
+  StorageResult result;
+  try {
+    // Replace invalid UTF-8 rather than throw: a mangled key beats a lost save.
+    std::string bytes = build().dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    bytes += '\n';
+    result = WriteFileAtomic(file_, bytes, ops_);
+  } catch (const std::exception& e) {
+    result = StorageResult::Failure(e.what());
+  }
+  if (!result) {
+    log_.Write("storage: could not save " + file_.string() + ": " + result.error);
+    return false;
+  }
+  dirty_ = false;
+  return true;
+}
+
+}  // namespace recess

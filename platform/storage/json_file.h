@@ -1,0 +1,50 @@
+#pragma once
+// The load/flush cycle the stores share: one JSON file, a dirty flag, and the
+// rule that a file we cannot understand is moved aside instead of overwritten.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/log.h"
+#include "platform/storage/file_io.h"
+
+namespace recess {
+
+class JsonFile {
+ public:
+  /// Takes the parsed document; fills the store and returns true, or leaves
+  /// the store untouched and returns false with the reason in `why`.
+  using Accept = std::function<bool(const nlohmann::json& doc, std::string& why)>;
+
+  JsonFile(std::filesystem::path file, Log& log, FileOps ops);
+
+  /// Reads the file. Missing is fine (nothing loaded). Unreadable or rejected
+  /// content is renamed to the first free "<file>.bad", "<file>.bad.1", ...
+  void Load(const Accept& accept);
+
+  void MarkDirty() { dirty_ = true; }
+  bool Dirty() const { return dirty_; }
+
+  /// Writes `build()` if dirty. True when nothing was pending or the write
+  /// succeeded; a failure logs one line and keeps the store dirty.
+  bool Flush(const std::function<nlohmann::json()>& build);
+
+  const std::filesystem::path& Path() const { return file_; }
+  Log& log() const { return log_; }
+
+ private:
+  std::optional<std::filesystem::path> MoveAside(std::string& error);
+
+  std::filesystem::path file_;
+  Log& log_;
+  FileOps ops_;
+  bool dirty_ = false;
+  // Set when a bad file could not be moved aside: saving would destroy it.
+  bool blocked_ = false;
+};
+
+}  // namespace recess
