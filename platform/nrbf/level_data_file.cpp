@@ -1,0 +1,167 @@
+#include "platform/nrbf/level_data_file.h"
+
+#include <array>
+#include <new>
+#include <type_traits>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/nrbf/nrbf.h"
+
+namespace recess::nrbf {
+namespace {
+
+constexpr std::string_view kClassName = "LevelData";
+constexpr std::string_view kStars = "Stars";
+constexpr std::string_view kHighScore = "highScore";
+constexpr std::string_view kLevels = "Levels";
+constexpr std::string_view kFirstTime = "IsGameStartedFirstTime";
+
+// Collects the elements of an array of `type`; false with a reason otherwise.
+template <typename T>
+bool ArrayOf(const Graph& graph, const Value& value, std::string_view member, PrimitiveType type,
+             std::optional<std::vector<T>>& out, std::string& error) {
+  if (std::holds_alternative<Null>(value)) {
+    out.reset();
+    return true;
+  }
+  const auto* ref = std::get_if<Reference>(&value);
+  const ArrayObject* array = nullptr;
+  if (ref) {
+    if (const Object* object = graph.Find(ref->id)) array = std::get_if<ArrayObject>(object);
+  }
+  const bool typed = array && array->elementType.binaryType == BinaryType::Primitive &&
+                     array->elementType.primitive == type && array->lowerBound == 0;
+  if (!typed) {
+    error = "member " + std::string(member) + " is not a zero-based " +
+            (type == PrimitiveType::Int32 ? "Int32" : "Boolean") + " array or null";
+    return false;
+  }
+  out.emplace();
+  out->reserve(array->elements.size());
+  for (const Value& element : array->elements) {
+    const auto* primitive = std::get_if<Primitive>(&element);
+    const T* v = primitive ? std::get_if<T>(primitive) : nullptr;
+    if (!v) {
+      error = "member " + std::string(member) + " holds an element of the wrong type";
+      return false;
+    }
+    out->push_back(*v);
+  }
+  return true;
+}
+
+template <typename T>
+bool PrimitiveOf(const Value& value, std::string_view member, T& out, std::string& error) {
+  const auto* primitive = std::get_if<Primitive>(&value);
+  const T* v = primitive ? std::get_if<T>(primitive) : nullptr;
+  if (!v) {
+    error = "member " + std::string(member) + " is not " +
+            (std::is_same_v<T, bool> ? "a Boolean" : "an Int32");
+    return false;
+  }
+  out = *v;
+  return true;
+}
+
+LevelDataResult Unreadable(std::string reason) {
+  LevelDataResult result;
+  result.error = "LevelData unreadable: " + std::move(reason);
+  return result;
+}
+
+}  // namespace
+
+std::string WriteLevelData(const LevelDataRecord& record, std::string_view libraryName) noexcept {
+  constexpr int32_t kRootId = 1;
+  constexpr int32_t kLibraryId = 2;
+  int32_t nextId = 3;
+  const int32_t starsId = record.Stars ? nextId++ : 0;
+  const int32_t levelsId = record.Levels ? nextId++ : 0;
+
+  Writer w;
+  w.Header(kRootId);
+  w.Library(kLibraryId, libraryName);
+  const ClassInfo info{kRootId, std::string(kClassName),
+                       {std::string(kStars), std::string(kHighScore), std::string(kLevels),
+                        std::string(kFirstTime)}};
+  const std::array<MemberType, 4> types = {
+      MemberType::PrimArray(PrimitiveType::Int32), MemberType::Prim(PrimitiveType::Int32),
+      MemberType::PrimArray(PrimitiveType::Boolean), MemberType::Prim(PrimitiveType::Boolean)};
+  w.ClassWithMembersAndTypes(info, types, kLibraryId);
+
+  if (record.Stars) w.MemberReference(starsId); else w.ObjectNull();
+  w.PrimitiveUntyped(record.highScore);
+  if (record.Levels) w.MemberReference(levelsId); else w.ObjectNull();
+  w.PrimitiveUntyped(record.IsGameStartedFirstTime);
+
+  if (record.Stars) {
+    w.ArraySinglePrimitiveHeader(starsId, static_cast<int32_t>(record.Stars->size()), PrimitiveType::Int32);
+    for (int32_t star : *record.Stars) w.PrimitiveUntyped(star);
+  }
+  if (record.Levels) {
+    w.ArraySinglePrimitiveHeader(levelsId, static_cast<int32_t>(record.Levels->size()),
+                                 PrimitiveType::Boolean);
+    for (bool level : *record.Levels) w.PrimitiveUntyped(level);
+  }
+  w.MessageEnd();
+  return w.Take();
+}
+
+LevelDataResult ReadLevelData(std::string_view bytes) noexcept {
+  try {
+    ReadResult read = Read(bytes);
+    if (!read) return Unreadable(read.error);
+    const Graph& graph = *read.graph;
+    const auto* root = std::get_if<ClassObject>(graph.Root());
+    if (!root) return Unreadable("the root object is not a class instance");
+    if (root->Name() != kClassName) {
+      return Unreadable("the root object is of class \"" + root->Name() + "\", expected \"LevelData\"");
+    }
+
+    std::array<const Value*, 4> members{};
+    const std::array<std::string_view, 4> names{kStars, kHighScore, kLevels, kFirstTime};
+    const auto& memberNames = root->metadata->info.memberNames;
+    for (size_t i = 0; i < memberNames.size(); ++i) {
+      for (size_t k = 0; k < names.size(); ++k) {
+        if (memberNames[i] != names[k]) continue;
+        if (members[k]) return Unreadable("member " + std::string(names[k]) + " appears twice");
+        members[k] = &root->members[i];
+      }
+    }
+    for (size_t k = 0; k < names.size(); ++k) {
+      if (!members[k]) return Unreadable("member " + std::string(names[k]) + " is missing");
+    }
+
+    LevelDataRecord record;
+    std::string error;
+    if (!ArrayOf<int32_t>(graph, *members[0], kStars, PrimitiveType::Int32, record.Stars, error) ||
+        !PrimitiveOf(*members[1], kHighScore, record.highScore, error) ||
+        !ArrayOf<bool>(graph, *members[2], kLevels, PrimitiveType::Boolean, record.Levels, error) ||
+        !PrimitiveOf(*members[3], kFirstTime, record.IsGameStartedFirstTime, error)) {
+      return Unreadable(error);
+    }
+    LevelDataResult result;
+    result.record = std::move(record);
+    return result;
+  } catch (...) {
+    LevelDataResult result;
+    result.error = "LevelData unreadable: out of memory";
+    return result;
+  }
+}
+
+std::string LevelDataToJson(const LevelDataRecord& record) noexcept {
+  try {
+    nlohmann::ordered_json json;
+    json["Stars"] = record.Stars ? nlohmann::ordered_json(*record.Stars) : nlohmann::ordered_json(nullptr);
+    json["highScore"] = record.highScore;
+    json["Levels"] = record.Levels ? nlohmann::ordered_json(*record.Levels) : nlohmann::ordered_json(nullptr);
+    json["IsGameStartedFirstTime"] = record.IsGameStartedFirstTime;
+    return json.dump();
+  } catch (...) {
+    return {};
+  }
+}
+
+}  // namespace recess::nrbf

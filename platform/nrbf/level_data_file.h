@@ -1,0 +1,52 @@
+#pragma once
+// LevelData.dat: the level progress file, one BinaryFormatter-serialised object
+//   [Serializable] class LevelData { int[] Stars; int highScore; bool[] Levels;
+//                                    bool IsGameStartedFirstTime; }
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace recess::nrbf {
+
+struct LevelDataRecord {
+  std::optional<std::vector<int32_t>> Stars;  // absent: written as ObjectNull
+  int32_t highScore = 0;
+  std::optional<std::vector<bool>> Levels;  // absent: written as ObjectNull
+  bool IsGameStartedFirstTime = false;
+
+  bool operator==(const LevelDataRecord&) const = default;
+};
+
+/// Written as the name of the assembly holding LevelData, in the .NET
+/// full-name form. Readers never look at it.
+inline constexpr std::string_view kDefaultLibraryName =
+    "Assembly-CSharp, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+
+/// Header, library, LevelData class record with its four members, the two
+/// arrays as ArraySinglePrimitive, MessageEnd. IDs are assigned as .NET does:
+/// root 1, library 2, then the present arrays from 3 on.
+std::string WriteLevelData(const LevelDataRecord& record,
+                           std::string_view libraryName = kDefaultLibraryName) noexcept;
+
+struct LevelDataResult {
+  std::optional<LevelDataRecord> record;
+  std::string error;  // why the file is unreadable; empty on success
+  explicit operator bool() const { return record.has_value(); }
+};
+
+/// Accepts any well-formed stream whose root is a class named "LevelData" with
+/// the four members, whatever their order, IDs, library name or record forms
+/// (typed or untyped class records, ClassWithId, ArraySinglePrimitive or a
+/// single-dimension BinaryArray with lower bound 0). Members beyond the four are
+/// ignored so a newer game's file still loads. Bytes after MessageEnd make the
+/// file unreadable: a save that does not end where it says is damaged.
+LevelDataResult ReadLevelData(std::string_view bytes) noexcept;
+
+/// {"Stars":[...],"highScore":0,"Levels":[...],"IsGameStartedFirstTime":false};
+/// absent lists are null.
+std::string LevelDataToJson(const LevelDataRecord& record) noexcept;
+
+}  // namespace recess::nrbf
