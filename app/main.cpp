@@ -1,0 +1,76 @@
+// The recess executable: the headless runner and small tools.
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "app/trace.h"
+#include "platform/core/world.h"
+
+#ifndef RECESS_VERSION
+#define RECESS_VERSION "dev"
+#endif
+
+namespace {
+
+struct RunOptions {
+  bool headless = false;
+  int frames = 600;
+  std::string dataDir;
+  uint64_t seed = 1;
+  std::string tracePath;
+};
+
+int RunHeadless(const RunOptions& o) {
+  recess::WorldOptions wo;
+  wo.seed = o.seed;
+  wo.dataDir = o.dataDir;
+  wo.echoLog = true;
+  recess::World world(wo);
+
+  std::unique_ptr<recess::TraceWriter> trace;
+  if (!o.tracePath.empty()) {
+    trace = std::make_unique<recess::TraceWriter>(o.tracePath);
+    if (!trace->ok()) {
+      std::fprintf(stderr, "recess: cannot write trace file %s\n", o.tracePath.c_str());
+      return 1;
+    }
+    trace->Attach(world);
+  }
+  world.AddEventListener([](const recess::EngineEvent& e) {
+    if (e.kind == recess::EventKind::Quit) std::printf("quit requested\n");
+    if (e.kind == recess::EventKind::OpenUrl) std::printf("open url: %s\n", e.text.c_str());
+  });
+  for (int i = 0; i < o.frames && !world.quitRequested(); ++i) world.Frame();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"recess: a third-person action game set in and around a school", "recess"};
+  app.set_version_flag("--version", std::string("recess ") + RECESS_VERSION);
+  RunOptions o;
+  app.add_flag("--headless", o.headless, "run without a window, frame by frame");
+  app.add_option("--frames", o.frames, "number of frames to run (headless)")->check(CLI::NonNegativeNumber);
+  app.add_option("--data-dir", o.dataDir, "persistent-data folder (saves)");
+  app.add_option("--seed", o.seed, "seed of the random numbers");
+  app.add_option("--trace", o.tracePath, "write one JSON line per event to this file");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::string what = e.what();
+    if (!what.empty() && what.back() == '\n') what.pop_back();
+    std::fprintf(stderr, "recess: %s; use --help\n", what.c_str());
+    return 2;
+  }
+  return RunHeadless(o);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// Engine events observed by the trace writer and by tests: typed, in the order they happen.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace recess {
+
+enum class EventKind {
+  Log,             ///< text: the line
+  SceneSwitch,     ///< text: the new active scene
+  Quit,            ///< the game asked to quit
+  OpenUrl,         ///< text: the address
+  WindowShown,     ///< text: the window's object name
+  WindowHidden,    ///< text: the window's object name
+  CurrencyChange,  ///< text: currency name, value: new amount
+  LevelOutcome,    ///< text: "up" or "fail", value: level number
+};
+
+const char* ToString(EventKind k);
+
+struct EngineEvent {
+  EventKind kind;
+  std::string text;
+  int64_t value = 0;
+};
+
+using EventListener = std::function<void(const EngineEvent&)>;
+
+}  // namespace recess

@@ -1,0 +1,27 @@
+#include "platform/core/registry.h"
+
+namespace recess {
+
+bool ComponentType::Call(Component& c, std::string_view op, const OpArg& arg) const {
+  auto it = ops.find(op);
+  if (it == ops.end()) return false;
+  return it->second(c, arg);
+}
+
+const ComponentType* ComponentRegistry::Find(std::string_view name) const {
+  auto it = byName_.find(name);
+  return it == byName_.end() ? nullptr : it->second;
+}
+
+std::vector<const ComponentType*> ComponentRegistry::All() const {
+  std::vector<const ComponentType*> out;
+  for (auto& [_, t] : byName_) out.push_back(t);
+  return out;
+}
+
+ComponentRegistry& Components() {
+  static ComponentRegistry registry;
+  return registry;
+}
+
+}  // namespace recess

@@ -1,0 +1,320 @@
+#pragma once
+// One running engine: objects, clock, scheduler, scenes, log, random numbers, events and
+// subsystems (physics, input, stores, ...). Tests make a fresh World per test.
+//
+// Frame order (World::Frame):
+//   1. frame start: subsystems (input)
+//   2. physics steps at a fixed step of scaled game time: subsystems' step (integrate, triggers),
+//      then FixedUpdate
+//   3. Start of components that became live
+//   4. Update
+//   5. delayed calls and timed routines that are due
+//   6. LateUpdate
+//   7. the scene switch requested this frame
+//   8. deferred destructions (queued and delayed ones that are due)
+//   9. frame end: subsystems (store flush, render)
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/class_state.h"
+#include "platform/core/events.h"
+#include "platform/core/log.h"
+#include "platform/core/object.h"
+#include "platform/core/random.h"
+#include "platform/core/registry.h"
+#include "platform/core/scheduler.h"
+
+namespace recess {
+
+struct WorldOptions {
+  uint64_t seed = 1;
+  double frameTime = 1.0 / 60.0;       ///< seconds of real time per headless frame
+  std::filesystem::path dataDir;        ///< persistent-data folder; empty: none configured
+  bool echoLog = false;                 ///< copy log lines to stderr
+};
+
+/// Game time. `deltaTime()` is the scaled frame time, or the fixed step inside a physics step.
+class Time {
+ public:
+  double time() const { return time_; }                ///< scaled seconds since start
+  double unscaledTime() const { return unscaledTime_; }
+  float deltaTime() const { return inFixedStep_ ? fixedDeltaTime_ : deltaTime_; }
+  float unscaledDeltaTime() const { return unscaledDeltaTime_; }
+  float fixedDeltaTime() const { return fixedDeltaTime_; }
+  float timeScale() const { return timeScale_; }
+  void SetTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
+  uint64_t frameCount() const { return frameCount_; }
+  bool inFixedStep() const { return inFixedStep_; }
+
+ private:
+  friend class World;
+  double time_ = 0, unscaledTime_ = 0, fixedAccumulator_ = 0;
+  float deltaTime_ = 0, unscaledDeltaTime_ = 0;
+  float fixedDeltaTime_ = 0.02f;
+  float timeScale_ = 1;
+  uint64_t frameCount_ = 0;
+  bool inFixedStep_ = false;
+};
+
+/// Engine services that take part in the frame (physics, input, stores, render).
+class Subsystem {
+ public:
+  virtual ~Subsystem() = default;
+  virtual void FrameStart() {}
+  virtual void PhysicsStep(float /*dt*/) {}
+  virtual void FrameEnd() {}
+};
+
+/// A background scene load. Holds at progress 0.9 ("ready") while activation is not allowed.
+struct SceneLoad {
+  std::string sceneName;
+  int buildIndex = -1;
+  float progress = 0;
+  bool allowSceneActivation = true;
+  bool isDone = false;
+  uint64_t requestedFrame = 0;
+};
+
+using SceneBuilder = std::function<bool(World&)>;
+
+class World {
+ public:
+  explicit World(WorldOptions options = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // --- objects -------------------------------------------------------------------------
+  /// Creates an active object (under `parent` if given); its components wake as they are added.
+  SceneObject& CreateObject(std::string name, SceneObject* parent = nullptr);
+  /// Creates an inert stored object (a template): never active, not findable, kept across loads.
+  SceneObject& CreateTemplate(std::string name, SceneObject* parent = nullptr);
+  /// Deep copy of `source` and its children; references inside the copied tree point at the copies.
+  /// The copy wakes inside this call when it ends up active.
+  SceneObject& Instantiate(const SceneObject& source, SceneObject* parent = nullptr);
+  SceneObject& Instantiate(const SceneObject& source, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+  /// Queues destruction at the end of this frame, or once `delay` seconds of game time passed.
+  void Destroy(SceneObject* obj, double delay = 0);
+  /// Keeps the object's root alive across scene loads.
+  void MarkPersistent(SceneObject& obj);
+  bool IsPersistent(const SceneObject& obj) const;
+
+  /// First-created active object with this name.
+  SceneObject* Find(std::string_view name) const;
+  /// Active objects with this tag, in creation order. Costs in proportion to the objects bearing it.
+  std::vector<SceneObject*> FindAllWithTag(std::string_view tag) const;
+  SceneObject* FindWithTag(std::string_view tag) const;
+  /// Every live component of type T (a scan: for set-up code, not per frame).
+  template <class T>
+  std::vector<T*> FindComponents(bool includeInactive = false) const;
+  template <class T>
+  T* FindComponent(bool includeInactive = false) const {
+    auto all = FindComponents<T>(includeInactive);
+    return all.empty() ? nullptr : all.front();
+  }
+  SceneObject* Get(ObjectId id) const;
+  bool IsAlive(ObjectId id) const;
+  size_t ObjectCount() const { return liveObjects_; }
+
+  /// Creation inside a batch defers all wake-ups to EndBatch, so a loaded scene's objects all
+  /// exist before the first Awake runs.
+  void BeginBatch() { ++batchDepth_; }
+  void EndBatch();
+
+  // --- frames --------------------------------------------------------------------------
+  void Frame() { Frame(options_.frameTime); }
+  void Frame(double realSeconds);
+  void RunFrames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+  /// Runs whole frames until at least `seconds` of real time have passed.
+  void RunSeconds(double seconds);
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+
+  // --- scenes --------------------------------------------------------------------------
+  /// Registers a scene under its name at the given build position (-1: the next free one).
+  void RegisterScene(std::string name, SceneBuilder build, int buildIndex = -1);
+  bool HasScene(std::string_view name) const;
+  /// Requests a switch at the end of this frame. False (and a log line) for an unknown scene.
+  bool LoadScene(std::string_view name);
+  bool LoadScene(int buildIndex);
+  /// Starts a background load; null (and a log line) for an unknown scene.
+  std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
+  const std::string& activeSceneName() const { return activeScene_; }
+  int activeSceneBuildIndex() const { return activeBuildIndex_; }
+  int sceneCount() const { return static_cast<int>(scenes_.size()); }
+
+  // --- services ------------------------------------------------------------------------
+  Log& log() { return log_; }
+  Random& random() { return random_; }
+  Scheduler& scheduler() { return scheduler_; }
+  const WorldOptions& options() const { return options_; }
+
+  void Emit(EngineEvent e);
+  void AddEventListener(EventListener l) { listeners_.push_back(std::move(l)); }
+  void RequestQuit();
+  bool quitRequested() const { return quitRequested_; }
+  void OpenURL(std::string url);
+
+  /// The subsystem of type T, created on first use as T(World&).
+  template <class T>
+  T& Get() {
+    auto it = subsystems_.find(typeid(T));
+    if (it != subsystems_.end()) return static_cast<T&>(*it->second);
+    auto owned = std::make_unique<T>(*this);
+    T& ref = *owned;
+    subsystemOrder_.push_back(owned.get());
+    subsystems_.emplace(typeid(T), std::move(owned));
+    return ref;
+  }
+  template <class T>
+  T* TryGet() const {
+    auto it = subsystems_.find(typeid(T));
+    return it == subsystems_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+
+ private:
+  friend class SceneObject;
+  friend class Component;
+
+  enum PassKind { kUpdate = 0, kFixed = 1, kLate = 2, kStart = 3 };
+  class PassList {
+   public:
+    void Add(Component* c, int kind);
+    void Remove(Component* c, int kind);
+    void Compact(int kind);
+    std::vector<Component*> items;
+    size_t holes = 0;
+    int iterating = 0;
+  };
+  struct Slot {
+    std::unique_ptr<SceneObject> obj;
+    uint32_t generation = 1;
+  };
+  struct DelayedDestroy {
+    double at;
+    uint64_t seq;
+    ObjectId id;
+    bool operator>(const DelayedDestroy& o) const { return at != o.at ? at > o.at : seq > o.seq; }
+  };
+  struct SceneDef {
+    std::string name;
+    SceneBuilder build;
+  };
+
+  SceneObject& NewObject(std::string name, SceneObject* parent, bool asTemplate);
+  void Propagate(SceneObject& root);
+  void MarkWaking(SceneObject& o, std::vector<ObjectId>& waking);
+  void ComponentAdded(SceneObject& obj, Component& c);
+  void ComponentEnabledChanged(Component& c);
+  void GoLive(Component& c);
+  void GoDormant(Component& c, bool objectDeactivated);
+  void AddToPasses(Component& c);
+  void RemoveFromPasses(Component& c);
+  void RunPass(int kind);
+  void RunStarts();
+  void FlushDestroys();
+  void DestroyNow(SceneObject& obj);
+  void FreeTree(SceneObject& obj);
+  void SwitchScene(int buildIndex);
+  void ProcessSceneRequests();
+  void IndexAdd(std::unordered_map<std::string, std::vector<SceneObject*>>& index, const std::string& key,
+                SceneObject* o, int32_t& slot);
+  void IndexRemove(std::unordered_map<std::string, std::vector<SceneObject*>>& index, const std::string& key,
+                   SceneObject* o, int32_t& slot);
+  void Reparent(SceneObject& obj, SceneObject* parent);
+  std::optional<int> SceneIndex(std::string_view name) const;
+
+  WorldOptions options_;
+  Log log_;
+  Random random_;
+  Scheduler scheduler_;
+  Time time_;
+  std::vector<EventListener> listeners_;
+  bool quitRequested_ = false;
+
+  std::vector<Slot> slots_;
+  std::vector<uint32_t> freeSlots_;
+  size_t liveObjects_ = 0;
+  uint64_t createdSeq_ = 0;
+  PassList passes_[4];
+  std::unordered_map<std::string, std::vector<SceneObject*>> byName_, byTag_;
+
+  int batchDepth_ = 0;
+  std::vector<ObjectId> batchCreated_;
+
+  std::vector<ObjectId> destroyQueue_;
+  std::vector<DelayedDestroy> delayedDestroys_;  ///< min-heap
+  uint64_t destroySeq_ = 0;
+
+  std::vector<SceneDef> scenes_;
+  std::string activeScene_;
+  int activeBuildIndex_ = -1;
+  std::optional<int> pendingScene_;
+  std::vector<std::shared_ptr<SceneLoad>> asyncLoads_;
+
+  std::unordered_map<std::type_index, std::unique_ptr<Subsystem>> subsystems_;
+  std::vector<Subsystem*> subsystemOrder_;
+};
+
+template <class T>
+std::vector<T*> World::FindComponents(bool includeInactive) const {
+  std::vector<std::pair<uint64_t, T*>> found;
+  for (auto& s : slots_) {
+    SceneObject* o = s.obj.get();
+    if (!o || o->destroyed_ || o->template_) continue;
+    if (!includeInactive && !o->activeInHierarchy_) continue;
+    for (auto& c : o->components_)
+      if (auto* t = dynamic_cast<T*>(c.get())) found.emplace_back(o->createdSeq_, t);
+  }
+  std::stable_sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  std::vector<T*> out;
+  out.reserve(found.size());
+  for (auto& f : found) out.push_back(f.second);
+  return out;
+}
+
+inline World& Component::world() const { return object_->world(); }
+
+template <class T>
+SceneObject* detail::RefSlotOf<T>::Object() const {
+  T* p = r_.get();
+  if (!p) return nullptr;
+  if constexpr (std::is_same_v<T, SceneObject>) return p;
+  else return &p->gameObject();
+}
+
+template <class T>
+Component* detail::RefSlotOf<T>::ComponentPtr() const {
+  if constexpr (std::is_same_v<T, SceneObject>) return nullptr;
+  else return r_.get();
+}
+
+template <class T>
+bool detail::RefSlotOf<T>::Assign(SceneObject* obj, Component* comp) {
+  if (!obj) {
+    r_.reset();
+    return true;
+  }
+  if constexpr (std::is_same_v<T, SceneObject>) {
+    r_ = Ref<T>(obj);
+    return true;
+  } else {
+    T* t = comp ? dynamic_cast<T*>(comp) : obj->GetComponent<T>();
+    if (!t) return false;
+    r_ = Ref<T>(t);
+    return true;
+  }
+}
+
+}  // namespace recess
