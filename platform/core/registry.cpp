@@ -19,6 +19,16 @@ std::vector<const ComponentType*> ComponentRegistry::All() const {
   return out;
 }
 
+int SendMessage(SceneObject& obj, std::string_view op, const OpArg& arg) {
+  int taken = 0;
+  // Snapshot: an operation may add components.
+  std::vector<Component*> comps;
+  for (auto& c : obj.components()) comps.push_back(c.get());
+  for (Component* c : comps)
+    if (c->Type().Call(*c, op, arg)) ++taken;
+  return taken;
+}
+
 ComponentRegistry& Components() {
   static ComponentRegistry registry;
   return registry;

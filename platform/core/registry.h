@@ -130,6 +130,10 @@ class ComponentRegistry {
   std::map<std::string, const ComponentType*, std::less<>> byName_;
 };
 
+/// Calls operation `op` on every component of `obj` that has it ("send a message").
+/// Returns how many components took it.
+int SendMessage(SceneObject& obj, std::string_view op, const OpArg& arg = {});
+
 /// The process-wide table of loadable component types (type descriptions are static data).
 ComponentRegistry& Components();
 

@@ -87,7 +87,11 @@ SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
   return o;
 }
 
-SceneObject& World::CreateTemplate(std::string name, SceneObject* parent) { return NewObject(std::move(name), parent, true); }
+SceneObject& World::CreateTemplate(std::string name, SceneObject* parent) {
+  SceneObject& o = NewObject(std::move(name), parent, true);
+  if (batchDepth_ > 0) batchCreated_.push_back(o.id_);  // so an aborted load removes it too
+  return o;
+}
 
 void World::EndBatch() {
   if (batchDepth_ == 0 || --batchDepth_ > 0) return;
@@ -116,6 +120,21 @@ void World::EndBatch() {
   // Objects switched off during the batch get their disable callbacks now.
   for (ObjectId id : created)
     if (SceneObject* o = Get(id)) Propagate(*o);
+}
+
+void World::AbortBatch() {
+  if (batchDepth_ == 0) return;
+  batchDepth_ = 0;
+  auto created = std::move(batchCreated_);
+  batchCreated_.clear();
+  // Newest first, so children go before the parents they were created under.
+  for (auto it = created.rbegin(); it != created.rend(); ++it) {
+    SceneObject* o = Get(*it);
+    if (!o || o->activeInHierarchy_) continue;
+    if (o->parent_) std::erase(o->parent_->children_, o);
+    o->parent_ = nullptr;
+    FreeTree(*o);
+  }
 }
 
 void World::MarkWaking(SceneObject& o, std::vector<ObjectId>& waking) {

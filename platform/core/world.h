@@ -129,6 +129,9 @@ class World {
   /// exist before the first Awake runs.
   void BeginBatch() { ++batchDepth_; }
   void EndBatch();
+  /// Ends the outermost batch by removing, without any callbacks, every object created in it
+  /// (a loader that found an error leaves nothing half-loaded behind).
+  void AbortBatch();
 
   // --- frames --------------------------------------------------------------------------
   void Frame() { Frame(options_.frameTime); }
