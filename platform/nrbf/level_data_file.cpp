@@ -64,6 +64,21 @@ bool PrimitiveOf(const Value& value, std::string_view member, T& out, std::strin
   return true;
 }
 
+// LevelData written without member types (ClassWithMembers) carries its
+// primitives untyped; we know the class, so we say how to read them.
+std::optional<std::vector<MemberType>> LevelDataMemberTypes(const ClassInfo& info) {
+  if (info.name != kClassName) return std::nullopt;
+  std::vector<MemberType> types;
+  for (const auto& name : info.memberNames) {
+    if (name == kStars) types.push_back(MemberType::PrimArray(PrimitiveType::Int32));
+    else if (name == kHighScore) types.push_back(MemberType::Prim(PrimitiveType::Int32));
+    else if (name == kLevels) types.push_back(MemberType::PrimArray(PrimitiveType::Boolean));
+    else if (name == kFirstTime) types.push_back(MemberType::Prim(PrimitiveType::Boolean));
+    else types.push_back(MemberType::Of(BinaryType::Object));  // unknown: hope for a record
+  }
+  return types;
+}
+
 LevelDataResult Unreadable(std::string reason) {
   LevelDataResult result;
   result.error = "LevelData unreadable: " + std::move(reason);
@@ -110,7 +125,9 @@ std::string WriteLevelData(const LevelDataRecord& record, std::string_view libra
 
 LevelDataResult ReadLevelData(std::string_view bytes) noexcept {
   try {
-    ReadResult read = Read(bytes);
+    ReadOptions options;
+    options.memberTypes = LevelDataMemberTypes;
+    ReadResult read = Read(bytes, options);
     if (!read) return Unreadable(read.error);
     const Graph& graph = *read.graph;
     const auto* root = std::get_if<ClassObject>(graph.Root());

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -122,7 +123,9 @@ struct ClassInfo {
 /// Layout of a class as first written; ClassWithId records share it.
 struct ClassMetadata {
   ClassInfo info;                                  // objectId is the metadata ID
-  std::optional<std::vector<MemberType>> types;    // absent for the *WithMembers forms
+  /// From the stream, or for the *WithMembers forms from ReadOptions::memberTypes.
+  std::optional<std::vector<MemberType>> types;
+  bool typesFromStream = false;
   std::optional<int32_t> libraryId;                // absent for system classes
 };
 
@@ -223,6 +226,12 @@ struct Graph {
 };
 
 struct ReadOptions {
+  /// Member types of a class written without them (ClassWithMembers,
+  /// SystemClassWithMembers). Serializers write primitive members of such
+  /// classes without a type, trusting the reader to know the class, so only the
+  /// caller can say how to parse them. Without an answer every member is read
+  /// as a record. The vector must have one entry per member name.
+  std::function<std::optional<std::vector<MemberType>>(const ClassInfo&)> memberTypes;
   /// Ceiling on member and element values in one stream. Null runs can claim
   /// many slots from a few bytes, so byte counts alone cannot bound the graph.
   size_t maxValues = size_t{1} << 20;

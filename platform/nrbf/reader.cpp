@@ -434,7 +434,15 @@ bool Parser::Class(uint8_t type, size_t at, int depth, int32_t& id) {
                        record == RecordType::SystemClassWithMembersAndTypes;
     if (typed) {
       fresh->types.emplace();
+      fresh->typesFromStream = true;
       if (!TypeInfo(fresh->info.memberNames.size(), *fresh->types)) return false;
+    } else if (options_.memberTypes) {
+      fresh->types = options_.memberTypes(fresh->info);
+      if (fresh->types && fresh->types->size() != fresh->info.memberNames.size()) {
+        return Fail(at, "expected member types for all " + std::to_string(fresh->info.memberNames.size()) +
+                            " members of class " + fresh->info.name + ", " +
+                            std::to_string(fresh->types->size()) + " were supplied");
+      }
     }
     if (record == RecordType::ClassWithMembersAndTypes || record == RecordType::ClassWithMembers) {
       fresh->libraryId.emplace();

@@ -234,6 +234,41 @@ TEST(NrbfGraph, SystemClassesAndUntypedMembers) {
   EXPECT_TRUE(std::holds_alternative<Null>(*pair.Member("b")));
 }
 
+TEST(NrbfGraph, CallerSuppliesMemberTypesOfUntypedClasses) {
+  // As .NET writes a class without member types: the Int32 and Boolean are bare.
+  const std::string bytes = Stream(1, [](Writer& w) {
+    w.ClassWithMembers({1, "Score", {"points", "label", "won"}}, 2);
+    w.PrimitiveUntyped(int32_t{0x0A0A0A0A});
+    w.ObjectString(3, "best");
+    w.PrimitiveUntyped(true);
+  });
+  EXPECT_FALSE(Read(bytes));  // read as records, the bare Int32 reads as ObjectNull records
+
+  std::vector<std::string> asked;
+  ReadOptions options;
+  options.memberTypes = [&](const ClassInfo& info) -> std::optional<std::vector<MemberType>> {
+    asked.push_back(info.name);
+    return std::vector<MemberType>{MemberType::Prim(PrimitiveType::Int32), MemberType::Of(BinaryType::String),
+                                   MemberType::Prim(PrimitiveType::Boolean)};
+  };
+  const auto read = Read(bytes, options);
+  ASSERT_TRUE(read) << read.error;
+  EXPECT_EQ(asked, std::vector<std::string>{"Score"});
+  const auto& score = ClassAt(*read.graph, 1);
+  EXPECT_FALSE(score.metadata->typesFromStream);
+  EXPECT_EQ(std::get<Primitive>(*score.Member("points")), Primitive{int32_t{0x0A0A0A0A}});
+  EXPECT_EQ(std::get<Primitive>(*score.Member("won")), Primitive{true});
+
+  options.memberTypes = [](const ClassInfo&) -> std::optional<std::vector<MemberType>> {
+    return std::vector<MemberType>{MemberType::Prim(PrimitiveType::Int32)};
+  };
+  const auto mismatched = Read(bytes, options);
+  EXPECT_FALSE(mismatched);
+  EXPECT_NE(mismatched.error.find("member types for all 3 members of class Score, 1 were supplied"),
+            std::string::npos)
+      << mismatched.error;
+}
+
 TEST(NrbfArrays, NullRunsExpandToNulls) {
   const struct {
     int32_t run;

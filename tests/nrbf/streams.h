@@ -102,7 +102,6 @@ inline std::string BuildLevelData(const LevelDataRecord& r, const LevelDataShape
   };
   if (separateArrays && shape.arraysFirst) arrays();
 
-  const bool typed = shape.classForm != ClassForm::Untyped;
   if (shape.classForm == ClassForm::ReusedThroughClassWithId) {
     // A decoy instance first, whose metadata the root then reuses.
     ClassInfo decoy = info;
@@ -114,7 +113,7 @@ inline std::string BuildLevelData(const LevelDataRecord& r, const LevelDataShape
       else w.ObjectNull();
     }
     w.ClassWithId(shape.rootId, decoy.objectId);
-  } else if (typed) {
+  } else if (shape.classForm == ClassForm::Typed) {
     w.ClassWithMembersAndTypes(info, types, shape.libraryId);
   } else {
     w.ClassWithMembers(info, shape.libraryId);
@@ -135,13 +134,12 @@ inline std::string BuildLevelData(const LevelDataRecord& r, const LevelDataShape
         }
         break;
       }
+      // Untyped classes carry primitives bare too: the reader must know the class.
       case 1:
-        if (typed) w.PrimitiveUntyped(r.highScore);
-        else w.MemberPrimitiveTyped(r.highScore);
+        w.PrimitiveUntyped(r.highScore);
         break;
       case 3:
-        if (typed) w.PrimitiveUntyped(r.IsGameStartedFirstTime);
-        else w.MemberPrimitiveTyped(r.IsGameStartedFirstTime);
+        w.PrimitiveUntyped(r.IsGameStartedFirstTime);
         break;
     }
   }

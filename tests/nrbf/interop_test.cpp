@@ -1,0 +1,155 @@
+// Round trips against Mono's BinaryFormatter: our files must load in .NET and
+// .NET's files must load here. Skipped where mcs or mono is not installed.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "platform/nrbf/level_data_file.h"
+
+namespace recess::nrbf {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool OnPath(const char* tool) {
+  const std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+struct ShellRun {
+  int status = -1;
+  std::string out;
+};
+
+ShellRun Shell(const std::string& command) {
+  ShellRun run;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (!pipe) return run;
+  std::array<char, 512> buffer;
+  size_t n;
+  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
+  run.status = pclose(pipe);
+  return run;
+}
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+std::string ToolList(const std::optional<std::vector<int32_t>>& list) {
+  if (!list) return "null";
+  std::string out = "[";
+  for (size_t i = 0; i < list->size(); ++i) out += (i ? "," : "") + std::to_string((*list)[i]);
+  return out + "]";
+}
+
+std::string ToolList(const std::optional<std::vector<bool>>& list) {
+  if (!list) return "null";
+  std::string out = "[";
+  for (size_t i = 0; i < list->size(); ++i) out += std::string(i ? "," : "") + ((*list)[i] ? "true" : "false");
+  return out + "]";
+}
+
+// The line LevelDataTool read prints for a record.
+std::string ToolLine(const LevelDataRecord& r) {
+  return ToolList(r.Stars) + " " + std::to_string(r.highScore) + " " + ToolList(r.Levels) + " " +
+         (r.IsGameStartedFirstTime ? "true" : "false") + "\n";
+}
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class MonoInterop : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!OnPath("mcs") || !OnPath("mono")) return;
+    char pattern[] = "/tmp/recess-nrbf-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    dir_ = pattern;
+    const fs::path source = fs::path(__FILE__).parent_path() / "interop" / "LevelDataTool.cs";
+    const ShellRun build = Shell("mcs -nologo -out:" + Quote((dir_ / "LevelDataTool.exe").string()) + " " +
+                            Quote(source.string()));
+    buildLog_ = new std::string(build.out);
+    built_ = build.status == 0;
+  }
+
+  static void TearDownTestSuite() {
+    if (!dir_.empty()) {
+      std::error_code ignored;
+      fs::remove_all(dir_, ignored);
+    }
+    delete buildLog_;
+    buildLog_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!OnPath("mcs") || !OnPath("mono")) GTEST_SKIP() << "mcs or mono not on PATH";
+    ASSERT_TRUE(built_) << "mcs failed:\n" << (buildLog_ ? *buildLog_ : std::string("no temp folder"));
+  }
+
+  static ShellRun Tool(const std::string& args) {
+    return Shell("mono " + Quote((dir_ / "LevelDataTool.exe").string()) + " " + args);
+  }
+
+  static std::vector<LevelDataRecord> Cases() {
+    std::vector<int32_t> stars;
+    std::vector<bool> levels;
+    for (int i = 0; i < 300; ++i) {
+      stars.push_back(i % 4);
+      levels.push_back(i % 5 != 0);
+    }
+    return {
+        {std::vector<int32_t>{3, 1, 0, 2}, 1234, std::vector<bool>{true, false, true}, true},
+        {std::nullopt, 0, std::nullopt, false},
+        {std::vector<int32_t>{}, -5, std::vector<bool>{}, true},
+        {std::nullopt, INT32_MAX, std::vector<bool>{false}, false},
+        {stars, 98765, levels, true},
+    };
+  }
+
+  static inline fs::path dir_;
+  static inline bool built_ = false;
+  static inline std::string* buildLog_ = nullptr;
+};
+
+TEST_F(MonoInterop, MonoReadsOurFiles) {
+  int n = 0;
+  for (const auto& record : Cases()) {
+    SCOPED_TRACE(ToolLine(record));
+    const fs::path file = dir_ / ("ours" + std::to_string(n++) + ".dat");
+    {
+      std::ofstream out(file, std::ios::binary);
+      out << WriteLevelData(record);
+    }
+    const ShellRun read = Tool("read " + Quote(file.string()));
+    EXPECT_EQ(read.status, 0) << read.out;
+    EXPECT_EQ(read.out, ToolLine(record));
+  }
+}
+
+TEST_F(MonoInterop, WeReadMonoFiles) {
+  int n = 0;
+  for (const char* mode : {"", " untyped"}) {
+    for (const auto& record : Cases()) {
+      SCOPED_TRACE(ToolLine(record) + mode);
+      const fs::path file = dir_ / ("mono" + std::to_string(n++) + ".dat");
+      const ShellRun write = Tool("write " + Quote(file.string()) + " " + Quote(ToolList(record.Stars)) + " " +
+                             std::to_string(record.highScore) + " " + Quote(ToolList(record.Levels)) + " " +
+                             (record.IsGameStartedFirstTime ? "true" : "false") + mode);
+      ASSERT_EQ(write.status, 0) << write.out;
+      const auto read = ReadLevelData(Slurp(file));
+      ASSERT_TRUE(read) << read.error;
+      EXPECT_EQ(*read.record, record);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace recess::nrbf
