@@ -79,8 +79,8 @@ TEST(EnsureDataDir, CreatesFolderAndMissingParentsPrivate) {
   Log log;
   log.SetEcho(false);
   const fs::path dir = tmp.path() / "a" / "b" / "recess";
-  // A permissive umask must not leak into the folders we make.
-  mode_t old = ::umask(0);
+  // A umask that strips owner bits must not leave us a folder we cannot use.
+  mode_t old = ::umask(0222);
   auto result = EnsureDataDir(dir, log);
   ::umask(old);
   ASSERT_TRUE(result.ok) << result.error;

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <string_view>
 #include <limits>
 #include <memory>
 
@@ -202,8 +204,10 @@ TEST_F(PrefsStoreTest, LaterBadFilesDoNotOverwriteEarlierOnes) {
 
 TEST_F(PrefsStoreTest, BadFileThatCannotBeMovedIsNeverOverwritten) {
   tmp.Write("prefs.json", "{broken");
+  // Only moving aside fails; ordinary saves would go through.
   FileOps ops;
-  ops.rename = [](const char*, const char*) {
+  ops.rename = [](const char* from, const char* to) {
+    if (std::string_view(to).find(".bad") == std::string_view::npos) return ::rename(from, to);
     errno = EACCES;
     return -1;
   };
