@@ -1,0 +1,40 @@
+#include "platform/storage/stores.h"
+
+#include <unistd.h>
+
+#include <atomic>
+
+#include "platform/storage/data_dir.h"
+
+namespace recess {
+
+Stores::Stores(World& world) : world_(world), dir_(world.options().dataDir) {
+  if (dir_.empty()) {
+    // Tests and tools that name no folder still get real files, in a folder of their own.
+    static std::atomic<unsigned> counter{0};
+    std::error_code ec;
+    dir_ = std::filesystem::temp_directory_path(ec) /
+           ("recess-scratch-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    scratch_ = true;
+  }
+  EnsureDataDir(dir_, world.log());
+  prefs_ = std::make_unique<PrefsStore>(dir_, world.log());
+  currency_ = std::make_unique<CurrencyStore>(dir_, CurrencyStore::DefaultCurrencies(), world.log());
+}
+
+Stores::~Stores() {
+  FrameEnd();
+  prefs_.reset();
+  currency_.reset();
+  if (scratch_) {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+}
+
+void Stores::FrameEnd() {
+  if (prefs_->Dirty()) prefs_->Flush();
+  if (currency_->Dirty()) currency_->Flush();
+}
+
+}  // namespace recess

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include "probe.h"
+
+namespace recess::test {
+namespace {
+
+class Linker : public ComponentOf<Linker> {
+ public:
+  static constexpr std::string_view kTypeName = "Linker";
+  Ref<SceneObject> target;
+  Ref<Linker> peer;
+  std::vector<Ref<SceneObject>> list;
+  int value = 0;
+  std::string runtimeOnly;  // not a declared field: not copied
+  void VisitFields(FieldVisitor& v) override {
+    Field(v, "target", target);
+    Field(v, "peer", peer);
+    Field(v, "list", list);
+    Field(v, "value", value);
+  }
+};
+
+TEST(Find, ByNameAndTagOnlyActiveInCreationOrder) {
+  World w;
+  auto& a = w.CreateObject("enemy");
+  auto& b = w.CreateObject("enemy");
+  a.SetTag("Enemy");
+  b.SetTag("Enemy");
+  auto& c = w.CreateObject("other");
+  c.SetTag("Enemy");
+  EXPECT_EQ(w.Find("enemy"), &a);
+  EXPECT_EQ(w.FindAllWithTag("Enemy"), (std::vector<SceneObject*>{&a, &b, &c}));
+
+  a.SetActive(false);
+  EXPECT_EQ(w.Find("enemy"), &b);
+  EXPECT_EQ(w.FindAllWithTag("Enemy"), (std::vector<SceneObject*>{&b, &c}));
+
+  c.SetTag("Player");
+  b.SetName("renamed");
+  EXPECT_EQ(w.Find("enemy"), nullptr);
+  EXPECT_EQ(w.Find("renamed"), &b);
+  EXPECT_EQ(w.FindWithTag("Player"), &c);
+
+  w.Destroy(&b);
+  w.Frame();
+  EXPECT_TRUE(w.FindAllWithTag("Enemy").empty());
+  EXPECT_EQ(w.Find("renamed"), nullptr);
+
+  auto& t = w.CreateTemplate("enemy");
+  t.SetTag("Enemy");
+  a.SetActive(true);
+  EXPECT_EQ(w.FindAllWithTag("Enemy"), (std::vector<SceneObject*>{&a})) << "templates are never found";
+}
+
+TEST(Find, ChildInactiveWhenParentHidden) {
+  World w;
+  auto& p = w.CreateObject("p");
+  auto& c = w.CreateObject("c", &p);
+  c.SetTag("T");
+  p.SetActive(false);
+  EXPECT_EQ(w.Find("c"), nullptr);
+  EXPECT_TRUE(w.FindAllWithTag("T").empty());
+  EXPECT_EQ(p.Find("c"), &c) << "a path lookup under an object sees inactive children";
+}
+
+TEST(Template, DeepCopyRemapsInternalReferences) {
+  Journal j;
+  World w;
+  auto& outside = w.CreateObject("outside");
+  auto& tpl = w.CreateTemplate("Enemy");
+  auto& body = w.CreateTemplate("Body", &tpl);
+  auto& hand = w.CreateTemplate("Hand", &body);
+  hand.SetActive(false);
+  tpl.SetLocalPosition({1, 2, 3});
+  auto* root = tpl.AddComponent<Linker>();
+  auto* inner = body.AddComponent<Linker>();
+  root->target = Ref<SceneObject>(&hand);
+  root->peer = Ref<Linker>(inner);
+  root->list = {Ref<SceneObject>(&body), Ref<SceneObject>(&outside)};
+  root->value = 7;
+  root->runtimeOnly = "x";
+  inner->target = Ref<SceneObject>(&outside);
+  auto* probe = body.AddComponent<Probe>();
+  probe->journal = &j;
+  EXPECT_TRUE(j.lines.empty()) << "templates never wake";
+
+  auto& copy = w.Instantiate(tpl, {5, 0, 0}, Quat::Identity());
+  EXPECT_FALSE(copy.IsTemplate());
+  EXPECT_EQ(copy.position(), (Vec3{5, 0, 0}));
+  auto* croot = copy.GetComponent<Linker>();
+  SceneObject* cbody = copy.Find("Body");
+  SceneObject* chand = copy.Find("Body/Hand");
+  ASSERT_TRUE(croot && cbody && chand);
+  EXPECT_EQ(croot->target.get(), chand);
+  EXPECT_EQ(croot->peer.get(), cbody->GetComponent<Linker>());
+  EXPECT_EQ(croot->list[0].get(), cbody);
+  EXPECT_EQ(croot->list[1].get(), &outside) << "references outside the copied tree are kept";
+  EXPECT_EQ(cbody->GetComponent<Linker>()->target.get(), &outside);
+  EXPECT_EQ(croot->value, 7);
+  EXPECT_TRUE(croot->runtimeOnly.empty());
+  EXPECT_FALSE(chand->activeSelf());
+  // The probe's journal pointer is runtime state, so the copy's probe stays silent; the copy
+  // still woke inside the create call:
+  EXPECT_TRUE(cbody->GetComponent<Probe>() != nullptr);
+  EXPECT_TRUE(copy.activeInHierarchy());
+
+  // Copies are independent of each other.
+  auto& second = w.Instantiate(tpl);
+  EXPECT_NE(second.GetComponent<Linker>()->target.get(), chand);
+}
+
+TEST(Transform, HierarchyComposesPositionRotationScale) {
+  World w;
+  auto& p = w.CreateObject("p");
+  p.SetLocalPosition({10, 0, 0});
+  p.SetLocalEulerAngles({0, 90, 0});
+  p.SetLocalScale({2, 2, 2});
+  auto& c = w.CreateObject("c", &p);
+  c.SetLocalPosition({0, 0, 1});
+  Vec3 wp = c.position();
+  EXPECT_NEAR(wp.x, 12, 1e-4);  // +z turned 90 degrees about y is +x, scaled by 2
+  EXPECT_NEAR(wp.z, 0, 1e-4);
+  c.SetPosition({0, 0, 0});
+  EXPECT_NEAR(c.position().x, 0, 1e-4);
+  Vec3 e = c.eulerAngles();
+  EXPECT_NEAR(e.y, 90, 1e-3);
+
+  // Reparenting keeps the world placement.
+  c.SetParent(nullptr);
+  EXPECT_NEAR(c.position().x, 0, 1e-4);
+  EXPECT_NEAR(c.eulerAngles().y, 90, 1e-3);
+}
+
+struct EulerCase {
+  Vec3 in;
+};
+class EulerRoundTrip : public testing::TestWithParam<EulerCase> {};
+TEST_P(EulerRoundTrip, EulerToQuaternionAndBack) {
+  Vec3 in = GetParam().in;
+  Quat q = Quat::Euler(in);
+  Quat back = Quat::Euler(q.EulerAngles());
+  EXPECT_LT(Angle(q, back), 0.1f);
+}
+INSTANTIATE_TEST_SUITE_P(Angles, EulerRoundTrip,
+                         testing::Values(EulerCase{{0, 0, 0}}, EulerCase{{30, 45, 60}}, EulerCase{{-10, 270, 5}},
+                                         EulerCase{{89, 10, 0}}, EulerCase{{0, 180, 0}}, EulerCase{{45, 0, 90}}));
+
+TEST(Random, ReproducibleAndWithinBounds) {
+  Random a(42), b(42), c(43);
+  std::vector<int> sa, sb, sc;
+  for (int i = 0; i < 50; ++i) {
+    sa.push_back(a.Range(0, 1000));
+    sb.push_back(b.Range(0, 1000));
+    sc.push_back(c.Range(0, 1000));
+  }
+  EXPECT_EQ(sa, sb);
+  EXPECT_NE(sa, sc);
+
+  Random r(7);
+  bool sawLow = false, sawHigh = false;
+  for (int i = 0; i < 20000; ++i) {
+    int v = r.Range(159, 259);
+    ASSERT_GE(v, 159);
+    ASSERT_LT(v, 259);
+    sawLow |= v == 159;
+    sawHigh |= v == 258;
+    float f = r.Range(-1.0f, 1.0f);
+    ASSERT_GE(f, -1.0f);
+    ASSERT_LE(f, 1.0f);
+  }
+  EXPECT_TRUE(sawLow && sawHigh);
+  EXPECT_EQ(r.Range(5, 5), 5);
+  EXPECT_EQ(r.Range(2.5f, 2.5f), 2.5f);
+}
+
+struct Counter {
+  static inline ClassWide<int> homework{0};
+  static inline ClassWide<Ref<SceneObject>> ins{};
+};
+
+TEST(ClassWideState, ResetByEveryNewWorld) {
+  {
+    World w;
+    Counter::homework = 3;
+    Counter::ins = Ref<SceneObject>(&w.CreateObject("x"));
+    EXPECT_EQ(Counter::homework.get(), 3);
+  }
+  World w2;
+  EXPECT_EQ(Counter::homework.get(), 0);
+  EXPECT_FALSE(Counter::ins.get());
+}
+
+TEST(Events, LogLinesQuitAndUrlsAreEmitted) {
+  World w;
+  std::vector<std::string> seen;
+  w.AddEventListener([&](const EngineEvent& e) { seen.push_back(std::string(ToString(e.kind)) + ":" + e.text); });
+  w.log().Write("hello");
+  w.OpenURL("https://example.invalid/x");
+  w.RequestQuit();
+  w.RequestQuit();
+  EXPECT_EQ(seen, (std::vector<std::string>{"log:hello", "open_url:https://example.invalid/x", "quit:"}));
+  EXPECT_TRUE(w.log().Contains("hello"));
+}
+
+}  // namespace
+}  // namespace recess::test
