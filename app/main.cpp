@@ -9,6 +9,8 @@
 
 #include "app/trace.h"
 #include "platform/core/world.h"
+#include "platform/storage/data_dir.h"
+#include "platform/storage/stores.h"
 
 #ifndef RECESS_VERSION
 #define RECESS_VERSION "dev"
@@ -27,8 +29,14 @@ struct RunOptions {
 int RunHeadless(const RunOptions& o) {
   recess::WorldOptions wo;
   wo.seed = o.seed;
-  wo.dataDir = o.dataDir;
   wo.echoLog = true;
+  auto dir = recess::ResolveDataDir(o.dataDir.empty() ? std::nullopt : std::optional<std::string>(o.dataDir),
+                                    recess::ProcessEnv());
+  if (!dir) {
+    std::fprintf(stderr, "recess: no persistent-data folder: set --data-dir or RECESS_DATA_DIR\n");
+    return 1;
+  }
+  wo.dataDir = *dir;
   recess::World world(wo);
 
   std::unique_ptr<recess::TraceWriter> trace;
@@ -44,6 +52,7 @@ int RunHeadless(const RunOptions& o) {
     if (e.kind == recess::EventKind::Quit) std::printf("quit requested\n");
     if (e.kind == recess::EventKind::OpenUrl) std::printf("open url: %s\n", e.text.c_str());
   });
+  world.Get<recess::Stores>();  // opens (and if needed creates) the saves
   for (int i = 0; i < o.frames && !world.quitRequested(); ++i) world.Frame();
   return 0;
 }

@@ -413,7 +413,13 @@ void World::RunPass(int kind) {
   size_t n = list.items.size();
   uint8_t skipBit = kind == kUpdate ? Component::kSkipUpdate : kind == kFixed ? Component::kSkipFixed : Component::kSkipLate;
   for (size_t i = 0; i < n; ++i) {
-    Component* c = list.items[i];
+    Component* const* items = list.items.data();  // re-read: callbacks may grow the list
+    // Components live apart on the heap; fetching ahead hides most of the memory latency.
+    if (i + 8 < n && items[i + 8]) {
+      __builtin_prefetch(items[i + 8]);
+      __builtin_prefetch(reinterpret_cast<const char*>(items[i + 8]) + 64);  // derived fields follow the base
+    }
+    Component* c = items[i];
     if (!c) continue;
     if (kind == kUpdate) c->Update();
     else if (kind == kFixed) c->FixedUpdate();
