@@ -400,23 +400,28 @@ TEST(LevelDataHostile, EveryTruncationIsRefused) {
   }
 }
 
-TEST(LevelDataHostile, EverySingleByteCorruptionIsHandled) {
-  // Flipping bytes must give either a clean refusal or some valid record; the
-  // sanitizers catch anything worse.
+TEST(LevelDataHostile, EverySingleByteCorruptionIsRefusedOrSelfConsistent) {
+  // A flipped byte may still leave a valid file (a changed score, say); then what
+  // was read must survive a write and read unchanged. The sanitizers catch worse.
   const std::string whole = WriteLevelData(SampleRecord());
-  size_t refused = 0;
   for (size_t i = 0; i < whole.size(); ++i) {
     for (uint8_t flip : {uint8_t{0x01}, uint8_t{0x80}, uint8_t{0xFF}}) {
+      SCOPED_TRACE(std::to_string(i) + " ^ " + std::to_string(flip));
       std::string bytes = whole;
       bytes[i] = static_cast<char>(bytes[i] ^ flip);
       const auto read = ReadLevelData(bytes);
-      if (!read) {
-        ++refused;
-        EXPECT_FALSE(read.error.empty());
+      if (i == 0 || i == whole.size() - 1) {
+        EXPECT_FALSE(read);  // header and MessageEnd markers
+      }
+      if (read) {
+        const auto again = ReadLevelData(WriteLevelData(*read.record));
+        ASSERT_TRUE(again) << again.error;
+        EXPECT_EQ(*again.record, *read.record);
+      } else {
+        EXPECT_EQ(read.error.rfind("LevelData unreadable: ", 0), 0u) << read.error;
       }
     }
   }
-  EXPECT_GT(refused, whole.size());
 }
 
 }  // namespace
