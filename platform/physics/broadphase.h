@@ -1,0 +1,80 @@
+#pragma once
+// Broad phase: sort-and-sweep. Entries are sorted by their lower bound on the sweep axis
+// within strips of a second axis; each entry is then compared only with the entries of its
+// own and the next strip that start before it ends. Strips are at least as wide as the
+// largest entry, so overlapping entries always share a strip or sit in neighbouring ones;
+// they cut the candidates of a one-axis sweep by the number of strips.
+//
+// The order from the previous call is kept, so for objects that move a little per step
+// the re-sort is an insertion sort over almost sorted data. It works on plain arrays (the
+// physics world feeds it its colliders' bounds, the benchmark raw sphere positions). All
+// buffers are kept between calls: after the first call with a given count, a call
+// allocates nothing unless `out` must grow. Inputs must be finite.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace recess {
+
+struct Aabb {
+  Vec3 min, max;
+  bool Overlaps(const Aabb& o) const {
+    return min.x <= o.max.x && o.min.x <= max.x && min.y <= o.max.y && o.min.y <= max.y && min.z <= o.max.z &&
+           o.min.z <= max.z;
+  }
+};
+
+/// Two input positions, `a < b`.
+struct IndexPair {
+  uint32_t a = 0, b = 0;
+  bool operator==(const IndexPair&) const = default;
+  bool operator<(const IndexPair& o) const { return a != o.a ? a < o.a : b < o.b; }
+};
+
+/// Exact sphere test shared by the broad phase and anyone who checks its output.
+/// Touching counts as overlapping.
+inline bool SpheresOverlap(Vec3 a, float ra, Vec3 b, float rb) {
+  float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  float r = ra + rb;
+  return dx * dx + dy * dy + dz * dz <= r * r;
+}
+
+class SweepAndPrune {
+ public:
+  /// Fills `out` with every pair of overlapping boxes, touching included, in sweep order.
+  void FindPairs(std::span<const Aabb> boxes, std::vector<IndexPair>& out);
+
+  /// Fills `out` with every pair of overlapping spheres (exact test, touching included) in
+  /// sweep order; `centres` and `radii` have one entry per sphere.
+  void FindSpherePairs(std::span<const Vec3> centres, std::span<const float> radii, std::vector<IndexPair>& out);
+
+  /// Forgets the kept order: the next call sorts from scratch and picks its axes anew.
+  void Reset() { entries_.clear(); }
+
+ private:
+  struct Entry {
+    int32_t strip;
+    float key;
+    uint32_t id;
+  };
+  void Prepare(size_t n, std::span<const Vec3> centres, std::span<const Vec3> halves);
+  template <class Test>
+  void Sweep(std::vector<IndexPair>& out, Test&& test);
+
+  std::vector<Entry> entries_;
+  int sweepAxis_ = 0, stripAxis_ = 2;
+  float stripWidth_ = 1;
+  float maxSweepExtent_ = 0;
+  // Sorted copies of what the sweep reads, so its inner loops walk contiguous memory.
+  std::vector<float> lo_, hi_;  ///< bounds on the sweep axis
+  std::vector<int32_t> strip_;
+  std::vector<uint32_t> id_;
+  std::vector<Aabb> boxes_;
+  std::vector<Vec3> centres_, halves_;
+  std::vector<float> radii_;
+};
+
+}  // namespace recess
