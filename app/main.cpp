@@ -7,6 +7,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/tools.h"
 #include "app/trace.h"
 #include "platform/core/world.h"
 #include "platform/storage/data_dir.h"
@@ -69,6 +70,12 @@ int main(int argc, char** argv) {
   app.add_option("--seed", o.seed, "seed of the random numbers");
   app.add_option("--trace", o.tracePath, "write one JSON line per event to this file");
 
+  auto* progress = app.add_subcommand("progress", "inspect a level progress file");
+  progress->require_subcommand(1);
+  auto* dump = progress->add_subcommand("dump", "print a progress file as JSON");
+  std::string dumpFile;
+  dump->add_option("FILE", dumpFile, "the progress file (LevelData.dat)")->required();
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -81,5 +88,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "recess: %s; use --help\n", what.c_str());
     return 2;
   }
+  if (*dump) return recess::tools::ProgressDump(dumpFile);
   return RunHeadless(o);
 }

@@ -84,3 +84,51 @@ TEST(Cli, HeadlessRunWritesTraceAndCreatesPrivateDataFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cli, ProgressDumpPrintsJsonOrSaysWhyUnreadable) {
+  // A file in the progress format, built byte by byte: stars {2,0}, highScore 0, levels {1,0}, flag false.
+  const unsigned char bytes[] = {
+      0x00, 0x01, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x01, 0, 0, 0, 0, 0, 0, 0,  // header
+      0x0C, 0x02, 0, 0, 0, 0x03, 'L', 'i', 'b',                                // library 2 "Lib"
+      0x05, 0x01, 0, 0, 0, 0x09, 'L', 'e', 'v', 'e', 'l', 'D', 'a', 't', 'a', 0x04, 0, 0, 0,
+      0x05, 'S', 't', 'a', 'r', 's', 0x09, 'h', 'i', 'g', 'h', 'S', 'c', 'o', 'r', 'e',
+      0x06, 'L', 'e', 'v', 'e', 'l', 's', 0x16, 'I', 's', 'G', 'a', 'm', 'e', 'S', 't', 'a', 'r', 't', 'e', 'd',
+      'F', 'i', 'r', 's', 't', 'T', 'i', 'm', 'e',
+      0x07, 0x00, 0x07, 0x00, 0x08, 0x08, 0x01, 0x01, 0x02, 0, 0, 0,  // types, library id
+      0x09, 0x03, 0, 0, 0,                                            // Stars -> 3
+      0x00, 0, 0, 0,                                                  // highScore 0
+      0x09, 0x04, 0, 0, 0,                                            // Levels -> 4
+      0x00,                                                           // flag
+      0x0F, 0x03, 0, 0, 0, 0x02, 0, 0, 0, 0x08, 0x02, 0, 0, 0, 0x00, 0, 0, 0,
+      0x0F, 0x04, 0, 0, 0, 0x02, 0, 0, 0, 0x01, 0x01, 0x00,
+      0x0B};
+  auto good = TempPath("LevelData.dat");
+  {
+    std::ofstream out(good, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
+  }
+  Outcome ok = Recess("progress dump " + good.string());
+  ASSERT_EQ(ok.code, 0) << ok.output;
+  auto j = nlohmann::json::parse(ok.output, nullptr, false);
+  ASSERT_TRUE(j.is_object()) << ok.output;
+  EXPECT_EQ(j["Stars"], nlohmann::json::parse("[2,0]"));
+  EXPECT_EQ(j["Levels"], nlohmann::json::parse("[true,false]"));
+  EXPECT_EQ(j["highScore"], 0);
+  EXPECT_EQ(j["IsGameStartedFirstTime"], false);
+
+  auto bad = TempPath("bad.dat");
+  {
+    std::ofstream out(bad, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes), 40);  // cut short
+  }
+  Outcome no = Recess("progress dump " + bad.string());
+  EXPECT_EQ(no.code, 1);
+  EXPECT_NE(no.output.find("bad.dat"), std::string::npos) << no.output;
+  EXPECT_EQ(Recess("progress dump " + TempPath("missing.dat").string()).code, 1);
+  std::filesystem::remove(good);
+  std::filesystem::remove(bad);
+}
+
+}  // namespace
