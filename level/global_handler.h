@@ -1,0 +1,57 @@
+#pragma once
+// The player's profile entries and the dialogue hooks. Every other part of the game reads and
+// writes cash, diamonds, the current level and the player number through these properties.
+
+#include <string>
+
+#include "platform/core/world.h"
+
+namespace recess {
+
+class GlobalHandler : public ComponentOf<GlobalHandler> {
+ public:
+  static constexpr std::string_view kTypeName = "GlobalHandler";
+
+  // Entry names, fixed for the life of the program.
+  static inline const std::string Coins = "coins";
+  static inline const std::string Diamonds = "diamonds";
+  static inline const std::string Cash = "cash";
+  static inline const std::string TotalCash = "TotalCash";
+  static inline const std::string TotalDiamond = "TotalDiamond";
+  static inline const std::string LevelId = "CurrentLevel";
+  static inline const std::string PlayerId = "PlayerIndex";
+
+  // Properties: no caching, every access goes to the store.
+  static int SavedCash(World& w);
+  static void SetSavedCash(World& w, int value);
+  static int SavedDiamond(World& w);
+  static void SetSavedDiamond(World& w, int value);
+  static int LevelIndex(World& w);
+  static void SetLevelIndex(World& w, int value);
+  static int PlayerIndex(World& w);
+  static void SetPlayerIndex(World& w, int value);
+
+  /// Called by the dialogue system when a conversation starts; nothing to do.
+  void DialogueStartFun() {}
+  /// Called when a conversation ends: the level controller reacts in its next frame.
+  void DialogueEndFun();
+
+  static void DescribeOps(OpTable<GlobalHandler>& t) {
+    t.Op("DialogueStartFun", &GlobalHandler::DialogueStartFun).Op("DialogueEndFun", &GlobalHandler::DialogueEndFun);
+  }
+};
+
+/// Keeps exactly one instance of its scene object alive across scene loads: the first wins.
+class DontDestroy : public ComponentOf<DontDestroy> {
+ public:
+  static constexpr std::string_view kTypeName = "DontDestroy";
+  static inline ClassWide<Ref<DontDestroy>> ins{};
+
+  void Awake() override;
+  /// Dialogue-end hook placed on the surviving object.
+  void DialogueEndFun();
+
+  static void DescribeOps(OpTable<DontDestroy>& t) { t.Op("DialogueEndFun", &DontDestroy::DialogueEndFun); }
+};
+
+}  // namespace recess

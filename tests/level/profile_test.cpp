@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include "level/game_play.h"
+#include "level/global_handler.h"
+#include "platform/storage/stores.h"
+
+namespace recess {
+namespace {
+
+TEST(GlobalHandler, FreshProfileReadsZeroAndChangesAreWholeAmounts) {
+  World w;
+  EXPECT_EQ(GlobalHandler::LevelIndex(w), 0);
+  EXPECT_EQ(GlobalHandler::PlayerIndex(w), 0);
+  EXPECT_EQ(GlobalHandler::SavedCash(w), 0);
+  EXPECT_EQ(GlobalHandler::SavedDiamond(w), 0);
+
+  std::vector<std::pair<std::string, int64_t>> changes;
+  w.AddEventListener([&](const EngineEvent& e) {
+    if (e.kind == EventKind::CurrencyChange) changes.emplace_back(e.text, e.value);
+  });
+  GlobalHandler::SetSavedCash(w, GlobalHandler::SavedCash(w) + 50);
+  GlobalHandler::SetSavedDiamond(w, 3);
+  GlobalHandler::SetLevelIndex(w, 4);
+  EXPECT_EQ(Currency(w).Get("coins"), 50) << "cash lives under \"coins\"";
+  EXPECT_EQ(Currency(w).Get("diamonds"), 3);
+  EXPECT_EQ(Prefs(w).GetInt("CurrentLevel"), 4);
+  EXPECT_EQ(changes, (std::vector<std::pair<std::string, int64_t>>{{"coins", 50}, {"diamonds", 3}}));
+}
+
+TEST(GlobalHandler, DialogueEndHooksRaiseTheFlagOnce) {
+  World w;
+  auto& o = w.CreateObject("hooks");
+  auto* g = o.AddComponent<GlobalHandler>();
+  auto* d = o.AddComponent<DontDestroy>();
+  EXPECT_FALSE(GamePlay::isChatEnd.get());
+  EXPECT_TRUE(TypeOf<GlobalHandler>().Call(*g, "DialogueEndFun"));
+  d->DialogueEndFun();
+  EXPECT_TRUE(GamePlay::isChatEnd.get());
+  EXPECT_EQ(w.log().Count("End"), 1u);
+  TypeOf<GlobalHandler>().Call(*g, "DialogueStartFun");
+  EXPECT_TRUE(GamePlay::isChatEnd.get()) << "the start hook changes nothing";
+}
+
+TEST(DontDestroy, FirstInstanceSurvivesSceneLoadsAndLaterCopiesGo) {
+  World w;
+  w.RegisterScene("Menu", [](World& world) {
+    world.CreateObject("Keep").AddComponent<DontDestroy>();
+    world.CreateObject("scenery");
+    return true;
+  });
+  w.LoadScene("Menu");
+  w.Frame();
+  Ref<DontDestroy> first = DontDestroy::ins.get();
+  ASSERT_TRUE(first);
+  for (int i = 0; i < 2; ++i) {
+    w.LoadScene("Menu");
+    w.Frame();
+  }
+  EXPECT_EQ(w.FindComponents<DontDestroy>().size(), 1u);
+  EXPECT_EQ(DontDestroy::ins.get().get(), first.get());
+  EXPECT_NE(w.Find("scenery"), nullptr);
+}
+
+TEST(Levels, NewRecordDefaults) {
+  Levels l;
+  EXPECT_EQ(l.lvlType, LevelType::_3D);
+  EXPECT_EQ(l.lvlFun, LevelFunction::Fight);
+  EXPECT_FLOAT_EQ(l.levelData.timeForLevel, 60);
+  EXPECT_FALSE(l.showInstruction || l.levelData.isTimeBased || l.levelData.isStartCam || l.levelData.showDialogue ||
+               l.levelData.levelUpOnFinishDialogue);
+  EXPECT_FALSE(l.lvlObj || l.levelData.levelUpCam || l.levelData.otherObj);
+  EXPECT_TRUE(l.levelData.lookAtObj.empty());
+}
+
+TEST(Levels, CurrentRecordNeverReadsOutOfRange) {
+  World w;
+  auto* gp = w.CreateObject("gp").AddComponent<GamePlay>();
+  gp->levels.resize(3);
+  gp->levels[2].name = "third";
+  struct Case {
+    int number;
+    const char* name;  // null: no record
+  };
+  for (Case c : {Case{3, "third"}, Case{0, nullptr}, Case{4, nullptr}, Case{-2, nullptr}}) {
+    gp->levelIndex = c.number;
+    Levels* l = gp->CurrentLevel();
+    if (c.name) {
+      ASSERT_NE(l, nullptr);
+      EXPECT_EQ(l->name, c.name);
+    } else {
+      EXPECT_EQ(l, nullptr) << c.number;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace recess
