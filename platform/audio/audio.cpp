@@ -14,7 +14,7 @@ AudioSystem::VoiceId AudioSystem::Play(std::string clip, float volume, bool loop
   double length = len == lengths_.end() ? defaultClipLength : len->second;
   VoiceId id = next_++;
   volume = Clamp01(volume);
-  history_.push_back({clip, volume, now, loop, std::move(source)});
+  history_.push_back({id, clip, volume, now, loop, std::move(source)});
   voices_[id] = {std::move(clip), volume, loop, now + length};
   return id;
 }

@@ -19,14 +19,15 @@ struct SoundSettings {
 
 class AudioSystem : public Subsystem {
  public:
+  using VoiceId = uint32_t;  ///< 0 is never a voice
   struct Played {
+    VoiceId voice;
     std::string clip;
     float volume;
     double time;         ///< unscaled seconds
     bool loop;
     std::string source;  ///< name of the object that played it
   };
-  using VoiceId = uint32_t;  ///< 0 is never a voice
 
   explicit AudioSystem(World& world) : world_(world) {}
 
