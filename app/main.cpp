@@ -7,7 +7,9 @@
 #include <iostream>
 #include <memory>
 
+#include "app/register_all.h"
 #include "app/tools.h"
+#include "platform/scene_io/scene_io.h"
 #include "app/trace.h"
 #include "platform/core/world.h"
 #include "platform/storage/data_dir.h"
@@ -76,6 +78,10 @@ int main(int argc, char** argv) {
   std::string dumpFile;
   dump->add_option("FILE", dumpFile, "the progress file (LevelData.dat)")->required();
 
+  auto* check = app.add_subcommand("check-scenes", "load every scene and template of a folder and report each error");
+  std::string checkDir = RECESS_CONTENT_DIR;
+  check->add_option("DIR", checkDir, "the content folder (default: the bundled content)");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -88,6 +94,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "recess: %s; use --help\n", what.c_str());
     return 2;
   }
+  recess::RegisterAllComponents();
   if (*dump) return recess::tools::ProgressDump(dumpFile);
+  if (*check) return recess::CheckScenes(checkDir, std::cout);
   return RunHeadless(o);
 }

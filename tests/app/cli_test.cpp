@@ -132,3 +132,33 @@ TEST(Cli, ProgressDumpPrintsJsonOrSaysWhyUnreadable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cli, CheckScenesReportsEveryBrokenFileAndFails) {
+  auto dir = TempPath("content");
+  std::filesystem::create_directories(dir / "scenes");
+  {
+    std::ofstream(dir / "scenes" / "good.json") << R"({"scene":"Good","buildIndex":0,"objects":[{"name":"a"}]})";
+    std::ofstream(dir / "scenes" / "unknown.json")
+        << R"({"scene":"U","buildIndex":1,"objects":[{"name":"a","components":[{"type":"NoSuchThing"}]}]})";
+    std::ofstream(dir / "scenes" / "notjson.json") << "{ this is not json";
+  }
+  Outcome r = Recess("check-scenes " + dir.string());
+  EXPECT_EQ(r.code, 1) << r.output;
+  EXPECT_NE(r.output.find("unknown.json"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("NoSuchThing"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("notjson.json"), std::string::npos) << r.output;
+
+  std::filesystem::remove(dir / "scenes" / "unknown.json");
+  std::filesystem::remove(dir / "scenes" / "notjson.json");
+  EXPECT_EQ(Recess("check-scenes " + dir.string()).code, 0);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Cli, BundledContentChecksClean) {
+  Outcome r = Recess(std::string("check-scenes ") + RECESS_CONTENT_DIR);
+  EXPECT_EQ(r.code, 0) << r.output;
+}
+
+}  // namespace
