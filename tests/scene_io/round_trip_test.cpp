@@ -1,0 +1,160 @@
+// Load, dump, load into a fresh world, dump: the JSON must not change, and a file written in
+// the dump's own form must dump back exactly as written.
+
+#include <gmock/gmock.h>
+
+#include "scene_io/fixtures.h"
+
+namespace recess::test {
+namespace {
+
+const char* kBullet = R"({
+  "template": "Bullet",
+  "root": {
+    "name": "Bullet",
+    "components": [{"type": "TestGun", "fields": {"ammo": 1, "owner": null, "muzzles": ["Trail", "."]}}],
+    "children": [{"name": "Trail"}]
+  }
+})";
+
+const char* kYard = R"({
+  "scene": "Yard",
+  "buildIndex": 2,
+  "objects": [
+    {
+      "name": "Player",
+      "tag": "Player",
+      "position": [1.5, 0, -2],
+      "rotation": [30, 45, 10],
+      "scale": [2, 2, 2],
+      "components": [
+        {"type": "TestMover", "fields": {
+          "loop": true, "laps": -3, "speed": 0.1, "label": "runner", "offset": [0.25, -1, 3],
+          "tint": [1, 0.5, 0, 0.75], "mood": "Angry", "target": "Yard Gate/Post", "gun": "Player/Hand",
+          "spawn": "template:Bullet", "steps": [3, 1, 2], "flags": [true, false],
+          "route": [{"at": [1, 2, 3], "wait": 0.5, "marker": "Yard Gate"}, {"at": [0, 0, 0], "wait": 0, "marker": null}],
+          "home": {"at": [9, 0, 9], "wait": 2, "marker": "template:Bullet/Trail"}}},
+        {"type": "TestMarker", "enabled": false}
+      ],
+      "children": [
+        {"name": "Hand",
+         "components": [{"type": "TestGun", "fields": {"ammo": 12, "owner": "Player", "muzzles": ["Player/Hand/Muzzle", "Yard Gate"]}}],
+         "children": [{"name": "Muzzle"}]}
+      ]
+    },
+    {"name": "Yard Gate", "active": false, "children": [{"name": "Post", "tag": "Finish"}]}
+  ]
+})";
+
+struct Loaded {
+  SceneJson templ, scene;
+  size_t objects;
+};
+
+Loaded LoadAndDump(World& w, const std::string& templText, const std::string& sceneText) {
+  auto& loader = w.Get<SceneLoader>();
+  auto t = loader.LoadTemplateText(templText, "Bullet.json");
+  EXPECT_TRUE(t) << t.error;
+  auto s = loader.LoadSceneText(sceneText, "Yard.json");
+  EXPECT_TRUE(s) << s.error;
+  if (!t || !s) return {};
+  return {DumpTemplate(t.name, *t.roots.front()), DumpScene(s.name, s.buildIndex, s.roots), w.ObjectCount()};
+}
+
+TEST_F(SceneTest, FileInDumpFormDumpsBackAsWrittenAndSurvivesAFreshWorld) {
+  Loaded first = LoadAndDump(w, kBullet, kYard);
+  EXPECT_EQ(first.templ, SceneJson::parse(kBullet));
+  EXPECT_EQ(first.scene, SceneJson::parse(kYard)) << first.scene.dump(2);
+
+  World fresh;
+  fresh.log().SetEcho(false);
+  Loaded second = LoadAndDump(fresh, first.templ.dump(2), first.scene.dump(2));
+  EXPECT_EQ(second.templ, first.templ);
+  EXPECT_EQ(second.scene, first.scene) << second.scene.dump(2);
+  EXPECT_EQ(second.objects, first.objects);
+}
+
+TEST_F(SceneTest, RuntimeChangesShowInTheDumpAndLoadBack) {
+  auto t = loader.LoadTemplateText(kBullet, "Bullet.json");
+  auto s = loader.LoadSceneText(kYard, "Yard.json");
+  ASSERT_TRUE(t && s) << t.error << s.error;
+  SceneObject& player = *s.roots[0];
+  auto* mover = player.GetComponent<Mover>();
+  mover->speed = 7.25f;
+  mover->mood = Mood::Asleep;
+  mover->target = Ref<SceneObject>(&player);
+  mover->route.clear();
+  player.SetLocalEulerAngles({0, -90, 0});
+  w.CreateObject("Loose", &player);
+
+  SceneJson dumped = DumpScene("Yard", 2, s.roots);
+  const SceneJson& fields = dumped["objects"][0]["components"][0]["fields"];
+  EXPECT_EQ(fields["speed"], 7.25);
+  EXPECT_EQ(fields["mood"], "Asleep");
+  EXPECT_EQ(fields["target"], "Player");
+  EXPECT_EQ(fields["route"], SceneJson::array());
+  EXPECT_EQ(dumped["objects"][0]["rotation"], SceneJson::parse("[0, 270, 0]")) << "angles come back in [0, 360)";
+  EXPECT_EQ(dumped["objects"][0]["children"][1]["name"], "Loose");
+
+  World fresh;
+  fresh.log().SetEcho(false);
+  ASSERT_TRUE(fresh.Get<SceneLoader>().LoadTemplateText(kBullet, "Bullet.json"));
+  auto again = fresh.Get<SceneLoader>().LoadSceneText(dumped.dump(), "dumped.json");
+  ASSERT_TRUE(again) << again.error;
+  EXPECT_EQ(DumpScene("Yard", 2, again.roots), dumped);
+}
+
+TEST_F(SceneTest, DumpOfASubtreeIsRelativeToItAndMarksReferencesOutsideIt) {
+  auto t = loader.LoadTemplateText(kBullet, "Bullet.json");
+  auto s = loader.LoadSceneText(kYard, "Yard.json");
+  ASSERT_TRUE(t && s) << t.error << s.error;
+  SceneObject& hand = *s.roots[0]->Find("Hand");
+  SceneJson j = DumpObject(hand);
+  const SceneJson& gun = j["components"][0]["fields"];
+  EXPECT_EQ(gun["muzzles"][0], "Muzzle");
+  EXPECT_EQ(gun["muzzles"][1], SceneJson::parse(R"({"outside": "Yard Gate"})"));
+  EXPECT_EQ(gun["owner"], SceneJson::parse(R"({"outside": "Player"})"));
+
+  // The debug dump is readable, but a reference it cannot express is refused on load.
+  SceneJson asTemplate = {{"template", "Hand"}, {"root", j}};
+  auto back = loader.LoadTemplateText(asTemplate.dump(), "hand.json");
+  EXPECT_FALSE(back);
+  EXPECT_THAT(back.error, testing::HasSubstr("/root/components/0/fields/owner: expected an object path"));
+}
+
+// Every type the registry knows at this point, with its default field values: the dump of
+// what was loaded loads back to the same dump. Objects are dumped before they wake, so the
+// check is about the file format and not about what a type's Awake changes.
+TEST_F(SceneTest, EveryRegisteredTypeRoundTrips) {
+  std::vector<const ComponentType*> types;
+  for (const ComponentType* t : Components().All())
+    if (t->make) types.push_back(t);
+  ASSERT_GE(types.size(), 3u);
+
+  SceneJson scene = {{"scene", "All"}, {"objects", SceneJson::array()}};
+  for (size_t i = 0; i < types.size(); ++i)
+    scene["objects"].push_back({{"name", "o" + std::to_string(i)}, {"components", {{{"type", types[i]->name}}}}});
+
+  auto dumpOnce = [&](World& world, const std::string& text) {
+    world.BeginBatch();
+    auto r = world.Get<SceneLoader>().LoadSceneText(text, "all.json");
+    EXPECT_TRUE(r) << r.error;
+    for (size_t i = 0; i < r.roots.size(); ++i) {
+      EXPECT_EQ(r.roots[i]->components().size(), 1u);
+      EXPECT_EQ(r.roots[i]->components()[0]->Type().name, types[i]->name);
+    }
+    SceneJson dumped = DumpScene("All", -1, r.roots);
+    world.AbortBatch();
+    return dumped;
+  };
+  SceneJson first = dumpOnce(w, scene.dump());
+  ASSERT_EQ(first["objects"].size(), types.size());
+  World fresh;
+  fresh.log().SetEcho(false);
+  SceneJson second = dumpOnce(fresh, first.dump());
+  EXPECT_EQ(second, first);
+  EXPECT_EQ(w.ObjectCount(), 0u);
+}
+
+}  // namespace
+}  // namespace recess::test
