@@ -48,26 +48,22 @@ RoutineId Scheduler::Start(Routine r, double now, uint64_t pass) {
 }
 
 void Scheduler::Resume(RoutineId id, double now, uint64_t pass) {
-  Slot* s = Lookup(id);
-  if (!s) return;
-  s->state.wait = detail::WaitKind::None;
-  s->state.running = true;
-  s->state.leaf.resume();
-  s->state.running = false;
-  if (s->state.stopped || s->state.wait == detail::WaitKind::Done || s->state.wait == detail::WaitKind::None) {
+  if (Slot* s = Lookup(id)) ResumeSlot(*s, id, now, pass);
+}
+
+void Scheduler::ResumeSlot(Slot& s, RoutineId id, double now, uint64_t pass) {
+  detail::RoutineState& st = s.state;
+  st.wait = detail::WaitKind::None;
+  st.running = true;
+  st.leaf.resume();  // slots_ is a deque: &s stays valid while the routine starts others
+  st.running = false;
+  if (st.stopped || st.wait == detail::WaitKind::Done || st.wait == detail::WaitKind::None) {
     Free(id);
     return;
   }
-  Park(id, now, pass);
-}
-
-void Scheduler::Park(RoutineId id, double now, uint64_t pass) {
-  Slot& s = slots_[id.index];
-  s.state.suspendedInPass = pass;
-  if (s.state.wait == detail::WaitKind::Seconds)
-    timers_.push({now + s.state.seconds, seq_++, id});
-  else
-    frameWaiters_.push_back(id);
+  st.suspendedInPass = pass;
+  if (st.wait == detail::WaitKind::Seconds) timers_.push({now + st.seconds, seq_++, id});
+  else frameWaiters_.push_back(id);
 }
 
 void Scheduler::Free(RoutineId id) {
@@ -108,7 +104,7 @@ void Scheduler::RunPass(double now, uint64_t pass) {
       deferred.push_back(t);
       continue;
     }
-    Resume(t.id, now, pass);
+    ResumeSlot(*s, t.id, now, pass);
   }
   for (auto& t : deferred) timers_.push(t);
 
@@ -122,7 +118,7 @@ void Scheduler::RunPass(double now, uint64_t pass) {
       continue;
     }
     if (s->state.wait == detail::WaitKind::NextFrame) {
-      Resume(id, now, pass);
+      ResumeSlot(*s, id, now, pass);
     } else if (s->state.wait == detail::WaitKind::Until) {
       if (s->state.predicate && s->state.predicate()) {
         if ((s = Lookup(id)) && !s->state.stopped) Resume(id, now, pass);

@@ -65,7 +65,7 @@ class Scheduler {
   Slot* Lookup(RoutineId id);
   const Slot* Lookup(RoutineId id) const;
   void Resume(RoutineId id, double now, uint64_t pass);
-  void Park(RoutineId id, double now, uint64_t pass);
+  void ResumeSlot(Slot& s, RoutineId id, double now, uint64_t pass);
   void Free(RoutineId id);
 
   std::deque<Slot> slots_;
