@@ -1,5 +1,7 @@
 #include "platform/packages/dialogue.h"
 
+#include <utility>
+
 #include "platform/input/input.h"
 
 namespace recess {
@@ -39,7 +41,7 @@ void Conversation::Begin() {
   running_ = true;
   index_ = 0;
   lineStart_ = Now();
-  beganInFrame_ = world().time().frameCount();
+  firstUpdate_ = true;
   world().log().Write("dialogue: '" + gameObject().name() + "' begins");
   DialogueManager::Ensure(world()).current_ = Ref<Conversation>(this);
   if (!gameObject().activeSelf()) gameObject().SetActive(true);
@@ -69,9 +71,10 @@ void Conversation::Update() {
     return;
   }
   const Input& in = world().Get<Input>();
-  // The tap that opened the conversation must not also skip its first line.
-  bool tapped = advanceOnTap && world().time().frameCount() != beganInFrame_ &&
-                (in.pointerDown() || in.GetKeyDown("space"));
+  // The tap that opened the conversation (a button press) reaches Input in the frame after
+  // it or in the same one; it must not also skip the first line.
+  bool fresh = std::exchange(firstUpdate_, false);
+  bool tapped = advanceOnTap && !fresh && (in.pointerDown() || in.GetKeyDown("space"));
   if (tapped || (lineTime > 0 && Now() - lineStart_ >= lineTime - 1e-9)) Advance();
 }
 

@@ -74,7 +74,7 @@ class Conversation : public ComponentOf<Conversation> {
   bool running_ = false;
   int index_ = 0;
   double lineStart_ = 0;
-  uint64_t beganInFrame_ = 0;
+  bool firstUpdate_ = false;
   int ended_ = 0;
 };
 

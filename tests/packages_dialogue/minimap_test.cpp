@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "platform/packages/minimap.h"
+
+namespace recess::test {
+namespace {
+
+struct MinimapTest : ::testing::Test {
+  World w;
+  SceneObject& player = w.CreateObject("hero");
+  SceneObject& bus = w.CreateObject("bus");
+  MapController* map = nullptr;
+  void SetUp() override {
+    player.SetTag("Player");
+    player.SetPosition({3, 0, 4});
+    bus.SetPosition({-10, 0, 0});
+    map = w.CreateObject("map").AddComponent<MapController>();
+  }
+};
+
+TEST_F(MinimapTest, FallsBackToThePlayerWhenNoTargetIsSet) {
+  w.Frame();
+  EXPECT_EQ(map->followed(), &player);
+  EXPECT_EQ(map->centre(), (Vec3{3, 0, 4}));
+  player.SetPosition({5, 0, 6});
+  w.Frame();
+  EXPECT_EQ(map->centre(), (Vec3{5, 0, 6})) << "follows movement";
+}
+
+TEST_F(MinimapTest, SetTargetWinsUntilItIsDestroyed) {
+  map->target = &bus;
+  w.Frame();
+  EXPECT_EQ(map->centre(), (Vec3{-10, 0, 0}));
+  w.Destroy(&bus);
+  w.RunFrames(2);
+  EXPECT_EQ(map->followed(), &player);
+}
+
+TEST_F(MinimapTest, HiddenPlayerIsNotFollowedAndTheCentreStays) {
+  w.Frame();
+  player.SetActive(false);
+  player.SetPosition({50, 0, 50});
+  w.Frame();
+  EXPECT_EQ(map->followed(), nullptr);
+  EXPECT_EQ(map->centre(), (Vec3{3, 0, 4}));
+}
+
+TEST_F(MinimapTest, VisibleMarkersHonourTheActiveFlag) {
+  auto* m1 = player.AddComponent<MapMarker>();
+  auto* m2 = bus.AddComponent<MapMarker>();
+  auto& hidden = w.CreateObject("hidden");
+  hidden.AddComponent<MapMarker>();
+  hidden.SetActive(false);
+  ASSERT_TRUE(TypeOf<MapMarker>().Call(*m2, "SetMarkerActive", OpArg{false}));
+  EXPECT_EQ(map->VisibleMarkers(), (std::vector<MapMarker*>{m1}));
+}
+
+}  // namespace
+}  // namespace recess::test
