@@ -22,13 +22,32 @@ SceneJson Num(float f) {
 
 SceneJson Vec(Vec3 v) { return SceneJson::array({Num(v.x), Num(v.y), Num(v.z)}); }
 
-/// Euler angles come back from a quaternion with float noise; a thousandth of a degree keeps
-/// a dumped file stable across load and dump again.
-float Angle(float deg) {
-  double r = std::round(static_cast<double>(deg) * 1000.0) / 1000.0;
-  if (r >= 360.0) r -= 360.0;
-  if (r == 0.0) r = 0.0;  // no -0
-  return static_cast<float>(r);
+/// Euler angles (degrees, [0, 360)) of a rotation composed Y * X * Z, as Quat::Euler builds it.
+/// Worked out in double, with the pitch taken from atan2 rather than asin, so a pitch near
+/// +-90 keeps its precision; rounded to a thousandth of a degree so that float noise does not
+/// change a file dumped, loaded and dumped again.
+Vec3 DumpedEuler(Quat rot) {
+  Quat n = rot.Normalized();
+  double w = n.w, x = n.x, y = n.y, z = n.z;
+  double sinX = 2 * (w * x - y * z);
+  double m10 = 2 * (x * y + w * z), m11 = 1 - 2 * (x * x + z * z);
+  double cosX = std::hypot(m10, m11);
+  double ex = std::atan2(sinX, cosX), ey, ez;
+  if (cosX < 1e-7) {  // looking straight up or down: yaw and roll are one turn
+    ey = std::atan2(2 * (w * y - x * z), 1 - 2 * (y * y + z * z));
+    ez = 0;
+  } else {
+    ey = std::atan2(2 * (x * z + w * y), 1 - 2 * (x * x + y * y));
+    ez = std::atan2(m10, m11);
+  }
+  auto deg = [](double rad) {
+    double d = std::round(rad * (180.0 / 3.14159265358979323846) * 1000.0) / 1000.0;
+    d = std::fmod(d, 360.0);
+    if (d < 0) d += 360.0;
+    if (d >= 360.0 || d == 0.0) d = 0.0;  // no 360, no -0
+    return static_cast<float>(d);
+  };
+  return {deg(ex), deg(ey), deg(ez)};
 }
 
 /// What references are written relative to: one root (paths relative to it, "." for itself)
@@ -120,9 +139,7 @@ SceneJson DumpWith(const DumpScope& scope, const SceneObject& o) {
   if (o.tag() != "Untagged") j["tag"] = o.tag();
   if (!o.activeSelf()) j["active"] = false;
   if (o.localPosition() != Vec3::Zero()) j["position"] = Vec(o.localPosition());
-  Vec3 e = o.localEulerAngles();
-  Vec3 rounded{Angle(e.x), Angle(e.y), Angle(e.z)};
-  if (rounded != Vec3::Zero()) j["rotation"] = Vec(rounded);
+  if (Vec3 e = DumpedEuler(o.localRotation()); e != Vec3::Zero()) j["rotation"] = Vec(e);
   if (o.localScale() != Vec3::One()) j["scale"] = Vec(o.localScale());
   if (!o.components().empty()) {
     SceneJson comps = SceneJson::array();

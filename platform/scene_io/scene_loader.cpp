@@ -356,6 +356,7 @@ SceneObject* FileBuild::Object(const SceneJson& j, const std::string& ptr, Scene
   if (!Name(j, ptr, "name", name)) return nullptr;
   if (name.find('/') != std::string::npos)
     return Fail(At(ptr, "name"), "expected a name without '/' (it separates path parts)"), nullptr;
+  if (name == ".") return Fail(At(ptr, "name"), "expected a name other than \".\" (it names a template's root)"), nullptr;
 
   bool isTemplateRoot = asTemplate_ && depth == 0;
   std::string path = isTemplateRoot ? "." : (parentPath.empty() || parentPath == "." ? name : parentPath + "/" + name);

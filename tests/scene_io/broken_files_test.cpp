@@ -47,6 +47,8 @@ std::vector<BrokenCase> Cases() {
       {"object name missing", As::kScene, Scene(R"({"tag": "A"})"), "/objects/1", "missing key \"name\""},
       {"object name not a string", As::kScene, Scene(R"({"name": 3})"), "/objects/1/name", "expected a non-empty string"},
       {"object name with slash", As::kScene, Scene(R"({"name": "a/b"})"), "/objects/1/name", "without '/'"},
+      {"object named dot", As::kTemplate, R"({"template": "T", "root": {"name": "T", "children": [{"name": "."}]}})",
+       "/root/children/0/name", "other than \".\""},
       {"unknown object key", As::kScene, Scene(R"({"name": "R", "postion": [0, 0, 0]})"), "/objects/1/postion",
        "unknown key \"postion\""},
       {"position too short", As::kScene, Scene(R"({"name": "R", "position": [1, 2]})"), "/objects/1/position",

@@ -158,3 +158,37 @@ TEST_F(SceneTest, EveryRegisteredTypeRoundTrips) {
 
 }  // namespace
 }  // namespace recess::test
+
+namespace recess::test {
+namespace {
+
+// A dumped rotation is the same turn; away from straight up or down, the same angles too.
+TEST_F(SceneTest, RotationsDumpAsTheSameTurn) {
+  const Vec3 cases[] = {{0, 0, 0}, {10, 20, 30}, {-45, 0, 0}, {89.5f, 10, 20}, {-89.9f, 170, -60},
+                        {90, 30, 0}, {90, 30, 40}, {0, 359.9999f, 0}, {180, 0, 0}};
+  for (Vec3 c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << ", " << c.z);
+    SceneObject& o = w.CreateObject("o");
+    o.SetLocalEulerAngles(c);
+    SceneJson j = DumpObject(o);
+    Vec3 e;
+    if (j.contains("rotation")) e = {j["rotation"][0].get<float>(), j["rotation"][1].get<float>(), j["rotation"][2].get<float>()};
+    for (float a : {e.x, e.y, e.z}) {
+      EXPECT_GE(a, 0);
+      EXPECT_LT(a, 360);
+    }
+    Quat back = Quat::Euler(e);
+    EXPECT_LT(Distance(back * Vec3::Forward(), o.localRotation() * Vec3::Forward()), 1e-4f);
+    EXPECT_LT(Distance(back * Vec3::Up(), o.localRotation() * Vec3::Up()), 1e-4f);
+    if (std::fabs(c.x) < 89.95f) {
+      EXPECT_NEAR(std::remainder(e.x - c.x, 360.0f), 0, 0.01);
+      EXPECT_NEAR(std::remainder(e.y - c.y, 360.0f), 0, 0.01);
+      EXPECT_NEAR(std::remainder(e.z - c.z, 360.0f), 0, 0.01);
+    }
+    w.Destroy(&o);
+    w.Frame();
+  }
+}
+
+}  // namespace
+}  // namespace recess::test
