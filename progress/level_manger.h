@@ -68,6 +68,13 @@ class LevelManger : public ComponentOf<LevelManger> {
 
  private:
   void RefreshButtons();
+  /// Level 1 unlocked, no stars; `data` holds the same values.
+  void SetDefaultProgress(bool firstTime);
+  /// Pads lists from a file written for fewer levels.
+  void FitToLevelCount();
+  /// `TotalLevels`, never negative.
+  int LevelCount() const;
+
   std::optional<LevelData> data;
 };
 

@@ -1,0 +1,237 @@
+#include "progress/level_manger.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "platform/storage/file_io.h"
+#include "platform/storage/stores.h"
+#include "progress/levels_click.h"
+
+namespace recess {
+namespace {
+
+// Turns a scene object on or off when the scene has it.
+void Show(const Ref<SceneObject>& obj, bool on) {
+  if (obj) obj->SetActive(on);
+}
+
+}  // namespace
+
+void LevelManger::Awake() {
+  MakeSingleton();
+  // A duplicate still finishes its creation step: the buttons it builds belong to the
+  // freshly loaded scene and need their lock state.
+  if (zigzag) InitializeLevel();
+  if (icons) InitializeIcon();
+  InitializVariables();
+}
+
+void LevelManger::MakeSingleton() {
+  if (ins.get()) {
+    world().Destroy(&gameObject());
+    return;
+  }
+  ins = Ref<LevelManger>(this);
+  world().MarkPersistent(gameObject());
+}
+
+std::filesystem::path LevelManger::FilePath() const {
+  // operator/ with a bare file name: a leading '/' would throw the folder away.
+  return world().Get<Stores>().dataDir() / kFileName;
+}
+
+int LevelManger::LevelCount() const { return std::max(TotalLevels, 0); }
+
+void LevelManger::Load() {
+  const auto path = FilePath();
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec)) return;  // first run: nothing to load
+  // Leftovers of a write that was cut short are never the real file.
+  RemoveStaleTempFiles(path);
+
+  std::string why;
+  std::optional<LevelData> loaded;
+  if (auto bytes = ReadFile(path, &why)) {
+    auto result = nrbf::ReadLevelData(*bytes);
+    if (result) loaded = std::move(result.record);
+    else why = result.error;
+  }
+  if (loaded) {
+    data = std::move(loaded);
+    return;
+  }
+  // The default progress is about to replace it: keep the old bytes for a later look.
+  auto bad = path;
+  bad += ".bad";
+  std::filesystem::rename(path, bad, ec);
+  world().log().Write("LevelData.dat is unreadable (" + why + ")" +
+                      (ec ? "; it could not be kept aside: " + ec.message() : "; kept as LevelData.dat.bad"));
+}
+
+void LevelManger::Save() {
+  if (!data) return;
+  data->Stars = std::vector<int32_t>(Stars.begin(), Stars.end());
+  data->highScore = highScore;
+  data->Levels = Levels;
+  data->IsGameStartedFirstTime = IsGameStartedFirstTime;
+  // Written beside the old file and renamed over it, so the old progress stays whole until
+  // the new one is complete.
+  auto result = WriteFileAtomic(FilePath(), nrbf::WriteLevelData(*data));
+  if (!result) world().log().Write("LevelData.dat couldn't be saved: " + result.error);
+}
+
+void LevelManger::SetDefaultProgress(bool firstTime) {
+  const auto n = static_cast<size_t>(LevelCount());
+  Stars.assign(n, 0);
+  highScore = 0;
+  IsGameStartedFirstTime = firstTime;
+  Levels.assign(n, false);
+  if (n > 0) Levels[0] = true;
+  data = LevelData{std::vector<int32_t>(n, 0), 0, Levels, firstTime};
+}
+
+void LevelManger::FitToLevelCount() {
+  // A file from a build with fewer levels: the new levels start locked with no stars.
+  // Extra entries of a longer file stay as they are and are written back unchanged.
+  const auto n = static_cast<size_t>(LevelCount());
+  if (Stars.size() < n) Stars.resize(n, 0);
+  if (Levels.size() < n) Levels.resize(n, false);
+  // Level 1 is always playable; a progress with nothing unlocked would lock the player out.
+  if (n > 0 && std::none_of(Levels.begin(), Levels.begin() + static_cast<long>(n), [](bool b) { return b; }))
+    Levels[0] = true;
+}
+
+void LevelManger::InitializVariables() {
+  Load();
+  IsGameStartedFirstTime = data ? data->IsGameStartedFirstTime : true;
+  if (IsGameStartedFirstTime) {
+    SetDefaultProgress(false);
+    Save();
+    Load();
+  } else {
+    Stars.clear();
+    if (data->Stars) Stars.assign(data->Stars->begin(), data->Stars->end());
+    highScore = data->highScore;
+    Levels = data->Levels ? *data->Levels : std::vector<bool>{};
+    IsGameStartedFirstTime = data->IsGameStartedFirstTime;
+    FitToLevelCount();
+  }
+  RefreshButtons();
+}
+
+void LevelManger::RefreshButtons() {
+  // The highest unlocked level among the game's levels; entries beyond them are not levels.
+  currentLevel = 0;
+  const size_t count = std::min(Levels.size(), static_cast<size_t>(LevelCount()));
+  for (size_t i = 0; i < count; ++i)
+    if (Levels[i]) currentLevel = static_cast<int>(i) + 1;
+
+  for (size_t i = 0; i < count && i < lvlObj.size(); ++i) {
+    if (!lvlObj[i]) continue;
+    auto* b = lvlObj[i]->GetComponent<LevelsClick>();
+    if (!b) continue;
+    Show(b->CurrentLevel, false);
+    Show(b->LockIcon, !Levels[i]);
+    if (b->btn) b->btn->SetInteractable(Levels[i]);
+    if (b->LevelNo) b->LevelNo->SetEnabled(true);
+  }
+  for (size_t i = 0; i < lvlObj.size(); ++i) {
+    if (!lvlObj[i]) continue;
+    if (auto* b = lvlObj[i]->GetComponent<LevelsClick>())
+      Show(b->CurrentLevel, currentLevel > 0 && b->LevelNumber() == currentLevel);
+  }
+}
+
+void LevelManger::LevelCompleted(int star) {
+  next = true;
+  if (currentLevel >= TotalLevels) return;  // the last level is unlocked already
+  const int64_t played = Prefs(world()).GetInt(LevelsClick::CompleteKey);
+  // A stale or foreign "Complete" that names no level of the game records nothing.
+  if (played >= 1 && played <= LevelCount()) {
+    const auto a = static_cast<size_t>(played);
+    if (a < static_cast<size_t>(LevelCount())) Levels[a] = true;
+    Stars[a - 1] = star;
+  }
+  Save();
+  InitializVariables();
+}
+
+void LevelManger::Completed(int star) {
+  next = true;
+  if (currentLevel < TotalLevels) {
+    world().log().Write(std::to_string(currentLevel));
+    const auto c = static_cast<size_t>(std::max(currentLevel, 0));
+    if (c < Levels.size()) Levels[c] = true;
+    if (c >= 1 && c <= Stars.size()) Stars[c - 1] = star;
+    Save();
+    InitializVariables();
+  }
+  world().LoadScene(world().activeSceneName());
+}
+
+void LevelManger::Reset() {
+  reset = true;
+  SetDefaultProgress(true);
+  currentLevel = 0;
+  for (size_t i = 0; i < Levels.size(); ++i)
+    if (Levels[i]) currentLevel = static_cast<int>(i) + 1;
+  Save();
+  InitializVariables();
+  world().LoadScene(world().activeSceneName());
+}
+
+void LevelManger::InitializeLevel() {
+  lvlObj.assign(static_cast<size_t>(LevelCount()), Ref<SceneObject>());
+  if (!IconPrefab) return;
+  for (int i = 0; i < LevelCount(); ++i) {
+    auto& copy = world().Instantiate(*IconPrefab);
+    copy.SetParent(parentFirst.get(), true);
+    copy.SetLocalScale({0.9f, 0.9f, 0.9f});
+    copy.SetName(std::to_string(i + 1));
+    lvlObj[static_cast<size_t>(i)] = Ref<SceneObject>(&copy);
+  }
+}
+
+void LevelManger::InitializeIcon() {
+  if (!IconPrefab) return;
+  for (int i = 1; i <= LevelCount(); ++i) {
+    auto& copy = world().Instantiate(*IconPrefab);
+    copy.SetParent(parentFirst.get(), true);
+    copy.SetLocalScale({1, 1, 1});
+    copy.SetName(std::to_string(i));
+  }
+}
+
+void LevelManger::MainMenu() { world().LoadScene("Menu"); }
+
+void LevelManger::VisitFields(FieldVisitor& v) {
+  Field(v, "TotalLevels", TotalLevels);
+  Field(v, "parentFirst", parentFirst);
+  Field(v, "IconPrefab", IconPrefab);
+  Field(v, "Stars", Stars);
+  Field(v, "highScore", highScore);
+  Field(v, "Levels", Levels);
+  Field(v, "IsGameStartedFirstTime", IsGameStartedFirstTime);
+  Field(v, "currentLevel", currentLevel);
+  Field(v, "currentHighScore", currentHighScore);
+  Field(v, "_levelComplete", _levelComplete);
+  Field(v, "zigzag", zigzag);
+  Field(v, "icons", icons);
+  Field(v, "icon", icon);
+  Field(v, "tempLevels", tempLevels);
+  Field(v, "lvlObj", lvlObj);
+}
+
+void LevelManger::DescribeOps(OpTable<LevelManger>& t) {
+  t.Op("InitializVariables", &LevelManger::InitializVariables)
+      .Op("Load", &LevelManger::Load)
+      .Op("Save", &LevelManger::Save)
+      .Op("LevelCompleted", &LevelManger::LevelCompleted)
+      .Op("Completed", &LevelManger::Completed)
+      .Op("Reset", &LevelManger::Reset)
+      .Op("InitializeLevel", &LevelManger::InitializeLevel)
+      .Op("InitializeIcon", &LevelManger::InitializeIcon)
+      .Op("MainMenu", &LevelManger::MainMenu);
+}
+
+}  // namespace recess
