@@ -1,10 +1,13 @@
 #pragma once
 // The level controller of the gameplay scene: its authored fields and class-wide state.
 
+#include <string>
 #include <vector>
 
 #include "level/levels.h"
 #include "platform/core/world.h"
+#include "platform/packages/character.h"
+#include "platform/ui/widgets.h"
 
 namespace recess {
 
@@ -42,9 +45,40 @@ class GamePlay : public ComponentOf<GamePlay> {
   Ref<SceneObject> _3dScenePlayerPos;
   Ref<SceneObject> fadeCanvas;
   int currentEnemies = 0;
+  Ref<CharacterController> player_controller;
+  Ref<Slider> healthSlider;
+  Ref<Slider> staminaSlider;
 
   /// The current level record (level number − 1), or null when the number is out of range.
   Levels* CurrentLevel();
+
+  // --- start-up ---------------------------------------------------------------------------
+  void Awake() override;
+  void Start() override;
+  void InActiveLevelsAndPlayers();
+  void LevelActive();
+  void PlayerActive();
+  Routine StartGame();
+  /// Starts play; may run more than once (skip button and the call after a conversation).
+  void InitGame();
+  /// Leaves `camera` the only active one of the level's cameras.
+  void iCamSwitchOff(Ref<SceneObject> camera);
+  Routine iFadeCanvas();
+
+  // --- instructions, countdown and the frame loop -----------------------------------------
+  Routine SetInstructionsAndTime();
+  void TimeCount(float timer);
+  void Update() override;
+  /// Ignores movement input for 3 s.
+  void JoyStickControl();
+  Routine iActiveJoyStick();
+
+  /// "mm:ss" of a remaining time: minutes rounded down, seconds to the nearest (halves to
+  /// even), a rounded 60 carried into the minutes.
+  static std::string FormatTime(float timer);
+
+  /// The active player character (entry playerIndex − 1 of players), or null.
+  SceneObject* ActivePlayer() const;
 
   void VisitFields(FieldVisitor& v) override {
     Field(v, "setLevel", setLevel);
@@ -68,6 +102,12 @@ class GamePlay : public ComponentOf<GamePlay> {
     Field(v, "_3dScene", _3dScene);
     Field(v, "_3dScenePlayerPos", _3dScenePlayerPos);
     Field(v, "fadeCanvas", fadeCanvas);
+  }
+  static void DescribeOps(OpTable<GamePlay>& t) {
+    t.Op("InitGame", &GamePlay::InitGame)
+        .Op("JoyStickControl", &GamePlay::JoyStickControl)
+        .Op("PlayerActive", &GamePlay::PlayerActive)
+        .Op("StartGame", &GamePlay::StartGame);
   }
 };
 

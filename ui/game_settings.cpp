@@ -1,0 +1,122 @@
+#include "ui/game_settings.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace recess {
+namespace {
+
+bool IsPlainHost(std::string_view h) {
+  if (h.empty() || h.front() == '.' || h.front() == '-' || h.size() > 253) return false;
+  for (char c : h) {
+    bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    if (!ok) return false;
+  }
+  return true;
+}
+
+void ReadString(const nlohmann::json& o, const char* key, std::string& out) {
+  auto it = o.find(key);
+  if (it != o.end() && it->is_string()) out = it->get<std::string>();
+}
+
+void ReadFloat(const nlohmann::json& o, const char* key, float& out) {
+  auto it = o.find(key);
+  if (it != o.end() && it->is_number()) out = it->get<float>();
+}
+
+}  // namespace
+
+GameConfig::GameConfig(World& world) : world_(world) {
+  settings_.emplace(std::string(kSettingsName), std::make_shared<GameSettings>());
+}
+
+std::shared_ptr<GameSettings> GameConfig::FindSettings(std::string_view name) const {
+  auto it = settings_.find(name);
+  return it == settings_.end() ? nullptr : it->second;
+}
+
+void GameConfig::StoreSettings(std::string name, std::shared_ptr<GameSettings> settings) {
+  settings_[std::move(name)] = std::move(settings);
+}
+
+void GameConfig::RemoveSettings(std::string_view name) {
+  auto it = settings_.find(name);
+  if (it != settings_.end()) settings_.erase(it);
+}
+
+bool GameConfig::SetStoreHost(std::string host) {
+  if (!IsPlainHost(host)) {
+    world_.log().Write("settings: store host \"" + host + "\" is not a host name; keeping " + platform_.storeHost);
+    return false;
+  }
+  platform_.storeHost = std::move(host);
+  return true;
+}
+
+bool GameConfig::Load(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    world_.log().Write("settings: cannot read " + file.string() + "; using defaults");
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+  if (doc.is_discarded() || !doc.is_object()) {
+    world_.log().Write("settings: " + file.string() + " is not a JSON object; using defaults");
+    return false;
+  }
+  if (auto it = doc.find("store"); it != doc.end() && it->is_object()) {
+    std::string host = platform_.storeHost;
+    ReadString(*it, "host", host);
+    if (host != platform_.storeHost) SetStoreHost(host);
+    ReadString(*it, "developerName", platform_.developerName);
+    ReadString(*it, "applicationId", platform_.applicationId);
+  }
+  if (auto it = doc.find(kSettingsName); it != doc.end() && it->is_object()) {
+    auto s = FindSettings(kSettingsName);
+    if (!s) {
+      s = std::make_shared<GameSettings>();
+      StoreSettings(std::string(kSettingsName), s);
+    }
+    ReadFloat(*it, "timeScale", s->timeScale);
+    if (auto b = it->find("showFPSCounter"); b != it->end() && b->is_boolean()) s->showFPSCounter = b->get<bool>();
+    ReadFloat(*it, "MusicVolume", s->MusicVolume);
+    ReadFloat(*it, "SFXVolume", s->SFXVolume);
+  }
+  return true;
+}
+
+std::string FormEncode(std::string_view value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(value.size());
+  for (char ch : value) {
+    auto c = static_cast<unsigned char>(ch);
+    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+                c == '_' || c == '~';
+    if (keep) {
+      out += ch;
+    } else if (c == ' ') {
+      out += '+';
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+std::string StoreDetailsUrl(const PlatformSettings& s) {
+  return "https://" + s.storeHost + "/store/apps/details?id=" + FormEncode(s.applicationId);
+}
+
+std::string StoreDeveloperUrl(const PlatformSettings& s) {
+  return "https://" + s.storeHost + "/store/apps/developer?id=" + FormEncode(s.developerName);
+}
+
+}  // namespace recess

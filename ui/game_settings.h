@@ -1,0 +1,74 @@
+#pragma once
+// The game's settings: the shared "GameSettings" record (music and effects volume) that the UI
+// controller and the named-sound player both hold, and the platform settings (store host,
+// developer store name, application identifier). Both live in the per-world GameConfig,
+// filled from content/settings.json at start-up.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/core/world.h"
+
+namespace recess {
+
+struct GameSettings {
+  float timeScale = 1.0f;
+  bool showFPSCounter = false;
+  float MusicVolume = 0.7f;
+  float SFXVolume = 0.9f;
+
+  void Fields(FieldVisitor& v) {
+    Field(v, "timeScale", timeScale);
+    Field(v, "showFPSCounter", showFPSCounter);
+    Field(v, "MusicVolume", MusicVolume);
+    Field(v, "SFXVolume", SFXVolume);
+  }
+};
+
+struct PlatformSettings {
+  static constexpr std::string_view kDefaultStoreHost = "play.google.com";
+  std::string storeHost{kDefaultStoreHost};
+  std::string developerName = "Recess Playground Studio";
+  std::string applicationId = "com.recessplayground.recess";
+};
+
+/// Per-world settings. The "GameSettings" record exists from the start with its defaults (the
+/// game ships it); its holders share one object, so a change is seen by all at once.
+class GameConfig : public Subsystem {
+ public:
+  static constexpr std::string_view kSettingsName = "GameSettings";
+
+  explicit GameConfig(World& world);
+
+  /// The settings record stored under `name`; null when there is none.
+  std::shared_ptr<GameSettings> FindSettings(std::string_view name) const;
+  void StoreSettings(std::string name, std::shared_ptr<GameSettings> settings);
+  void RemoveSettings(std::string_view name);
+
+  PlatformSettings& platform() { return platform_; }
+  /// Sets the store host; a value that is not a plain host name is refused with a log line.
+  bool SetStoreHost(std::string host);
+
+  /// Reads a settings file: {"store": {"host", "developerName", "applicationId"},
+  /// "GameSettings": {fields}}. Missing keys keep their values; a missing or broken file
+  /// changes nothing and writes one log line. Returns whether the file was read.
+  bool Load(const std::filesystem::path& file);
+
+ private:
+  World& world_;
+  PlatformSettings platform_;
+  std::map<std::string, std::shared_ptr<GameSettings>, std::less<>> settings_;
+};
+
+/// Form encoding of a query value: blanks as "+", everything but letters, digits and "-._~"
+/// as %XX, so no value can reach into the address's host or path.
+std::string FormEncode(std::string_view value);
+
+/// Store details page of this application and the developer page.
+std::string StoreDetailsUrl(const PlatformSettings& s);
+std::string StoreDeveloperUrl(const PlatformSettings& s);
+
+}  // namespace recess

@@ -1,0 +1,312 @@
+#include "ui/gui_handler.h"
+
+#include "level/game_play.h"
+#include "level/global_handler.h"
+#include "platform/audio/audio.h"
+#include "progress/level_manger.h"
+#include "ui/ads_seam.h"
+
+namespace recess {
+
+namespace {
+constexpr float kPauseTimeScale = 0.009f;  // not 0: physics and timed waits keep crawling
+}
+
+void GUIHandler::DescribeOps(OpTable<GUIHandler>& t) {
+  t.Op("Pause", &GUIHandler::Pause)
+      .Op("Resume", &GUIHandler::Resume)
+      .Op("Home", &GUIHandler::Home)
+      .Op("Restart", &GUIHandler::Restart)
+      .Op("Exit", &GUIHandler::Exit)
+      .Op("Next", &GUIHandler::Next)
+      .Op("OKIns", &GUIHandler::OKIns)
+      .Op("ShowIns", &GUIHandler::ShowIns)
+      .Op("SkipCutScene", &GUIHandler::SkipCutScene)
+      .Op("MapHandler", &GUIHandler::MapHandler)
+      .Op("DisableAllWin", &GUIHandler::DisableAllWin)
+      .Op("DialogueEndFun", &GUIHandler::DialogueEndFun)
+      .Op("PlaySound", &GUIHandler::PlaySound)
+      .Op("ChangeMusisVolume", &GUIHandler::ChangeMusisVolume)
+      .Op("ChangeSoundVolume", &GUIHandler::ChangeSoundVolume)
+      .Op("Rate", &GUIHandler::Rate)
+      .Op("MoreGames", &GUIHandler::MoreGames)
+      .Op("SetCashAndDiamondText", &GUIHandler::SetCashAndDiamondText)
+      .Op("TimeHandler", &GUIHandler::TimeHandler)
+      .Op("iFadeInOut", &GUIHandler::iFadeInOut)
+      .Op("ILoadLevel", &GUIHandler::ILoadLevel)
+      .Op("LoadingFun", &GUIHandler::LoadingFun)
+      .Op("SceneLoadFun", &GUIHandler::SceneLoadFun)
+      .Op("ILevelUp", &GUIHandler::ILevelUp)
+      .Op("ILevelFail", &GUIHandler::ILevelFail)
+      .Op("LevelUpFunction", &GUIHandler::LevelUpFunction)
+      .Op("WatchVideo", &GUIHandler::WatchVideo)
+      .Op("AfterWatchVideo", &GUIHandler::AfterWatchVideo);
+}
+
+// --- lifecycle --------------------------------------------------------------------------
+
+void GUIHandler::Awake() {
+  // First live instance wins; a later one stays alive but unregistered.
+  if (!ins.get()) ins = Ref<GUIHandler>(this);
+}
+
+void GUIHandler::OnEnable() {
+  Ref<GUIHandler> self(this);
+  rewardToken_ = AdsSeam::Subscribe([self] {
+    if (GUIHandler* g = self.get()) g->AfterWatchVideo();
+  });
+}
+
+void GUIHandler::OnDisable() {
+  AdsSeam::Unsubscribe(rewardToken_);
+  rewardToken_ = 0;
+}
+
+void GUIHandler::Start() {
+  world().time().SetTimeScale(1);
+  SetShown(hud, false);
+  settings_ = world().Get<GameConfig>().FindSettings(GameConfig::kSettingsName);
+  if (settings_) {
+    if (Slider* s = mainMenu.sliderSound.get()) s->SetValue(settings_->SFXVolume);
+    if (Slider* s = mainMenu.sliderMusic.get()) s->SetValue(settings_->MusicVolume);
+  }
+  ConnectSoundPlayer();
+  SetShown(gamePlayUI.btnAction, false);
+  if (LevelManger::next.get() || LevelManger::reset.get()) {
+    LevelManger::next = false;
+    LevelManger::reset = false;
+    SetShown(menuObj, false);
+    SetShown(levelManagerObj, true);
+  }
+  SetCashAndDiamondText();
+  // The shop's start-up (category headers, first category selected) comes with the shop.
+  if (AdsSeam::destroyBannerAds.get()) AdsSeam::destroyBannerAds.get()();
+  if (AdsSeam::nativeDestroy.get()) AdsSeam::nativeDestroy.get()();
+}
+
+void GUIHandler::LateUpdate() { ConnectSoundPlayer(); }
+
+// A named-sound player that appears later (a new scene) must read the same record too.
+void GUIHandler::ConnectSoundPlayer() {
+  SoundPlayer* player = SoundPlayer::ins.get().get();
+  if (!player || !settings_ || soundPlayerLinked_.get() == player) return;
+  std::shared_ptr<GameSettings> s = settings_;
+  player->SetEffectsVolumeSource([s] { return s->SFXVolume; });
+  soundPlayerLinked_ = Ref<Component>(player);
+}
+
+// --- window operations ------------------------------------------------------------------
+
+void GUIHandler::RunHook(const std::vector<UiAction>& hook, std::string_view name) {
+  RunActions(world(), hook, {}, name);
+}
+
+void GUIHandler::Pause() {
+  PlaySound();
+  gamePlayUI.timeStop = true;
+  RunHook(pauseEvent, "GUIHandler.pauseEvent");
+  world().time().SetTimeScale(kPauseTimeScale);
+}
+
+void GUIHandler::Resume() {
+  PlaySound();
+  gamePlayUI.timeStop = false;
+  world().time().SetTimeScale(1);
+}
+
+void GUIHandler::Home() {
+  PlaySound();
+  world().time().SetTimeScale(1);
+  world().LoadScene("Menu");
+}
+
+void GUIHandler::Restart() {
+  StartRoutine(iFadeInOut());
+  PlaySound();
+  world().time().SetTimeScale(1);
+  world().LoadScene(world().activeSceneName());
+}
+
+void GUIHandler::Exit() {
+  PlaySound();
+  world().RequestQuit();
+}
+
+void GUIHandler::Next() {
+  if (LevelManger* lm = LevelManger::ins.get().get()) lm->LevelCompleted(0);
+  else world().log().Write("GUIHandler.Next: no level manager, the level is not recorded");
+  world().LoadScene("Menu");
+}
+
+void GUIHandler::OKIns() {
+  PlaySound();
+  GamePlay* gp = GamePlay::ins.get().get();
+  // The record being played: the level controller has already mended an unusable stored number.
+  if (gp) {
+    if (Levels* l = gp->CurrentLevel()) SetShown(l->lvlInsideObj, true);
+  }
+  SetShown(gamePlayUI.winHUD, true);
+  gamePlayUI.timeStop = false;
+  if (gp) SetShown(gp->winMap, true);
+}
+
+void GUIHandler::ShowIns(std::string msg) {
+  if (Text* t = gamePlayUI.txtIns.get()) t->SetText(std::move(msg));
+}
+
+void GUIHandler::SkipCutScene() {
+  if (GamePlay* gp = GamePlay::ins.get().get()) gp->InitGame();
+}
+
+void GUIHandler::MapHandler(bool val) {
+  if (GamePlay* gp = GamePlay::ins.get().get()) SetShown(gp->winMap, val);
+}
+
+void GUIHandler::DisableAllWin() {
+  SetShown(gamePlayUI.winLevelUp, false);
+  SetShown(gamePlayUI.winLevelFail, false);
+  SetShown(gamePlayUI.winPause, false);
+}
+
+void GUIHandler::DialogueEndFun() { GamePlay::isChatEnd = true; }
+
+void GUIHandler::PlaySound() {
+  if (SoundPlayer* p = SoundPlayer::ins.get().get()) p->PlayEffect("ButtonSound");
+}
+
+void GUIHandler::ChangeMusisVolume() {
+  Slider* slider = mainMenu.sliderMusic.get();
+  if (!slider) return;
+  if (settings_) settings_->MusicVolume = slider->value();
+  SceneObject* music = world().Find("Music");
+  if (!music) return;
+  AudioSource* source = music->GetComponent<AudioSource>();
+  if (!source) return;
+  // The music item's own volume scales the slider; without that item the slider alone counts.
+  float itemVolume = 1;
+  SoundPlayer* player = SoundPlayer::ins.get().get();
+  if (player && player->sounds.size() > 1) itemVolume = player->sounds[1].volume;
+  source->SetVolume(itemVolume * slider->value());
+}
+
+void GUIHandler::ChangeSoundVolume() {
+  Slider* slider = mainMenu.sliderSound.get();
+  if (slider && settings_) settings_->SFXVolume = slider->value();
+}
+
+void GUIHandler::Rate() {
+  PlaySound();
+  world().OpenURL(StoreDetailsUrl(world().Get<GameConfig>().platform()));
+}
+
+void GUIHandler::MoreGames() { world().OpenURL(StoreDeveloperUrl(world().Get<GameConfig>().platform())); }
+
+void GUIHandler::SetCashAndDiamondText() {
+  if (Text* t = inventory.txtCash.get()) t->SetText(std::to_string(GlobalHandler::SavedCash(world())));
+  if (Text* t = inventory.txtDiamonds.get()) t->SetText(std::to_string(GlobalHandler::SavedDiamond(world())));
+}
+
+void GUIHandler::TimeHandler(float _time) { world().time().SetTimeScale(_time); }
+
+Routine GUIHandler::iFadeInOut() {
+  Ref<SceneObject> panel = fadeInOut;
+  SetShown(panel, true);
+  co_await Wait(1);
+  SetShown(panel, false);
+}
+
+// --- loading flow -----------------------------------------------------------------------
+
+Routine GUIHandler::ILoadLevel() {
+  SetShown(topCanvas, false);
+  SetShown(levelManagerObj, false);
+  world().time().SetTimeScale(1);
+  co_await Wait(0);
+}
+
+Routine GUIHandler::LoadingFun() {
+  SetShown(gamePlayObj, true);
+  SetShown(loadingObj, false);
+  co_await Wait(0);
+}
+
+void GUIHandler::SceneLoadFun(std::string sceneName) { world().LoadScene(sceneName); }
+
+// --- level outcome ----------------------------------------------------------------------
+// These routines are usually owned by another component (the player, an enemy's death
+// handler), so they check after every wait that this controller still exists.
+
+void GUIHandler::StopMusic() {
+  if (SceneObject* music = world().Find("Music")) {
+    if (AudioSource* source = music->GetComponent<AudioSource>()) source->Stop();
+  }
+}
+
+Routine GUIHandler::ILevelUp(float _time) {
+  Ref<GUIHandler> self(this);
+  if (GamePlay* gp = GamePlay::ins.get().get()) {
+    SetShown(gp->winMap, false);
+    gp->JoyStickControl();
+  }
+  co_await Wait(1.5);
+  if (!self) co_return;
+  gamePlayUI.timeStop = true;
+  if (IsOpen(gamePlayUI.winLevelFail)) co_return;  // the level has already failed
+  co_await Wait(_time);
+  if (!self) co_return;
+  StopMusic();
+  if (SoundPlayer* p = SoundPlayer::ins.get().get()) p->PlayEffect("LevelUp");
+  int level = GlobalHandler::LevelIndex(world());
+  if (level >= 1 && level <= 9 && level % 2 == 1) {
+    // Early odd levels ask for a rating first; its continue action grants the reward.
+    co_await Wait(1.5);
+    if (!self) co_return;
+    RunHook(levelUpRateEvent, "GUIHandler.levelUpRateEvent");
+    co_return;
+  }
+  LevelUpFunction();
+}
+
+void GUIHandler::LevelUpFunction() {
+  if (IsOpen(gamePlayUI.winLevelFail)) {
+    SetShown(gamePlayUI.winRate, false);
+    return;
+  }
+  int reward = world().random().Range(159, 259);
+  GlobalHandler::SetSavedCash(world(), GlobalHandler::SavedCash(world()) + reward);
+  if (Text* t = gamePlayUI.txtLevelUp.get()) t->SetText(std::to_string(reward));
+  SetCashAndDiamondText();
+  world().Emit({EventKind::LevelOutcome, "up", GlobalHandler::LevelIndex(world())});
+  RunHook(levelUpEvent, "GUIHandler.levelUpEvent");
+}
+
+Routine GUIHandler::ILevelFail(float _time) {
+  Ref<GUIHandler> self(this);
+  if (GamePlay* gp = GamePlay::ins.get().get()) {
+    SetShown(gp->winMap, false);
+    gp->JoyStickControl();
+  }
+  co_await Wait(1.5);
+  if (!self) co_return;
+  gamePlayUI.timeStop = true;
+  if (IsOpen(gamePlayUI.winLevelUp)) co_return;  // the level has already been won
+  co_await Wait(_time);
+  if (!self) co_return;
+  GlobalHandler::SetSavedCash(world(), GlobalHandler::SavedCash(world()) + 0);
+  if (Text* t = gamePlayUI.txtLevelFail.get()) t->SetText("0");
+  SetCashAndDiamondText();
+  world().Emit({EventKind::LevelOutcome, "fail", GlobalHandler::LevelIndex(world())});
+  RunHook(levelFailEvent, "GUIHandler.levelFailEvent");
+}
+
+void GUIHandler::WatchVideo() {
+  // The ad sequencer fills this slot; until then there is no video to show.
+  if (AdsSeam::showRewardedAds.get()) AdsSeam::showRewardedAds.get()(3);
+}
+
+void GUIHandler::AfterWatchVideo() {
+  if (Text* t = inventory.txtCash.get()) t->SetText(std::to_string(GlobalHandler::SavedCash(world())));
+  if (IsOpen(gamePlayUI.winSideMission)) SetShown(gamePlayUI.winSideMission, false);
+}
+
+}  // namespace recess

@@ -1,0 +1,121 @@
+#pragma once
+// The UI controller of the whole game, on the persistent UI root: menus, loading and gameplay
+// panels, the fade, the gameplay windows (`gamePlayUI`), the window operations bound to the
+// buttons, the volume sliders, the currency display and the level outcome screens.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/world.h"
+#include "platform/ui/actions.h"
+#include "ui/game_play_ui.h"
+#include "ui/game_settings.h"
+#include "ui/inventory.h"
+
+namespace recess {
+
+class GUIHandler : public ComponentOf<GUIHandler> {
+ public:
+  static constexpr std::string_view kTypeName = "GUIHandler";
+  static inline ClassWide<Ref<GUIHandler>> ins{};
+  /// The shop's equip label.
+  static inline ClassWide<std::string> equipText{std::string("EQUIP")};
+
+  Ref<SceneObject> menuObj;
+  Ref<SceneObject> levelManagerObj;
+  Ref<SceneObject> gamePlayObj;
+  Ref<SceneObject> loadingObj;
+  Ref<SceneObject> topCanvas;
+  Ref<SceneObject> fadeInOut;
+  Ref<SceneObject> notEnoughCanvas;
+  Ref<SceneObject> hud;
+  MainMenu mainMenu;
+  Inventory inventory;
+  GamePlayUI gamePlayUI;
+  std::vector<UiAction> startEvent;
+  std::vector<UiAction> pauseEvent;
+  std::vector<UiAction> levelUpEvent;
+  std::vector<UiAction> levelUpRateEvent;
+  std::vector<UiAction> levelFailEvent;
+
+  /// The shared settings record taken at start-up; null when none is stored.
+  const std::shared_ptr<GameSettings>& settings() const { return settings_; }
+
+  // --- lifecycle ------------------------------------------------------------------------
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void Start() override;
+  void LateUpdate() override;
+
+  // --- window operations ------------------------------------------------------------------
+  void Pause();
+  void Resume();
+  void Home();
+  void Restart();
+  void Exit();
+  void Next();
+  void OKIns();
+  void ShowIns(std::string msg);
+  void SkipCutScene();
+  void MapHandler(bool val);
+  void DisableAllWin();
+  void DialogueEndFun();
+  void PlaySound();
+  void ChangeMusisVolume();
+  void ChangeSoundVolume();
+  void Rate();
+  void MoreGames();
+  void SetCashAndDiamondText();
+  void TimeHandler(float _time);
+  Routine iFadeInOut();
+
+  // --- loading flow -----------------------------------------------------------------------
+  Routine ILoadLevel();
+  Routine LoadingFun();
+  void SceneLoadFun(std::string sceneName);
+
+  // --- level outcome ----------------------------------------------------------------------
+  Routine ILevelUp(float _time);
+  Routine ILevelFail(float _time);
+  void LevelUpFunction();
+  void WatchVideo();
+  void AfterWatchVideo();
+
+  /// Runs one of the five event hooks.
+  void RunHook(const std::vector<UiAction>& hook, std::string_view name);
+
+  void VisitFields(FieldVisitor& v) override {
+    Field(v, "menuObj", menuObj);
+    Field(v, "levelManagerObj", levelManagerObj);
+    Field(v, "gamePlayObj", gamePlayObj);
+    Field(v, "loadingObj", loadingObj);
+    Field(v, "topCanvas", topCanvas);
+    Field(v, "fadeInOut", fadeInOut);
+    Field(v, "notEnoughCanvas", notEnoughCanvas);
+    Field(v, "hud", hud);
+    Field(v, "mainMenu", mainMenu);
+    Field(v, "inventory", inventory);
+    Field(v, "gamePlayUI", gamePlayUI);
+    Field(v, "startEvent", startEvent);
+    Field(v, "pauseEvent", pauseEvent);
+    Field(v, "levelUpEvent", levelUpEvent);
+    Field(v, "levelUpRateEvent", levelUpRateEvent);
+    Field(v, "levelFailEvent", levelFailEvent);
+  }
+  static void DescribeOps(OpTable<GUIHandler>& t);
+
+ private:
+  void ConnectSoundPlayer();
+  void StopMusic();
+
+  std::shared_ptr<GameSettings> settings_;
+  int equiped = 1;
+  int itemIndex = 1;
+  int itemDetailIndex = 1;
+  int rewardToken_ = 0;
+  Ref<Component> soundPlayerLinked_;
+};
+
+}  // namespace recess
