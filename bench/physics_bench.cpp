@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "platform/core/random.h"
+#include "platform/core/world.h"
 #include "platform/physics/broadphase.h"
+#include "platform/physics/physics.h"
 
 #ifdef RECESS_HAVE_BULLET
 #include <btBulletCollisionCommon.h>
@@ -162,6 +164,32 @@ void BM_SpherePairs(benchmark::State& state) {
 #endif
 }
 BENCHMARK(BM_SpherePairs)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The whole step through the frame loop: bodies integrated, shapes rebuilt, pairs found and
+// trigger events delivered, for n slowly drifting trigger spheres at the density above.
+void BM_WorldStep(benchmark::State& state) {
+  const size_t n = size_t(state.range(0));
+  World world;
+  Random rng(99);
+  float side = std::cbrt(float(n) / kDensity);
+  for (size_t i = 0; i < n; ++i) {
+    SceneObject& o = world.CreateObject("s");
+    o.SetPosition({rng.Range(0.f, side), rng.Range(0.f, side), rng.Range(0.f, side)});
+    auto* c = o.AddComponent<SphereCollider>();
+    c->radius = rng.Range(0.4f, 0.8f);
+    c->isTrigger = true;
+    auto* rb = o.AddComponent<Rigidbody>();
+    rb->useGravity = false;
+    rb->velocity = {rng.Range(-0.05f, 0.05f), rng.Range(-0.05f, 0.05f), rng.Range(-0.05f, 0.05f)};
+  }
+  PhysicsWorld& physics = PhysicsWorld::Of(world);
+  world.RunFrames(10);
+  state.counters["overlaps"] = double(physics.overlapCount());
+  uint64_t steps0 = physics.stepCount();
+  for (auto _ : state) world.Frame();
+  state.counters["steps_per_frame"] = double(physics.stepCount() - steps0) / double(state.iterations());
+}
+BENCHMARK(BM_WorldStep)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace recess

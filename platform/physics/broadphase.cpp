@@ -32,10 +32,15 @@ void SweepAndPrune::Prepare(size_t n, std::span<const Vec3> centres, std::span<c
     }
     double count = n ? double(n) : 1.0, var[3];
     for (int k = 0; k < 3; ++k) var[k] = sq[k] / count - (sum[k] / count) * (sum[k] / count);
-    int order[3] = {0, 1, 2};
-    std::stable_sort(order, order + 3, [&](int a, int b) { return var[a] > var[b] + 1e-12; });
-    sweepAxis_ = order[0];
-    stripAxis_ = order[1];
+    // Ties keep the lower axis, so the choice is the same on every run.
+    int first = 0;
+    for (int k = 1; k < 3; ++k)
+      if (var[k] > var[first] + 1e-12) first = k;
+    int second = first == 0 ? 1 : 0;
+    for (int k = 0; k < 3; ++k)
+      if (k != first && var[k] > var[second] + 1e-12) second = k;
+    sweepAxis_ = first;
+    stripAxis_ = second;
   }
   float maxStrip = 0, maxSweep = 0;
   for (size_t i = 0; i < n; ++i) {

@@ -72,8 +72,11 @@ void Rigidbody::Integrate(float dt, Vec3 gravity) {
 
   // Torque to angular acceleration through the inertia, taken about the body's own axes.
   const Quat q = o.rotation();
-  const Vec3 inertia = inertiaTensor();
+  // Only torques need the inertia, and finding it means a look at the collider.
+  const bool torqued = torque_ != Vec3{} || angularImpulse_ != Vec3{};
+  const Vec3 inertia = torqued ? inertiaTensor() : Vec3{};
   auto throughInertia = [&](Vec3 t) {
+    if (t == Vec3{}) return t;
     Vec3 l = q.Inverse() * t;
     l = {inertia.x > 0 ? l.x / inertia.x : 0, inertia.y > 0 ? l.y / inertia.y : 0,
          inertia.z > 0 ? l.z / inertia.z : 0};
