@@ -208,13 +208,12 @@ TEST_F(Triggers, IgnoreCollisionBeforeAnyStepMeansNoEventsEver) {
 
 TEST_F(Triggers, IgnoringFromInsideACallbackStopsTheRestOfThatPair) {
   SceneObject& a = SphereAt(w, log, "a", {0, 0, 0}, 0.5f, true);
-  SceneObject& b = SphereAt(w, log, "b", {0.5f, 0, 0}, 0.5f, false);
+  SphereAt(w, log, "b", {0.5f, 0, 0}, 0.5f, false);
   a.GetComponent<TriggerLog>()->react = [&](TriggerLog&, const char*, Collider& other) {
     IgnoreCollision(ColliderOfObject(a), other);
   };
   w.RunFrames(5);
   EXPECT_EQ(log, (Events{"a enter b @2/1"})) << "b's side of the same event is not delivered";
-  (void)b;
 }
 
 TEST_F(Triggers, TimeScaleZeroMeansNoStepsAndNoEvents) {
