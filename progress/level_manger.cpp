@@ -76,7 +76,7 @@ void LevelManger::Save() {
   data->IsGameStartedFirstTime = IsGameStartedFirstTime;
   // Written beside the old file and renamed over it, so the old progress stays whole until
   // the new one is complete.
-  auto result = WriteFileAtomic(FilePath(), nrbf::WriteLevelData(*data));
+  auto result = WriteFileAtomic(FilePath(), nrbf::WriteLevelData(*data), fileOps.get());
   if (!result) world().log().Write("LevelData.dat couldn't be saved: " + result.error);
 }
 

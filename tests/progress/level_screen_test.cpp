@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include "tests/progress/menu_fixture.h"
+#include "ui/gui_handler.h"
+
+namespace recess {
+namespace {
+
+using testing::ButtonOf;
+using testing::In;
+using testing::MakeMenu;
+using testing::Progress;
+using testing::StarsShown;
+using testing::TempDir;
+using testing::WriteProgress;
+
+TEST(LevelScreen, ListAndIconModesBuildNamedButtonsUnderThePanel) {
+  struct Case {
+    const char* name;
+    bool zigzag, icons;
+    float scale;
+    size_t recorded;
+  };
+  for (const auto& c : {Case{"list", true, false, 0.9f, 4}, Case{"icon", false, true, 1.0f, 0}}) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    World w(In(dir));
+    auto* m = MakeMenu(w, 4, c.zigzag, c.icons);
+    auto* panel = m->parentFirst.get();
+    ASSERT_EQ(panel->childCount(), 4u);
+    for (size_t i = 0; i < 4; ++i) {
+      auto* b = panel->GetChild(i);
+      EXPECT_EQ(b->name(), std::to_string(i + 1)) << "created in level order";
+      EXPECT_FLOAT_EQ(b->localScale().x, c.scale);
+      EXPECT_FLOAT_EQ(b->localScale().y, c.scale);
+      EXPECT_FLOAT_EQ(b->localScale().z, c.scale);
+    }
+    EXPECT_EQ(m->lvlObj.size(), c.recorded);
+  }
+}
+
+TEST(LevelScreen, StarsShowPerButtonAndNeverOnTheCurrentLevel) {
+  TempDir dir;
+  // Level 3 claims more stars than the button has pictures; level 4 is the current one.
+  WriteProgress(dir, Progress(5, 4, {2, 0, 7, 3, 1}));
+  World w(In(dir));
+  auto* m = MakeMenu(w, 5);
+  w.Frame();
+  const int expected[] = {2, 0, testing::kStarPictures, 0, 1};
+  for (int level = 1; level <= 5; ++level) {
+    SCOPED_TRACE(level);
+    EXPECT_EQ(StarsShown(*ButtonOf(*m, level)), expected[level - 1]);
+  }
+  EXPECT_TRUE(ButtonOf(*m, 4)->CurrentLevel->activeSelf());
+  EXPECT_FLOAT_EQ(w.time().timeScale(), 1);
+}
+
+TEST(LevelScreen, IconButtonsTakeTheirPictureAndLockState) {
+  TempDir dir;
+  WriteProgress(dir, Progress(3, 2, {1, 0, 0}));
+  World w(In(dir));
+  auto* m = MakeMenu(w, 3, false, true, {"one", "two"});
+  auto* panel = m->parentFirst.get();
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i + 1);
+    auto* b = panel->GetChild(i)->GetComponent<LevelsClick>();
+    EXPECT_TRUE(TypeOf<LevelsClick>().Call(*b, "InitializeIcons"));
+    EXPECT_EQ(b->LevelNo->text, std::to_string(i + 1));
+  }
+  auto button = [&](size_t i) { return panel->GetChild(i)->GetComponent<LevelsClick>(); };
+  EXPECT_EQ(button(0)->btn->GetComponent<Image>()->sprite, "one");
+  EXPECT_EQ(button(1)->btn->GetComponent<Image>()->sprite, "two");
+  EXPECT_EQ(button(2)->btn->GetComponent<Image>()->sprite, "") << "no picture for level 3: left as it was";
+  EXPECT_EQ(StarsShown(*button(0)), 1);
+  EXPECT_TRUE(button(1)->CurrentLevel->activeSelf());
+  EXPECT_FALSE(button(1)->LockIcon->activeSelf());
+  EXPECT_TRUE(button(2)->LockIcon->activeSelf());
+}
+
+// Pressing a level button leaves for the loading scene, with or without the persistent UI.
+struct PlayScene {
+  TempDir dir;
+  World w{In(dir)};
+  LevelManger* m = nullptr;
+  GUIHandler* gui = nullptr;
+  SceneObject* topCanvas = nullptr;
+  SceneObject* levelPanel = nullptr;
+
+  explicit PlayScene(bool withGui) {
+    w.log().SetEcho(false);
+    WriteProgress(dir, Progress(5, 4));
+    w.RegisterScene("Menu", [](World&) { return true; });
+    w.RegisterScene("Loading", [](World&) { return true; });
+    w.LoadScene("Menu");
+    w.Frame();
+    if (withGui) {
+      auto& root = w.CreateObject("MainParent");
+      w.MarkPersistent(root);
+      topCanvas = &w.CreateObject("TopCanvas", &root);
+      levelPanel = &w.CreateObject("LevelSelection", &root);
+      w.BeginBatch();
+      gui = root.AddComponent<GUIHandler>();
+      gui->topCanvas = Ref<SceneObject>(topCanvas);
+      gui->levelManagerObj = Ref<SceneObject>(levelPanel);
+      w.EndBatch();
+    }
+    m = MakeMenu(w, 5);
+    w.Frame();
+  }
+
+  // The button as the scene binds it: its click calls Play.
+  void Press(int level) {
+    auto* b = ButtonOf(*m, level);
+    b->btn->onClick.push_back(UiAction::Call(b->gameObject(), "Play"));
+    b->btn->Click();
+  }
+};
+
+TEST(LevelScreen, PlayStoresTheLevelBeforeTheSceneChanges) {
+  for (bool withGui : {false, true}) {
+    SCOPED_TRACE(withGui ? "with the persistent UI" : "empty UI slot");
+    PlayScene s(withGui);
+    std::vector<int> interstitials;
+    LevelsClick::showInterstitialAds = [&](int slot) { interstitials.push_back(slot); };
+    s.w.time().SetTimeScale(0.009f);
+
+    s.Press(4);
+
+    EXPECT_EQ(Prefs(s.w).GetInt("CurrentLevel"), 4);
+    EXPECT_EQ(Prefs(s.w).GetInt("Complete"), 4);
+    EXPECT_EQ(s.w.activeSceneName(), "Menu") << "the switch waits for the end of the frame";
+    EXPECT_EQ(interstitials, std::vector<int>{4});
+    if (withGui) {
+      EXPECT_FALSE(s.topCanvas->activeSelf());
+      EXPECT_FALSE(s.levelPanel->activeSelf());
+    }
+    EXPECT_FLOAT_EQ(s.w.time().timeScale(), withGui ? 1.0f : 0.009f);
+    s.w.Frame();
+    EXPECT_EQ(s.w.activeSceneName(), "Loading");
+  }
+}
+
+TEST(LevelScreen, NoInterstitialWithoutAConnectionOrASequencer) {
+  {
+    PlayScene s(false);
+    int requests = 0;
+    LevelsClick::showInterstitialAds = [&](int) { ++requests; };
+    LevelsClick::noInternet = true;
+    s.Press(2);
+    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(Prefs(s.w).GetInt("Complete"), 2);
+  }
+  {
+    PlayScene s(false);  // no sequencer: the request slot is empty and the level still loads
+    s.Press(1);
+    s.w.Frame();
+    EXPECT_EQ(s.w.activeSceneName(), "Loading");
+  }
+}
+
+TEST(LevelScreen, LockedButtonDoesNotPlay) {
+  PlayScene s(false);
+  s.Press(5);
+  s.w.Frame();
+  EXPECT_EQ(Prefs(s.w).GetInt("Complete"), 0);
+  EXPECT_EQ(s.w.activeSceneName(), "Menu");
+}
+
+TEST(LevelScreen, ButtonsWithoutALevelNumberAreLeftAlone) {
+  for (const char* name : {"", "0", "-2", "4a", "Level 3", "99999999999"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ParseLevelNumber(name), 0);
+  }
+  EXPECT_EQ(ParseLevelNumber("12"), 12);
+
+  PlayScene s(false);
+  auto* b = ButtonOf(*s.m, 2);
+  b->gameObject().SetName("back");
+  b->InitializeLevel();
+  b->Play();
+  s.w.Frame();
+  EXPECT_EQ(Prefs(s.w).GetInt("Complete"), 0);
+  EXPECT_EQ(s.w.activeSceneName(), "Menu");
+}
+
+TEST(LevelScreen, MainMenuLoadsTheMenuScene) {
+  PlayScene s(false);
+  s.w.LoadScene("Loading");
+  s.w.Frame();
+  ASSERT_EQ(s.w.activeSceneName(), "Loading");
+  EXPECT_TRUE(TypeOf<LevelManger>().Call(*s.m, "MainMenu"));
+  s.w.Frame();
+  EXPECT_EQ(s.w.activeSceneName(), "Menu");
+}
+
+}  // namespace
+}  // namespace recess
