@@ -185,8 +185,10 @@ TEST_F(Bodies, ThrownStoneEntersATriggerZone) {
   ASSERT_EQ(HeardBy(log, "zone").size(), 1u);
   EXPECT_EQ(HeardBy(log, "zone")[0].substr(0, 16), "zone enter stone");
   EXPECT_NE(HeardBy(log, "zone")[0].find("/10"), std::string::npos);
-  w.Destroy(&stone);
-  w.RunFrames(3);
+  log.clear();
+  w.Destroy(&stone);  // picked up: the zone hears it leave
+  Steps(11);  // frame 13 has no step and frees the stone; frame 14 steps
+  EXPECT_EQ(HeardBy(log, "zone"), (Events{"zone exit stone @14/11"}));
 }
 
 }  // namespace
