@@ -43,7 +43,7 @@ void ActionTrigger::OnTriggerExit(Collider& other) {
 
 ActionTrigger* ActionHandler::currentTrigger() const {
   for (auto it = inside_.rbegin(); it != inside_.rend(); ++it)
-    if (ActionTrigger* t = it->get(); t && t->isActiveAndEnabled()) return t;
+    if (ActionTrigger* t = it->get(); t && t->usable()) return t;
   return nullptr;
 }
 
@@ -59,7 +59,7 @@ void ActionHandler::ExitTrigger(ActionTrigger& t) {
 bool ActionHandler::DoAction() {
   if (auto* hc = GetComponent<HealthController>(); hc && hc->isDead) return false;
   ActionTrigger* t = currentTrigger();
-  if (!t || !t->usable()) return false;
+  if (!t) return false;
   Ref<ActionTrigger> keep(t);
   ++t->uses_;
   if (performAction) performAction(*t);

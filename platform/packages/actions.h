@@ -50,7 +50,7 @@ class ActionHandler : public ComponentOf<ActionHandler> {
 
   std::function<void(ActionTrigger&)> performAction;
 
-  /// The trigger entered last among those the player still stands in.
+  /// The usable trigger entered last among those the player still stands in.
   ActionTrigger* currentTrigger() const;
   /// Performs the current trigger; false when there is none usable (or the player is dead).
   bool DoAction();
@@ -126,7 +126,11 @@ class CashPickup : public ComponentOf<CashPickup> {
 
   void OnTriggerEnter(Collider& other) override;
   void VisitFields(FieldVisitor& v) override { Field(v, "amount", amount); }
-  static void DescribeOps(OpTable<CashPickup>& t) { t.Op("Collect", &CashPickup::Collect); }
+  // A template, so types extending this one keep the operations.
+  template <class T>
+  static void DescribeOps(OpTable<T>& t) {
+    t.Op("Collect", static_cast<void (T::*)()>(&CashPickup::Collect));
+  }
 
  protected:
   virtual void OnCollected() {}
@@ -150,7 +154,10 @@ class OnScreenButton : public ComponentOf<OnScreenButton> {
 
   void Start() override;
   void VisitFields(FieldVisitor& v) override;
-  static void DescribeOps(OpTable<OnScreenButton>& t) { t.Op("Press", &OnScreenButton::Press); }
+  template <class T>
+  static void DescribeOps(OpTable<T>& t) {
+    t.Op("Press", static_cast<void (T::*)()>(&OnScreenButton::Press));
+  }
 
  protected:
   virtual void OnPressed() {}

@@ -265,6 +265,33 @@ TEST(Motor, PlayerIsDrivenByKeys) {
   w.RunSeconds(1);
   EXPECT_NEAR(ch.obj->position().x, -2, 0.1f);
   EXPECT_FALSE(ch.in->sprint);
+  in.Release("left");
+
+  // The on-screen joystick pushed halfway right: half walk speed.
+  auto* joy = w.CreateObject("joystick").AddComponent<Joystick>();
+  joy->followPointer = false;
+  joy->SetAxesFromPosition({50, 0, 0});
+  Vec3 before = ch.obj->position();
+  w.RunSeconds(1);
+  EXPECT_NEAR(ch.obj->position().x - before.x, 1, 0.1f);
+}
+
+TEST(Registration, EveryPackageTypeIsLoadableByName) {
+  RegisterPackageComponents();
+  for (const char* name : {"HealthController", "CharacterController", "MeleeInput", "MeleeManager", "AIController",
+                           "ActionTrigger", "ActionHandler", "DelayedEvents", "ObjectRotator", "CashPickup",
+                           "OnScreenButton"}) {
+    SCOPED_TRACE(name);
+    const ComponentType* t = Components().Find(name);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->make);
+    EXPECT_EQ(t->make()->Type().name, name);
+  }
+  // The controller answers the health operations it inherits.
+  World w;
+  auto* cc = w.CreateObject("c").AddComponent<CharacterController>();
+  EXPECT_TRUE(cc->Type().Call(*cc, "TakeDamage", 25.0f));
+  EXPECT_FLOAT_EQ(cc->currentHealth, 75);
 }
 
 }  // namespace
