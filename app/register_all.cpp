@@ -2,12 +2,14 @@
 
 #include "level/register.h"
 #include "platform/register.h"
+#include "progress/register.h"
 
 namespace recess {
 
 void RegisterAllComponents() {
   RegisterPlatformComponents();
   RegisterLevelComponents();
+  RegisterProgressComponents();
 }
 
 }  // namespace recess

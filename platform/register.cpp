@@ -1,5 +1,6 @@
 #include "platform/register.h"
 
+#include "platform/packages/character.h"
 #include "platform/physics/physics.h"
 #include "platform/ui/presentation.h"
 
@@ -8,6 +9,7 @@ namespace recess {
 void RegisterPlatformComponents() {
   RegisterPhysicsComponents();
   RegisterPresentationComponents();
+  RegisterPackageComponents();
 }
 
 }  // namespace recess
