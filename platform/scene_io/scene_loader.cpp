@@ -68,9 +68,73 @@ std::string Message(std::string_view file, const Failure& f) {
   return std::string(file) + ": " + (f.where.empty() ? "(top level)" : f.where) + ": " + f.what;
 }
 
+/// Finds a key repeated within one JSON object, which a parsed document silently drops.
+class RepeatedKeys final : public nlohmann::json_sax<SceneJson> {
+ public:
+  std::optional<std::string> found;  ///< pointer to the second occurrence
+
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t&) override { return Value(); }
+  bool binary(binary_t&) override { return Value(); }
+  bool start_object(std::size_t) override {
+    frames_.emplace_back().object = true;
+    return true;
+  }
+  bool key(string_t& k) override {
+    Frame& top = frames_.back();
+    top.key = k;
+    if (!top.keys.insert(k).second) {
+      found = Pointer();
+      return false;
+    }
+    return true;
+  }
+  bool end_object() override { return End(); }
+  bool start_array(std::size_t) override {
+    frames_.emplace_back().object = false;
+    return true;
+  }
+  bool end_array() override { return End(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  struct Frame {
+    bool object = false;
+    size_t index = 0;
+    std::string key;
+    std::unordered_set<std::string> keys;
+  };
+  bool Value() {
+    if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
+    return true;
+  }
+  bool End() {
+    frames_.pop_back();
+    return Value();
+  }
+  std::string Pointer() const {
+    std::string p;
+    for (auto& f : frames_) p = f.object ? At(p, f.key) : At(p, f.index);
+    return p;
+  }
+  std::vector<Frame> frames_;
+};
+
 std::optional<SceneJson> Parse(std::string_view text, Failure& f) {
   try {
-    return SceneJson::parse(text.begin(), text.end());
+    SceneJson doc = SceneJson::parse(text.begin(), text.end());
+    RepeatedKeys repeated;
+    SceneJson::sax_parse(text.begin(), text.end(), &repeated);
+    if (repeated.found) {
+      f.where = *repeated.found;
+      f.what = "a key repeated within one object (only one value can count)";
+      return std::nullopt;
+    }
+    return doc;
   } catch (const SceneJson::parse_error& e) {
     size_t off = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
     size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(off), '\n'));
