@@ -43,6 +43,9 @@ std::filesystem::path LevelManger::FilePath() const {
 int LevelManger::LevelCount() const { return std::max(TotalLevels, 0); }
 
 void LevelManger::Load() {
+  // After a failed save the file is older than the progress in memory; reading it back
+  // would undo the change the player just made.
+  if (unsaved_) return;
   const auto path = FilePath();
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) return;  // first run: nothing to load
@@ -77,6 +80,7 @@ void LevelManger::Save() {
   // Written beside the old file and renamed over it, so the old progress stays whole until
   // the new one is complete.
   auto result = WriteFileAtomic(FilePath(), nrbf::WriteLevelData(*data), fileOps.get());
+  unsaved_ = !result;
   if (!result) world().log().Write("LevelData.dat couldn't be saved: " + result.error);
 }
 

@@ -80,6 +80,7 @@ class LevelManger : public ComponentOf<LevelManger> {
   int LevelCount() const;
 
   std::optional<LevelData> data;
+  bool unsaved_ = false;  ///< the last save failed: memory is ahead of the file
 };
 
 }  // namespace recess

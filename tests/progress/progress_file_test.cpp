@@ -225,6 +225,41 @@ TEST(LevelProgress, FailedSaveKeepsTheOldFileAndLogsOnce) {
   EXPECT_EQ(w.log().Count("couldn't be saved"), 1u);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"LevelData.dat"})) << "no temporary file is left";
   EXPECT_TRUE(LevelManger::next.get());
+  EXPECT_EQ(m->Levels, (std::vector<bool>{true, true, true, false})) << "the completion stays in memory";
+  EXPECT_EQ(m->Stars, (std::vector<int>{3, 2, 0, 0}));
+  EXPECT_EQ(m->currentLevel, 3);
+  EXPECT_TRUE(testing::ButtonOf(*m, 3)->btn->interactable);
+
+  // The next save that gets through writes it.
+  LevelManger::fileOps = FileOps{};
+  m->Save();
+  EXPECT_EQ(ReadProgress(dir), Progress(4, 3, {3, 2}));
+  EXPECT_EQ(w.log().Count("couldn't be saved"), 1u);
+}
+
+TEST(LevelProgress, ResetThatCannotBeSavedStillResetsTheScreen) {
+  TempDir dir;
+  WriteProgress(dir, Progress(3, 3, {1, 1, 1}));
+  const std::string before = dir.Read("LevelData.dat");
+  World w(In(dir));
+  w.log().SetEcho(false);
+  auto* m = MakeMenu(w, 3);
+  FileOps noRename;
+  noRename.rename = [](const char*, const char*) {
+    errno = EIO;
+    return -1;
+  };
+  LevelManger::fileOps = noRename;
+
+  m->Reset();
+
+  EXPECT_EQ(dir.Read("LevelData.dat"), before);
+  EXPECT_EQ(m->Levels, (std::vector<bool>{true, false, false}));
+  EXPECT_EQ(m->Stars, (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(m->currentLevel, 1);
+  EXPECT_FALSE(m->IsGameStartedFirstTime);
+  EXPECT_FALSE(testing::ButtonOf(*m, 2)->btn->interactable);
+  EXPECT_GE(w.log().Count("couldn't be saved"), 1u);
 }
 
 TEST(LevelProgress, FailedFirstSaveStillLeavesAPlayableDefault) {
