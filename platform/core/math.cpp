@@ -30,21 +30,24 @@ Quat Quat::Normalized() const {
 }
 
 Vec3 Quat::EulerAngles() const {
-  // Inverse of Y * X * Z composition.
-  Quat q = Normalized();
-  float sinX = 2.0f * (q.w * q.x - q.y * q.z);
-  sinX = std::clamp(sinX, -1.0f, 1.0f);
-  float ex, ey, ez;
-  if (std::fabs(sinX) > 0.9999f) {
-    ex = std::copysign(90.0f, sinX);
-    ey = std::atan2(2.0f * (q.w * q.y - q.x * q.z), 1.0f - 2.0f * (q.y * q.y + q.z * q.z)) / kDeg;
+  // Inverse of the Y * X * Z composition, in double precision so pitches close to straight up
+  // keep their roll.
+  double l = std::sqrt(double(w) * w + double(x) * x + double(y) * y + double(z) * z);
+  if (l < 1e-12) return {};
+  double qw = w / l, qx = x / l, qy = y / l, qz = z / l;
+  double sinX = std::clamp(2.0 * (qw * qx - qy * qz), -1.0, 1.0);
+  constexpr double kToDeg = 180.0 / 3.14159265358979323846;
+  double ex, ey, ez;
+  if (std::fabs(sinX) > 0.9999999) {
+    ex = std::copysign(90.0, sinX);
+    ey = std::atan2(2.0 * (qw * qy - qx * qz), 1.0 - 2.0 * (qy * qy + qz * qz)) * kToDeg;
     ez = 0;
   } else {
-    ex = std::asin(sinX) / kDeg;
-    ey = std::atan2(2.0f * (q.x * q.z + q.w * q.y), 1.0f - 2.0f * (q.x * q.x + q.y * q.y)) / kDeg;
-    ez = std::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) / kDeg;
+    ex = std::asin(sinX) * kToDeg;
+    ey = std::atan2(2.0 * (qx * qz + qw * qy), 1.0 - 2.0 * (qx * qx + qy * qy)) * kToDeg;
+    ez = std::atan2(2.0 * (qx * qy + qw * qz), 1.0 - 2.0 * (qx * qx + qz * qz)) * kToDeg;
   }
-  return {Wrap360(ex), Wrap360(ey), Wrap360(ez)};
+  return {Wrap360(static_cast<float>(ex)), Wrap360(static_cast<float>(ey)), Wrap360(static_cast<float>(ez))};
 }
 
 Quat Quat::LookRotation(Vec3 forward, Vec3 up) {

@@ -166,6 +166,16 @@ SceneObject* World::Get(ObjectId id) const {
 
 bool World::IsAlive(ObjectId id) const { return Get(id) != nullptr; }
 
+std::vector<SceneObject*> World::Roots() const {
+  std::vector<SceneObject*> out;
+  for (auto& s : slots_) {
+    SceneObject* o = s.obj.get();
+    if (o && !o->destroyed_ && !o->parent_ && !o->template_) out.push_back(o);
+  }
+  std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->createdSeq_ < b->createdSeq_; });
+  return out;
+}
+
 void World::IndexAdd(std::unordered_map<std::string, std::vector<SceneObject*>>& index, const std::string& key,
                      SceneObject* o, int32_t& slot) {
   auto& bucket = index[key];

@@ -121,6 +121,8 @@ class World {
     auto all = FindComponents<T>(includeInactive);
     return all.empty() ? nullptr : all.front();
   }
+  /// Live top-level objects (templates excluded), in creation order.
+  std::vector<SceneObject*> Roots() const;
   SceneObject* Get(ObjectId id) const;
   bool IsAlive(ObjectId id) const;
   size_t ObjectCount() const { return liveObjects_; }

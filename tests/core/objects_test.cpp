@@ -53,6 +53,19 @@ TEST(Find, ByNameAndTagOnlyActiveInCreationOrder) {
   EXPECT_EQ(w.FindAllWithTag("Enemy"), (std::vector<SceneObject*>{&a})) << "templates are never found";
 }
 
+TEST(Find, RootsListsTopLevelObjectsInCreationOrder) {
+  World w;
+  auto& a = w.CreateObject("a");
+  w.CreateObject("child", &a);
+  w.CreateTemplate("tpl");
+  auto& b = w.CreateObject("b");
+  b.SetActive(false);
+  EXPECT_EQ(w.Roots(), (std::vector<SceneObject*>{&a, &b})) << "inactive roots count, templates and children do not";
+  w.Destroy(&a);
+  w.Frame();
+  EXPECT_EQ(w.Roots(), (std::vector<SceneObject*>{&b}));
+}
+
 TEST(Find, ChildInactiveWhenParentHidden) {
   World w;
   auto& p = w.CreateObject("p");
@@ -144,7 +157,9 @@ TEST_P(EulerRoundTrip, EulerToQuaternionAndBack) {
 }
 INSTANTIATE_TEST_SUITE_P(Angles, EulerRoundTrip,
                          testing::Values(EulerCase{{0, 0, 0}}, EulerCase{{30, 45, 60}}, EulerCase{{-10, 270, 5}},
-                                         EulerCase{{89, 10, 0}}, EulerCase{{0, 180, 0}}, EulerCase{{45, 0, 90}}));
+                                         EulerCase{{89, 10, 0}}, EulerCase{{0, 180, 0}}, EulerCase{{45, 0, 90}},
+                                         // Close to straight up the roll must survive.
+                                         EulerCase{{89.5f, 0, 30}}, EulerCase{{-89.7f, 20, 40}}));
 
 TEST(Random, ReproducibleAndWithinBounds) {
   Random a(42), b(42), c(43);
