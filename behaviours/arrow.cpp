@@ -1,0 +1,39 @@
+#include "behaviours/arrow.h"
+
+#include "player/player_controller.h"
+#include "world/side_mission_item.h"
+
+namespace recess {
+
+void Arrow::VisitFields(FieldVisitor& v) { Field(v, "pointObjectsUsing", pointObjectsUsing); }
+
+void Arrow::Start() {
+  ins = Ref<Arrow>(this);
+  index = 0;
+}
+
+void Arrow::SetTarget() {
+  lookAtObject.reset();
+  vSideMissionItem* item = vSideMissionItem::ins.get().get();
+  if (!item) return;
+  // A count past the list (a race without waypoints) leaves no target: the arrow hides.
+  int next = PlayerController::raceWayPointCount;
+  if (next < 0 || static_cast<size_t>(next) >= item->playerWayPoints.size()) return;
+  lookAtObject = item->playerWayPoints[static_cast<size_t>(next)];
+  // The arrow hid itself while it had nothing to point at; a new target brings it back.
+  if (lookAtObject) gameObject().SetActive(true);
+}
+
+void Arrow::DisableArrow() { gameObject().SetActive(false); }
+
+void Arrow::Update() {
+  SceneObject* target = lookAtObject.get();
+  if (!target) {
+    DisableArrow();
+    return;
+  }
+  Vec3 to = target->position() - gameObject().position();
+  if (to.Length() > 1e-6f) gameObject().SetRotation(Quat::LookRotation(to));
+}
+
+}  // namespace recess

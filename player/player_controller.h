@@ -1,0 +1,157 @@
+#pragma once
+// The game's behaviour on the player character: the level's zones (race waypoints, homework,
+// moving between the main set and the class room, the zones that finish a level), the action
+// button, the actions started from action triggers, and the activity routines that end a
+// level. The character package's controller, melee input and health sit next to it.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "level/levels.h"
+#include "platform/core/world.h"
+#include "world/side_mission_item.h"
+
+namespace recess {
+
+class ActionTrigger;
+class Collider;
+
+class PlayerController : public ComponentOf<PlayerController> {
+ public:
+  static constexpr std::string_view kTypeName = "PlayerController";
+
+  /// One weapon group of the character, in cycling order.
+  struct Gloves {
+    struct WeaponObject {
+      std::string name;
+      Ref<SceneObject> weaponObj;
+      Ref<SceneObject> leftHabdWeapon;
+      std::string weaponSprite;
+      float stoneSpeed = 0;
+      int ID = 0;
+
+      void Fields(FieldVisitor& v) {
+        Field(v, "name", name);
+        Field(v, "weaponObj", weaponObj);
+        Field(v, "leftHabdWeapon", leftHabdWeapon);
+        Field(v, "weaponSprite", weaponSprite);
+        Field(v, "stoneSpeed", stoneSpeed);
+        Field(v, "ID", ID);
+      }
+    };
+
+    std::string name;
+    std::string weaponSprite;  ///< attack button picture while the group is in use
+    int ID = 0;                ///< the shop category of the group's items
+    std::vector<WeaponObject> weaponObject;
+
+    void Fields(FieldVisitor& v) {
+      Field(v, "name", name);
+      Field(v, "weaponSprite", weaponSprite);
+      Field(v, "ID", ID);
+      Field(v, "weaponObject", weaponObject);
+    }
+  };
+
+  struct Hats {
+    std::string name;
+    int ID = 0;
+    Ref<SceneObject> hatObj;
+
+    void Fields(FieldVisitor& v) {
+      Field(v, "name", name);
+      Field(v, "ID", ID);
+      Field(v, "hatObj", hatObj);
+    }
+  };
+
+  struct Watches {
+    std::string name;
+    int ID = 0;
+    Ref<SceneObject> watchObj;
+
+    void Fields(FieldVisitor& v) {
+      Field(v, "name", name);
+      Field(v, "ID", ID);
+      Field(v, "watchObj", watchObj);
+    }
+  };
+
+  static inline ClassWide<Ref<PlayerController>> ins{};
+
+  Ref<SceneObject> arrow;
+  /// Finished paintings, shown one per completed painting.
+  std::vector<Ref<SceneObject>> paingObj;
+  Ref<SceneObject> leftGloveOld;
+  Ref<SceneObject> leftGlove;
+  Ref<SceneObject> leftCollars;
+  Ref<SceneObject> leftBracers;
+  Ref<SceneObject> leftPunkBracers;
+  Ref<SceneObject> stonePos;
+  /// Cleaning tool shown in the hand after cleaning; optional.
+  Ref<SceneObject> cleanObjInHand;
+  std::vector<Gloves> weaponParent;
+  std::vector<Hats> hat;
+  std::vector<Watches> watch;
+  int weaponIndex = 0;
+  int hatIndex = 0;
+  int watchIndex = 0;
+  int len = 0;
+  /// Homework collected in the current level; restarts with every player.
+  static inline ClassWide<int> homework{0};
+  /// Race waypoints passed; restarts when a side mission starts.
+  static inline ClassWide<int> raceWayPointCount{0};
+  std::vector<int> val;
+  /// Paintings completed; restarts only after the last one of a level.
+  static inline ClassWide<int> painting{0};
+  /// The side mission being played.
+  Ref<vSideMissionItem> vsidemissionitem;
+
+  // --- engine callbacks -----------------------------------------------------------------
+  void Awake() override;
+  void Start() override;
+  void OnTriggerEnter(Collider& other) override;
+  void OnTriggerExit(Collider& other) override;
+
+  // --- the action button and actions ----------------------------------------------------
+  void ShowActionButton();
+  void HideActionButton();
+  /// Called by the action handler just before it plays a trigger's animation.
+  void PerformAction(ActionTrigger& trigger);
+
+  /// Switches off every drawn body part of the character (it keeps running unseen).
+  void PlayerSkinnedHandler();
+
+  // --- activity routines ----------------------------------------------------------------
+  Routine HomeWork(float _time);
+  Routine iSitInClass();
+  Routine iLevelUpFun(float _time, bool isLevelUp);
+  Routine iCutScene();
+  Routine SideMission();
+  Routine EndSideMission();
+  Routine Talk();
+  Routine Idle();
+  Routine Clean();
+  Routine Painting();
+  Routine iFinishGameScene();
+  /// The conversation that comes after the activity.
+  Routine ClosingDialogue();
+
+  void VisitFields(FieldVisitor& v) override;
+  static void DescribeOps(OpTable<PlayerController>& t);
+
+ private:
+  void WireActionHandler();
+  /// False when `obj` was already taken by an earlier zone event (a second collider of the
+  /// player, or re-entering a zone that is being removed).
+  bool Consume(SceneObject& obj);
+  void Fade();
+  void InputFreeze();
+  void PlaceAt(SceneObject& target, const Ref<SceneObject>& spot);
+  void DestroyAllEnemies();
+
+  std::vector<ObjectId> consumed_;
+};
+
+}  // namespace recess
