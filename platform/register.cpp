@@ -2,6 +2,7 @@
 
 #include "platform/packages/character.h"
 #include "platform/physics/physics.h"
+#include "platform/render/render.h"
 #include "platform/ui/presentation.h"
 
 namespace recess {
@@ -10,6 +11,7 @@ void RegisterPlatformComponents() {
   RegisterPhysicsComponents();
   RegisterPresentationComponents();
   RegisterPackageComponents();
+  RegisterRenderComponents();
 }
 
 }  // namespace recess
