@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "app/register_all.h"
 #include "app/tools.h"
 #include "platform/scene_io/scene_io.h"
+#include "ui/game_settings.h"
 #include "app/trace.h"
 #include "platform/core/world.h"
 #include "platform/storage/data_dir.h"
@@ -27,7 +29,22 @@ struct RunOptions {
   std::string dataDir;
   uint64_t seed = 1;
   std::string tracePath;
+  std::string contentDir = RECESS_CONTENT_DIR;
+  std::string storeHost, developerName, applicationId;  // empty: keep the settings file's value
 };
+
+// The bundled settings file, then the command line's overrides.
+bool ApplySettings(recess::World& world, const RunOptions& o) {
+  auto& config = world.Get<recess::GameConfig>();
+  config.Load(std::filesystem::path(o.contentDir) / "game.settings");
+  if (!o.storeHost.empty() && !config.SetStoreHost(o.storeHost)) {
+    std::fprintf(stderr, "recess: --store-host must be a plain host name; use --help\n");
+    return false;
+  }
+  if (!o.developerName.empty()) config.platform().developerName = o.developerName;
+  if (!o.applicationId.empty()) config.platform().applicationId = o.applicationId;
+  return true;
+}
 
 int RunHeadless(const RunOptions& o) {
   recess::WorldOptions wo;
@@ -55,6 +72,7 @@ int RunHeadless(const RunOptions& o) {
     if (e.kind == recess::EventKind::Quit) std::printf("quit requested\n");
     if (e.kind == recess::EventKind::OpenUrl) std::printf("open url: %s\n", e.text.c_str());
   });
+  if (!ApplySettings(world, o)) return 2;
   world.Get<recess::Stores>();  // opens (and if needed creates) the saves
   for (int i = 0; i < o.frames && !world.quitRequested(); ++i) world.Frame();
   return 0;
@@ -71,6 +89,10 @@ int main(int argc, char** argv) {
   app.add_option("--data-dir", o.dataDir, "persistent-data folder (saves)");
   app.add_option("--seed", o.seed, "seed of the random numbers");
   app.add_option("--trace", o.tracePath, "write one JSON line per event to this file");
+  app.add_option("--content", o.contentDir, "the game content folder (default: the bundled content)");
+  app.add_option("--store-host", o.storeHost, "host of the app store pages (default from game.settings)");
+  app.add_option("--developer-name", o.developerName, "developer name on the app store");
+  app.add_option("--app-id", o.applicationId, "this application's store identifier");
 
   auto* progress = app.add_subcommand("progress", "inspect a level progress file");
   progress->require_subcommand(1);

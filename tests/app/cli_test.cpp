@@ -162,3 +162,24 @@ TEST(Cli, BundledContentChecksClean) {
 }
 
 }  // namespace
+
+namespace {
+
+struct HostCase {
+  const char* host;
+  int code;
+};
+class CliStoreHost : public testing::TestWithParam<HostCase> {};
+
+TEST_P(CliStoreHost, OnlyPlainHostNamesAreTaken) {
+  auto dir = TempPath("hostdata");
+  Outcome r = Recess("--headless --frames 1 --data-dir " + dir.string() + " --store-host '" + GetParam().host + "'");
+  EXPECT_EQ(r.code, GetParam().code) << r.output;
+  std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, CliStoreHost,
+                         testing::Values(HostCase{"example.org", 0}, HostCase{"evil.com/path", 2},
+                                         HostCase{"a.b?id=x", 2}, HostCase{"user@host", 2}));
+
+}  // namespace
