@@ -1,0 +1,113 @@
+// Saving and loading a progress file of 10,000 levels: our MS-NRBF writer and reader, and
+// beside them (where Mono is installed) .NET's BinaryFormatter on the same data.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/nrbf/level_data_file.h"
+
+namespace recess {
+namespace {
+
+constexpr int kLevels = 10000;
+
+nrbf::LevelDataRecord MakeRecord() {
+  nrbf::LevelDataRecord r;
+  r.Stars = std::vector<int32_t>(kLevels);
+  r.Levels = std::vector<bool>(kLevels);
+  for (int i = 0; i < kLevels; ++i) {
+    (*r.Stars)[static_cast<size_t>(i)] = i % 4;
+    (*r.Levels)[static_cast<size_t>(i)] = i % 3 != 0;
+  }
+  return r;
+}
+
+void BM_SaveOurs(benchmark::State& state) {
+  auto r = MakeRecord();
+  for (auto _ : state) {
+    std::string bytes = nrbf::WriteLevelData(r);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+}
+BENCHMARK(BM_SaveOurs)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadOurs(benchmark::State& state) {
+  std::string bytes = nrbf::WriteLevelData(MakeRecord());
+  for (auto _ : state) {
+    auto result = nrbf::ReadLevelData(bytes);
+    if (!result) state.SkipWithError(result.error.c_str());
+    benchmark::DoNotOptimize(result.record);
+  }
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_LoadOurs)->Unit(benchmark::kMicrosecond);
+
+std::optional<std::string> Run(const std::string& cmd) {
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return std::nullopt;
+  std::string out;
+  std::array<char, 256> buf{};
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+  return pclose(p) == 0 ? std::optional(out) : std::nullopt;
+}
+
+template <class F>
+double MeanMicros(int rounds, F&& f) {
+  auto t0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < rounds; ++i) f();
+  auto t1 = std::chrono::steady_clock::now();
+  return std::chrono::duration<double, std::micro>(t1 - t0).count() / rounds;
+}
+
+// One run of Mono's formatter (timed inside Mono, after a warm-up) beside ours, as counters.
+void BM_OursBesideMono(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const fs::path src = fs::path(__FILE__).parent_path() / "mono" / "LevelDataTiming.cs";
+  const fs::path exe = fs::temp_directory_path() / ("recess-bench-" + std::to_string(getpid()) + ".exe");
+  if (!Run("command -v mcs >/dev/null && command -v mono >/dev/null")) {
+    state.SkipWithError("mcs or mono not installed");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  if (!Run("mcs -nologo -out:'" + exe.string() + "' '" + src.string() + "' 2>&1")) {
+    state.SkipWithError("mcs failed");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  const int rounds = 50;
+  double monoSave = 0, monoLoad = 0;
+  for (auto _ : state) {
+    auto out = Run("mono '" + exe.string() + "' " + std::to_string(kLevels) + " " + std::to_string(rounds));
+    if (!out || std::sscanf(out->c_str(), "%lf %lf", &monoSave, &monoLoad) != 2) {
+      state.SkipWithError("mono run failed");
+      break;
+    }
+  }
+  fs::remove(exe);
+  auto r = MakeRecord();
+  std::string bytes = nrbf::WriteLevelData(r);
+  double oursSave = MeanMicros(rounds, [&] { benchmark::DoNotOptimize(nrbf::WriteLevelData(r)); });
+  double oursLoad = MeanMicros(rounds, [&] { benchmark::DoNotOptimize(nrbf::ReadLevelData(bytes)); });
+  state.counters["mono_save_us"] = monoSave;
+  state.counters["mono_load_us"] = monoLoad;
+  state.counters["ours_save_us"] = oursSave;
+  state.counters["ours_load_us"] = oursLoad;
+  state.counters["save_speedup"] = monoSave / oursSave;
+  state.counters["load_speedup"] = monoLoad / oursLoad;
+}
+BENCHMARK(BM_OursBesideMono)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace recess
+
+BENCHMARK_MAIN();
