@@ -2,6 +2,7 @@
 
 #include "level/register.h"
 #include "platform/register.h"
+#include "player/register.h"
 #include "progress/register.h"
 
 namespace recess {
@@ -10,6 +11,7 @@ void RegisterAllComponents() {
   RegisterPlatformComponents();
   RegisterLevelComponents();
   RegisterProgressComponents();
+  RegisterPlayerComponents();
 }
 
 }  // namespace recess

@@ -13,7 +13,7 @@
 #include "platform/packages/minimap.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/widgets.h"
-#include "player/body_renderer.h"
+#include "platform/render/render.h"
 #include "ui/gui_handler.h"
 
 namespace recess {
@@ -202,7 +202,7 @@ void PlayerController::PerformAction(ActionTrigger& trigger) {
 }
 
 void PlayerController::PlayerSkinnedHandler() {
-  for (BodyRenderer* r : gameObject().GetComponentsInChildren<BodyRenderer>()) r->SetEnabled(false);
+  for (Renderer* r : gameObject().GetComponentsInChildren<Renderer>()) r->SetEnabled(false);
 }
 
 // --- building blocks --------------------------------------------------------------------

@@ -12,7 +12,7 @@
 #include "level/play_fixture.h"
 #include "platform/packages/actions.h"
 #include "platform/physics/collider.h"
-#include "player/body_renderer.h"
+#include "platform/render/render.h"
 #include "player/player_controller.h"
 
 namespace recess::test {
@@ -20,8 +20,8 @@ namespace recess::test {
 struct PlayerScene : PlayScene {
   PlayerController* pc = nullptr;
   ActionHandler* handler = nullptr;
-  BodyRenderer* body = nullptr;
-  BodyRenderer* hair = nullptr;
+  Renderer* body = nullptr;
+  Renderer* hair = nullptr;
   SceneObject* winGameOver = nullptr;
   SceneObject* outsideSpot = nullptr;  ///< where the player stands on leaving the class room
   int levelUps = 0;  ///< level-up screens reached (the reward was paid)
@@ -44,8 +44,8 @@ struct PlayerScene : PlayScene {
     }
     AddGamePlay(std::move(levels), storedLevel, [&](GamePlay& g) {
       player->AddComponent<CharacterCollider>();
-      body = player->AddComponent<BodyRenderer>();
-      hair = w.CreateObject("hair", player).AddComponent<BodyRenderer>();
+      body = player->AddComponent<Renderer>();
+      hair = w.CreateObject("hair", player).AddComponent<Renderer>();
       handler = player->AddComponent<ActionHandler>();
       pc = player->AddComponent<PlayerController>();
       outsideSpot = &w.CreateObject("_3dScenePlayerPos");

@@ -446,10 +446,10 @@ TEST(CutScene, ShowsItsCameraForThreeSecondsThenStartsPlay) {
 
 TEST(PlayerSkinnedHandler, HidesTheDrawnPartsOfTheActiveBodyOnly) {
   PlayerScene s;
-  BodyRenderer* spare = nullptr;
+  Renderer* spare = nullptr;
   s.Build({s.Record("L1")}, 1, [&](GamePlay&) {
     SceneObject& bag = s.w.CreateObject("spare hat", s.player);
-    spare = bag.AddComponent<BodyRenderer>();
+    spare = bag.AddComponent<Renderer>();
     bag.SetActive(false);
   });
   auto* capsule = s.player->GetComponent<CharacterCollider>();
