@@ -17,18 +17,19 @@ constexpr std::string_view kHighScore = "highScore";
 constexpr std::string_view kLevels = "Levels";
 constexpr std::string_view kFirstTime = "IsGameStartedFirstTime";
 
-// Collects the elements of an array of `type`; false with a reason otherwise.
+// Takes the elements of an array of `type` out of the graph; false with a reason otherwise.
 template <typename T>
-bool ArrayOf(const Graph& graph, const Value& value, std::string_view member, PrimitiveType type,
+bool ArrayOf(Graph& graph, const Value& value, std::string_view member, PrimitiveType type,
              std::optional<std::vector<T>>& out, std::string& error) {
   if (std::holds_alternative<Null>(value)) {
     out.reset();
     return true;
   }
   const auto* ref = std::get_if<Reference>(&value);
-  const ArrayObject* array = nullptr;
+  ArrayObject* array = nullptr;
   if (ref) {
-    if (const Object* object = graph.Find(ref->id)) array = std::get_if<ArrayObject>(object);
+    auto found = graph.objects.find(ref->id);
+    if (found != graph.objects.end()) array = std::get_if<ArrayObject>(&found->second);
   }
   const bool typed = array && array->elementType.binaryType == BinaryType::Primitive &&
                      array->elementType.primitive == type && array->lowerBound == 0;
@@ -37,17 +38,14 @@ bool ArrayOf(const Graph& graph, const Value& value, std::string_view member, Pr
             (type == PrimitiveType::Int32 ? "Int32" : "Boolean") + " array or null";
     return false;
   }
-  out.emplace();
-  out->reserve(array->elements.size());
-  for (const Value& element : array->elements) {
-    const auto* primitive = std::get_if<Primitive>(&element);
-    const T* v = primitive ? std::get_if<T>(primitive) : nullptr;
-    if (!v) {
-      error = "member " + std::string(member) + " holds an element of the wrong type";
-      return false;
-    }
-    out->push_back(*v);
+  auto* values = std::get_if<std::vector<T>>(&array->primitives);
+  if (!values) {
+    error = "member " + std::string(member) + " holds an element of the wrong type";
+    return false;
   }
+  // Stars takes only Int32 arrays and Levels only Boolean ones, so no array
+  // is taken twice and the graph can give its vector up.
+  out.emplace(std::move(*values));
   return true;
 }
 
@@ -91,18 +89,24 @@ std::string WriteLevelData(const LevelDataRecord& record, std::string_view libra
   constexpr int32_t kRootId = 1;
   constexpr int32_t kLibraryId = 2;
   int32_t nextId = 3;
+  // Everything but the library name and the array elements, rounded up.
+  constexpr size_t kFixedBytes = 160;
   const int32_t starsId = record.Stars ? nextId++ : 0;
   const int32_t levelsId = record.Levels ? nextId++ : 0;
 
   Writer w;
+  w.Reserve(kFixedBytes + libraryName.size() + (record.Stars ? record.Stars->size() * 4 : 0) +
+            (record.Levels ? record.Levels->size() : 0));
   w.Header(kRootId);
   w.Library(kLibraryId, libraryName);
-  const ClassInfo info{kRootId, std::string(kClassName),
-                       {std::string(kStars), std::string(kHighScore), std::string(kLevels),
-                        std::string(kFirstTime)}};
-  const std::array<MemberType, 4> types = {
-      MemberType::PrimArray(PrimitiveType::Int32), MemberType::Prim(PrimitiveType::Int32),
-      MemberType::PrimArray(PrimitiveType::Boolean), MemberType::Prim(PrimitiveType::Boolean)};
+  static const ClassInfo info{kRootId, std::string(kClassName),
+                              {std::string(kStars), std::string(kHighScore), std::string(kLevels),
+                               std::string(kFirstTime)}};
+  static const std::array<MemberType, 4> types = {
+      MemberType{BinaryType::PrimitiveArray, PrimitiveType::Int32, {}, 0},
+      MemberType{BinaryType::Primitive, PrimitiveType::Int32, {}, 0},
+      MemberType{BinaryType::PrimitiveArray, PrimitiveType::Boolean, {}, 0},
+      MemberType{BinaryType::Primitive, PrimitiveType::Boolean, {}, 0}};
   w.ClassWithMembersAndTypes(info, types, kLibraryId);
 
   if (record.Stars) w.MemberReference(starsId); else w.ObjectNull();
@@ -112,12 +116,12 @@ std::string WriteLevelData(const LevelDataRecord& record, std::string_view libra
 
   if (record.Stars) {
     w.ArraySinglePrimitiveHeader(starsId, static_cast<int32_t>(record.Stars->size()), PrimitiveType::Int32);
-    for (int32_t star : *record.Stars) w.PrimitiveUntyped(star);
+    w.PrimitiveValues(std::span<const int32_t>(*record.Stars));
   }
   if (record.Levels) {
     w.ArraySinglePrimitiveHeader(levelsId, static_cast<int32_t>(record.Levels->size()),
                                  PrimitiveType::Boolean);
-    for (bool level : *record.Levels) w.PrimitiveUntyped(level);
+    w.PrimitiveValues(*record.Levels);
   }
   w.MessageEnd();
   return w.Take();
@@ -129,7 +133,7 @@ LevelDataResult ReadLevelData(std::string_view bytes) noexcept {
     options.memberTypes = LevelDataMemberTypes;
     ReadResult read = Read(bytes, options);
     if (!read) return Unreadable(read.error);
-    const Graph& graph = *read.graph;
+    Graph& graph = *read.graph;
     const auto* root = std::get_if<ClassObject>(graph.Root());
     if (!root) return Unreadable("the root object is not a class instance");
     if (root->Name() != kClassName) {

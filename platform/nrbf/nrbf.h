@@ -99,6 +99,17 @@ using Primitive = std::variant<bool, uint8_t, char32_t, Decimal, double, int16_t
 
 PrimitiveType TypeOf(const Primitive& value) noexcept;
 
+/// The elements of a primitive array, kept contiguous so they are read and
+/// written in bulk. Alternatives match Primitive's, index for index.
+using PrimitiveElements =
+    std::variant<std::vector<bool>, std::vector<uint8_t>, std::vector<char32_t>, std::vector<Decimal>,
+                 std::vector<double>, std::vector<int16_t>, std::vector<int32_t>, std::vector<int64_t>,
+                 std::vector<int8_t>, std::vector<float>, std::vector<TimeSpan>, std::vector<DateTime>,
+                 std::vector<uint16_t>, std::vector<uint32_t>, std::vector<uint64_t>>;
+
+/// Empty elements of the given type (Null and String have none: Int32 then).
+PrimitiveElements ElementsOf(PrimitiveType type) noexcept;
+
 /// Binary type of a member or array element plus its additional info.
 struct MemberType {
   BinaryType binaryType = BinaryType::Object;
@@ -162,6 +173,25 @@ class Writer {
                          std::span<const int32_t> lowerBounds, const MemberType& elementType) noexcept;
   void MessageEnd() noexcept;
 
+  /// Element values of a primitive array in one go, the same bytes as one
+  /// PrimitiveUntyped per element. They follow an array header of that type.
+  void PrimitiveValues(std::span<const uint8_t> values) noexcept { Fixed(values.data(), values.size(), 1); }
+  void PrimitiveValues(std::span<const int8_t> values) noexcept { Fixed(values.data(), values.size(), 1); }
+  void PrimitiveValues(std::span<const int16_t> values) noexcept { Fixed(values.data(), values.size(), 2); }
+  void PrimitiveValues(std::span<const uint16_t> values) noexcept { Fixed(values.data(), values.size(), 2); }
+  void PrimitiveValues(std::span<const int32_t> values) noexcept { Fixed(values.data(), values.size(), 4); }
+  void PrimitiveValues(std::span<const uint32_t> values) noexcept { Fixed(values.data(), values.size(), 4); }
+  void PrimitiveValues(std::span<const float> values) noexcept { Fixed(values.data(), values.size(), 4); }
+  void PrimitiveValues(std::span<const int64_t> values) noexcept { Fixed(values.data(), values.size(), 8); }
+  void PrimitiveValues(std::span<const uint64_t> values) noexcept { Fixed(values.data(), values.size(), 8); }
+  void PrimitiveValues(std::span<const double> values) noexcept { Fixed(values.data(), values.size(), 8); }
+  void PrimitiveValues(const std::vector<bool>& values) noexcept;
+  /// Elements of any primitive type, e.g. those of an array read back.
+  void PrimitiveElementValues(const PrimitiveElements& values) noexcept;
+
+  /// Room for this many more bytes, so a large stream grows its buffer once.
+  void Reserve(size_t bytes) noexcept;
+
   // Raw pieces, for streams no record call can produce.
   void RawByte(uint8_t value) noexcept;
   void RawInt32(int32_t value) noexcept;
@@ -174,6 +204,8 @@ class Writer {
   void Info(const ClassInfo& info);
   void TypeInfo(std::span<const MemberType> types);
   void AdditionalInfo(const MemberType& type);
+  // `count` values of `width` bytes each, in host order, written little-endian.
+  void Fixed(const void* values, size_t count, size_t width) noexcept;
   std::string out_;
 };
 
@@ -207,7 +239,16 @@ struct StringObject {
 struct ArrayObject {
   MemberType elementType;
   int32_t lowerBound = 0;
+  /// Arrays whose elementType is Primitive hold their values here, typed;
+  /// `elements` is then empty.
+  PrimitiveElements primitives;
+  /// Every other array: one value per element.
   std::vector<Value> elements;
+
+  bool IsPrimitive() const { return elementType.binaryType == BinaryType::Primitive; }
+  size_t Size() const noexcept;
+  /// Element i (< Size()) as a Value, whichever way it is held.
+  Value At(size_t i) const;
 };
 
 using Object = std::variant<ClassObject, StringObject, ArrayObject>;

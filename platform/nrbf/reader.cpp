@@ -1,9 +1,12 @@
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <bit>
 #include <new>
 #include <set>
 #include <utility>
 
+#include "platform/nrbf/bulk.h"
 #include "platform/nrbf/nrbf.h"
 
 namespace recess::nrbf {
@@ -147,13 +150,13 @@ class Parser {
   bool Object(uint8_t type, size_t at, int depth, int32_t& id);
   bool Class(uint8_t type, size_t at, int depth, int32_t& id);
   bool Array(uint8_t type, int depth, int32_t& id);
-  bool Elements(const MemberType& elementType, int32_t length, size_t at, int depth,
-                std::vector<Value>& out);
+  bool Elements(int32_t length, size_t at, int depth, std::vector<Value>& out);
+  bool PrimitiveElementsOf(PrimitiveType type, int32_t length, size_t at, PrimitiveElements& out);
   bool ValueRecord(int depth, size_t slots, bool inArray, std::vector<Value>& out);
 
   std::string_view in_;
   size_t pos_ = 0;
-  ReadOptions options_;
+  const ReadOptions& options_;
   size_t valuesLeft_;
   std::string error_;
   Graph* graph_ = nullptr;
@@ -179,7 +182,14 @@ bool Parser::String(std::string& out, const char* what) {
                         std::to_string(Remaining()) + " remain");
   }
   const std::string_view text = in_.substr(pos_, length);
-  for (size_t i = 0; i < text.size();) {
+  // Names are almost always ASCII: skip it eight bytes at a time.
+  size_t ascii = 0;
+  for (; ascii + 8 <= text.size(); ascii += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + ascii, 8);
+    if (word & 0x8080808080808080ULL) break;
+  }
+  for (size_t i = ascii; i < text.size();) {
     const size_t n = Utf8Sequence(text.substr(i), nullptr);
     if (n == 0) return Fail(pos_ + i, std::string("expected UTF-8 in ") + what);
     i += n;
@@ -523,30 +533,53 @@ bool Parser::Array(uint8_t type, int depth, int32_t& id) {
       break;
     }
   }
-  if (!Elements(array.elementType, length, lengthAt, depth, array.elements)) return false;
+  if (array.IsPrimitive()) {
+    if (!PrimitiveElementsOf(array.elementType.primitive, length, lengthAt, array.primitives)) return false;
+  } else if (!Elements(length, lengthAt, depth, array.elements)) {
+    return false;
+  }
   graph_->objects.emplace(id, std::move(array));
   return true;
 }
 
-bool Parser::Elements(const MemberType& elementType, int32_t length, size_t at, int depth,
-                      std::vector<Value>& out) {
+bool Parser::PrimitiveElementsOf(PrimitiveType type, int32_t length, size_t at, PrimitiveElements& out) {
   const auto count = static_cast<size_t>(length);
-  if (elementType.binaryType == BinaryType::Primitive) {
-    const size_t need = MinSize(elementType.primitive);
-    if (count > Remaining() / need) {
-      return Fail(at, "expected " + std::to_string(count) + " elements of at least " +
-                          std::to_string(need) + " bytes, only " + std::to_string(Remaining()) +
-                          " bytes remain");
-    }
-    if (!Claim(count, at)) return false;
-    out.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-      Primitive value;
-      if (!PrimitiveValue(elementType.primitive, value)) return false;
-      out.emplace_back(std::move(value));
-    }
-    return true;
+  const size_t need = MinSize(type);
+  if (count > Remaining() / need) {
+    return Fail(at, "expected " + std::to_string(count) + " elements of at least " + std::to_string(need) +
+                        " bytes, only " + std::to_string(Remaining()) + " bytes remain");
   }
+  if (!Claim(count, at)) return false;
+  out = ElementsOf(type);
+  const char* src = in_.data() + pos_;
+  return std::visit(
+      [&](auto& values) {
+        using T = typename std::decay_t<decltype(values)>::value_type;
+        if constexpr (std::is_same_v<T, bool>) {
+          bulk::ReadBools(src, count, values);
+          pos_ += count;
+          return true;
+        } else if constexpr (std::is_same_v<T, char32_t> || std::is_same_v<T, Decimal>) {
+          // Variable width: one at a time, each checked against what remains.
+          values.reserve(count);
+          for (size_t i = 0; i < count; ++i) {
+            Primitive value;
+            if (!PrimitiveValue(type, value)) return false;
+            values.push_back(std::move(std::get<T>(value)));
+          }
+          return true;
+        } else {
+          static_assert(std::is_trivially_copyable_v<T>);
+          bulk::ReadFixed(src, count, values);
+          pos_ += count * sizeof(T);
+          return true;
+        }
+      },
+      out);
+}
+
+bool Parser::Elements(int32_t length, size_t at, int depth, std::vector<Value>& out) {
+  const auto count = static_cast<size_t>(length);
   if (!Claim(count, at)) return false;
   out.reserve(std::min(count, Remaining()));
   while (out.size() < count) {
@@ -703,6 +736,45 @@ const Value* ClassObject::Member(std::string_view name) const {
     if (names[i] == name) return &members[i];
   }
   return nullptr;
+}
+
+PrimitiveElements ElementsOf(PrimitiveType type) noexcept {
+  switch (type) {
+    case PrimitiveType::Boolean: return std::vector<bool>{};
+    case PrimitiveType::Byte: return std::vector<uint8_t>{};
+    case PrimitiveType::Char: return std::vector<char32_t>{};
+    case PrimitiveType::Decimal: return std::vector<Decimal>{};
+    case PrimitiveType::Double: return std::vector<double>{};
+    case PrimitiveType::Int16: return std::vector<int16_t>{};
+    case PrimitiveType::Int64: return std::vector<int64_t>{};
+    case PrimitiveType::SByte: return std::vector<int8_t>{};
+    case PrimitiveType::Single: return std::vector<float>{};
+    case PrimitiveType::TimeSpan: return std::vector<TimeSpan>{};
+    case PrimitiveType::DateTime: return std::vector<DateTime>{};
+    case PrimitiveType::UInt16: return std::vector<uint16_t>{};
+    case PrimitiveType::UInt32: return std::vector<uint32_t>{};
+    case PrimitiveType::UInt64: return std::vector<uint64_t>{};
+    case PrimitiveType::Int32:
+    case PrimitiveType::Null:
+    case PrimitiveType::String:
+      break;
+  }
+  return std::vector<int32_t>{};
+}
+
+size_t ArrayObject::Size() const noexcept {
+  if (!IsPrimitive()) return elements.size();
+  return std::visit([](const auto& values) { return values.size(); }, primitives);
+}
+
+Value ArrayObject::At(size_t i) const {
+  if (!IsPrimitive()) return elements.at(i);
+  return std::visit(
+      [i](const auto& values) -> Value {
+        using T = typename std::decay_t<decltype(values)>::value_type;
+        return Primitive(std::in_place_type<T>, values.at(i));
+      },
+      primitives);
 }
 
 const Object* Graph::Find(int32_t id) const {

@@ -2,6 +2,7 @@
 #include <iterator>
 #include <type_traits>
 
+#include "platform/nrbf/bulk.h"
 #include "platform/nrbf/nrbf.h"
 
 namespace recess::nrbf {
@@ -11,9 +12,9 @@ template <typename T>
 void PutLE(std::string& out, T value) {
   using U = std::make_unsigned_t<T>;
   auto bits = static_cast<U>(value);
-  for (size_t i = 0; i < sizeof(T); ++i) {
-    out.push_back(static_cast<char>(static_cast<uint8_t>(bits >> (8 * i))));
-  }
+  char bytes[sizeof(T)];
+  for (size_t i = 0; i < sizeof(T); ++i) bytes[i] = static_cast<char>(static_cast<uint8_t>(bits >> (8 * i)));
+  out.append(bytes, sizeof(T));
 }
 
 void PutUtf8(std::string& out, char32_t c) {
@@ -232,6 +233,29 @@ void Writer::BinaryArrayHeader(int32_t objectId, BinaryArrayType arrayType,
   out_.push_back(static_cast<char>(elementType.binaryType));
   AdditionalInfo(elementType);
 }
+
+void Writer::Fixed(const void* values, size_t count, size_t width) noexcept {
+  bulk::AppendFixed(out_, values, count, width);
+}
+
+void Writer::PrimitiveValues(const std::vector<bool>& values) noexcept { bulk::AppendBools(out_, values); }
+
+void Writer::PrimitiveElementValues(const PrimitiveElements& values) noexcept {
+  std::visit(
+      [this](const auto& v) {
+        using T = typename std::decay_t<decltype(v)>::value_type;
+        if constexpr (std::is_same_v<T, bool>) {
+          PrimitiveValues(v);
+        } else if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, char32_t>) {
+          PrimitiveValues(std::span<const T>(v));
+        } else {
+          for (const T& element : v) PrimitiveUntyped(element);
+        }
+      },
+      values);
+}
+
+void Writer::Reserve(size_t bytes) noexcept { out_.reserve(out_.size() + bytes); }
 
 void Writer::MessageEnd() noexcept { PutRecord(out_, RecordType::MessageEnd); }
 

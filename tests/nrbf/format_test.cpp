@@ -98,8 +98,9 @@ TEST(NrbfPrimitives, UntypedValuesRoundTripInTypedArraysAndMembers) {
     EXPECT_EQ(std::get<Primitive>(*holder.Member("value")), value);
     const auto& list = ArrayAt(*read.graph, 5);
     EXPECT_EQ(list.elementType, MemberType::Prim(type));
-    ASSERT_EQ(list.elements.size(), 2u);
-    EXPECT_EQ(std::get<Primitive>(list.elements[1]), value);
+    ASSERT_EQ(list.Size(), 2u);
+    EXPECT_EQ(std::get<Primitive>(list.At(0)), value);
+    EXPECT_EQ(std::get<Primitive>(list.At(1)), value);
   }
 }
 
@@ -332,9 +333,9 @@ TEST(NrbfArrays, BinaryArrayFormsKeepTypeAndBound) {
     const auto& array = ArrayAt(*read.graph, 1);
     EXPECT_EQ(array.elementType, c.element);
     EXPECT_EQ(array.lowerBound, c.expectedBound);
-    ASSERT_EQ(array.elements.size(), 3u);
+    ASSERT_EQ(array.Size(), 3u);
     if (c.element.binaryType == BinaryType::Primitive) {
-      EXPECT_EQ(std::get<Primitive>(array.elements[2]), Primitive{uint16_t{2000}});
+      EXPECT_EQ(std::get<Primitive>(array.At(2)), Primitive{uint16_t{2000}});
     } else {
       EXPECT_TRUE(std::holds_alternative<Null>(array.elements[1]));
       EXPECT_EQ(std::get<Reference>(array.elements[2]).id, 10);
