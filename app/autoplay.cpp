@@ -1,0 +1,361 @@
+#include "app/autoplay.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "level/game_play.h"
+#include "platform/input/input.h"
+#include "platform/packages/character.h"
+#include "platform/packages/dialogue.h"
+#include "platform/physics/collider.h"
+#include "platform/ui/widgets.h"
+#include "progress/level_manger.h"
+#include "ui/gui_handler.h"
+
+namespace recess {
+
+namespace {
+
+uint64_t Key(const SceneObject& o) { return (uint64_t{o.id().index} << 32) | o.id().generation; }
+
+bool Shown(const SceneObject* o) { return o && o->activeInHierarchy(); }
+bool Shown(const Ref<SceneObject>& r) { return Shown(r.get()); }
+
+SceneObject* Child(const Ref<SceneObject>& parent, std::string_view path) {
+  return parent ? parent->Find(path) : nullptr;
+}
+
+bool NameHas(const SceneObject& o, std::string_view part) { return o.name().find(part) != std::string::npos; }
+
+// The zones the player's controller reacts to by walking into them.
+bool IsGoalZone(const SceneObject& o) {
+  const std::string& tag = o.tag();
+  if (tag == "homework" || tag == "canteen" || tag == "RaceWayPoint") return true;
+  return NameHas(o, "OutClass") || NameHas(o, "InClass") || NameHas(o, "Car") || NameHas(o, "sitclass") ||
+         NameHas(o, "study");
+}
+
+bool Alive(const SceneObject& o) {
+  auto* h = o.GetComponent<HealthController>();
+  return !h || !h->isDead;
+}
+
+constexpr float kArrive = 0.25f;     // metres: close enough to a zone's centre
+constexpr float kMeleeRange = 1.1f;  // metres: close enough to hit an opponent
+constexpr double kStuckTime = 6;     // seconds on one goal that is reached but does nothing
+
+}  // namespace
+
+void EnableAutoplay(World& world, const AutoplayOptions& options) {
+  Autoplay& bot = world.Get<Autoplay>();
+  if (bot.running() || bot.finished()) return;
+  bot.Configure(options);
+  bot.Start();
+}
+
+bool AutoplayFinished(World& world) {
+  Autoplay* bot = world.TryGet<Autoplay>();
+  return bot && bot->finished();
+}
+
+void Autoplay::Start() {
+  if (started_) return;
+  started_ = true;
+  // Made now: a subsystem created while the frame walks the subsystems would pull the list
+  // out from under that walk.
+  world_.Get<Input>();
+  startTime_ = world_.time().unscaledTime();
+  nextAction_ = startTime_;
+  Step("started (" + std::to_string(static_cast<int>(options_.levelBudget)) + " s per level)");
+}
+
+void Autoplay::Step(const std::string& what) {
+  steps_.push_back(what);
+  world_.log().Write("autoplay: " + what);
+}
+
+void Autoplay::Finish(const std::string& why) {
+  ReleaseKeys();
+  finished_ = true;
+  Step("finished: " + why + "; " + std::to_string(won_.size()) + " level(s) won, " + std::to_string(left_.size()) +
+       " left unfinished");
+}
+
+// A short, slightly varied pause after every press, as a person would take.
+void Autoplay::Wait(double seconds) {
+  nextAction_ = world_.time().unscaledTime() + seconds + world_.random().Range(0.0f, 0.3f);
+}
+
+bool Autoplay::Ready() { return world_.time().unscaledTime() >= nextAction_; }
+
+bool Autoplay::ClickIfShown(SceneObject* button, const std::string& what) {
+  if (!Shown(button)) return false;
+  Button* b = button->GetComponent<Button>();
+  if (!b || !b->interactable) return false;
+  Step(what);
+  b->Click();
+  Wait(0.4);
+  return true;
+}
+
+void Autoplay::FrameEnd() {
+  if (!running()) return;
+  const double now = world_.time().unscaledTime();
+  if (now - startTime_ > options_.totalBudget) {
+    Finish("out of time for the whole run");
+    return;
+  }
+  GUIHandler* gui = GUIHandler::ins.get().get();
+  const std::string& scene = world_.activeSceneName();
+  if (scene == "Loading" || !gui) return;  // the bar fills by itself
+  if (scene == "Menu") {
+    if (playing_ != 0) playing_ = 0;
+    ReleaseKeys();
+    if (Ready()) OnMenu(*gui);
+    return;
+  }
+  if (GamePlay::ins.get()) OnLevel(*gui);
+}
+
+// --- the menus ------------------------------------------------------------------------------
+
+void Autoplay::OnMenu(GUIHandler& gui) {
+  if (Shown(gui.menuObj)) {
+    if (!ClickIfShown(Child(gui.menuObj, "PlayButton"), "main menu: Play")) Finish("the main menu has no Play button");
+    return;
+  }
+  if (!Shown(gui.levelManagerObj)) return;
+  LevelManger* manager = LevelManger::ins.get().get();
+  if (!manager) {
+    Finish("no level manager");
+    return;
+  }
+  // The highest unlocked level; when that one has been played there is nothing new to reach.
+  int highest = 0;
+  const int total = std::min(static_cast<int>(manager->Levels.size()), manager->TotalLevels);
+  for (int i = 0; i < total; ++i)
+    if (manager->Levels[static_cast<size_t>(i)]) highest = i + 1;
+  if (highest == 0) {
+    Finish("no level is unlocked");
+    return;
+  }
+  if (done_.count(highest)) {
+    Finish(highest == total && std::count(won_.begin(), won_.end(), highest) ? "every level played"
+                                                                             : "level " + std::to_string(highest) +
+                                                                                   " was the last one reachable");
+    return;
+  }
+  const auto i = static_cast<size_t>(highest - 1);
+  SceneObject* button = i < manager->lvlObj.size() ? manager->lvlObj[i].get() : nullptr;
+  if (!ClickIfShown(button, "level selection: level " + std::to_string(highest) + " (highest unlocked)")) {
+    Finish("the button of level " + std::to_string(highest) + " cannot be pressed");
+    return;
+  }
+  playing_ = highest;
+  levelStart_ = world_.time().unscaledTime();
+  leaving_ = false;
+  reached_.clear();
+  goal_ = 0;
+  lastLine_.clear();
+}
+
+// --- a level ---------------------------------------------------------------------------------
+
+void Autoplay::LeaveLevel(GUIHandler& gui, const std::string& why) {
+  ReleaseKeys();
+  if (!leaving_) {
+    Step("level " + std::to_string(playing_) + ": " + why + "; back to the menu");
+    leaving_ = true;
+    done_.insert(playing_);
+    left_.push_back(playing_);
+  }
+  if (!Ready()) return;
+  const GamePlayUI& ui = gui.gamePlayUI;
+  if (ClickIfShown(Child(ui.winLevelFail, "HomeButton"), "level failed window: Home")) return;
+  if (ClickIfShown(Child(ui.winGameOver, "HomeButton"), "game over window: Home")) return;
+  if (ClickIfShown(Child(ui.winPause, "HomeButton"), "pause window: Home")) return;
+  if (ClickIfShown(Child(ui.winMain, "PauseButton"), "pause")) return;
+  // No way out on screen (a conversation, the instructions): the pause window's own steps.
+  Step("no Home on screen: going home directly");
+  SetShown(gui.gamePlayObj, false);
+  SetShown(gui.levelManagerObj, true);
+  SetShown(gui.menuObj, false);
+  SetShown(gui.topCanvas, true);
+  gui.Home();
+  Wait(0.4);
+}
+
+void Autoplay::OnLevel(GUIHandler& gui) {
+  if (playing_ == 0) {
+    // A level started without the bot's button (a restart or a level loaded directly).
+    playing_ = GamePlay::ins->levelIndex;
+    levelStart_ = world_.time().unscaledTime();
+    Step("joined level " + std::to_string(playing_));
+  }
+  if (leaving_) {
+    LeaveLevel(gui, "");
+    return;
+  }
+  const GamePlayUI& ui = gui.gamePlayUI;
+  FollowConversation();
+  if (!Ready()) return;
+
+  if (Shown(ui.winLevelUp)) {
+    ReleaseKeys();
+    std::string reward;
+    if (Text* t = ui.txtLevelUp.get()) reward = t->text;
+    if (ClickIfShown(Child(ui.winLevelUp, "NextButton"), "level " + std::to_string(playing_) + " won (reward " +
+                                                             reward + "): Next")) {
+      done_.insert(playing_);
+      won_.push_back(playing_);
+      playing_ = 0;
+    }
+    return;
+  }
+  if (Shown(ui.winLevelUpRate)) {
+    ReleaseKeys();
+    ClickIfShown(Child(ui.winLevelUpRate, "ContinueButton"), "rate prompt: Continue");
+    return;
+  }
+  if (Shown(ui.winWatchVideo)) {
+    ReleaseKeys();
+    ClickIfShown(Child(ui.winWatchVideo, "NoThanksButton"), "time is up: No thanks");
+    return;
+  }
+  if (Shown(ui.winLevelFail) || Shown(ui.winGameOver)) {
+    ReleaseKeys();
+    if (tries_ < options_.retries && ClickIfShown(Child(ui.winLevelFail, "RestartButton"),
+                                                   "level " + std::to_string(playing_) + " failed: Try again")) {
+      ++tries_;
+      levelStart_ = world_.time().unscaledTime();
+      reached_.clear();
+      return;
+    }
+    tries_ = 0;
+    LeaveLevel(gui, "failed");
+    return;
+  }
+  if (world_.time().unscaledTime() - levelStart_ > options_.levelBudget) {
+    LeaveLevel(gui, "not finished within " + std::to_string(static_cast<int>(options_.levelBudget)) + " s");
+    return;
+  }
+  if (Shown(ui.winPause)) {
+    ClickIfShown(Child(ui.winPause, "ResumeButton"), "pause window: Resume");
+    return;
+  }
+  if (Shown(ui.winInstructions)) {
+    ReleaseKeys();
+    // The text arrives a second after the window; read it first.
+    Text* t = ui.txtIns.get();
+    if (t && !t->text.empty())
+      ClickIfShown(ui.btnOk ? &ui.btnOk->gameObject() : nullptr, "instructions \"" + t->text + "\": OK");
+    return;
+  }
+  Drive();
+}
+
+void Autoplay::FollowConversation() {
+  Conversation* c = DialogueManager::ins.get() ? DialogueManager::ins->current() : nullptr;
+  if (!c || !c->isRunning()) return;
+  std::string line = c->speaker() + ": " + c->text();
+  if (line != lastLine_) {
+    lastLine_ = line;
+    Step("conversation: " + line);
+  }
+}
+
+// Walks the player to the nearest goal of the level: a zone it reacts to, or an opponent to hit.
+void Autoplay::Drive() {
+  GamePlay* gp = GamePlay::ins.get().get();
+  SceneObject* player = gp ? gp->ActivePlayer() : nullptr;
+  if (!Shown(player)) {
+    ReleaseKeys();
+    return;
+  }
+  Levels* level = gp->CurrentLevel();
+  const Vec3 at = player->position();
+  SceneObject* best = nullptr;
+  float bestDist = std::numeric_limits<float>::max();
+  bool opponent = false;
+  auto consider = [&](SceneObject& o, bool isOpponent) {
+    if (!Shown(&o) || reached_.count(Key(o))) return;
+    Vec3 d = o.position() - at;
+    d.y = 0;
+    float dist = d.Length();
+    if (dist < bestDist) {
+      bestDist = dist;
+      best = &o;
+      opponent = isOpponent;
+    }
+  };
+  if (level && level->lvlObj) {
+    for (Collider* c : level->lvlObj->GetComponentsInChildren<Collider>()) {
+      if (c->isTrigger && IsGoalZone(c->gameObject())) consider(c->gameObject(), false);
+    }
+  }
+  for (SceneObject* e : world_.FindAllWithTag("Enemy"))
+    if (Alive(*e)) consider(*e, true);
+
+  if (!best) {
+    ReleaseKeys();
+    return;
+  }
+  const double now = world_.time().unscaledTime();
+  if (Key(*best) != goal_) {
+    goal_ = Key(*best);
+    goalSince_ = now;
+    Step(std::string(opponent ? "fighting " : "walking to ") + best->name() + " (" +
+         std::to_string(static_cast<int>(std::lround(bestDist))) + " m)");
+  }
+  Vec3 d = best->position() - at;
+  if (opponent) {
+    if (bestDist > kMeleeRange) {
+      Steer(d.x, d.z);
+    } else {
+      ReleaseKeys();
+      // A tap on the attack key each time the last one has been seen.
+      Input& in = world_.Get<Input>();
+      if (attackHeld_) in.Release("space");
+      else in.Press("space");
+      attackHeld_ = !attackHeld_;
+    }
+    return;
+  }
+  if (bestDist > kArrive) {
+    Steer(d.x, d.z);
+    return;
+  }
+  ReleaseKeys();
+  // Standing on a zone that stays: it has done its part (a door already taken, a spot that
+  // waits for something else). Try the others.
+  if (now - goalSince_ > kStuckTime) {
+    reached_.insert(goal_);
+    Step("nothing more happens at " + best->name());
+  }
+}
+
+void Autoplay::Steer(float dx, float dz) {
+  std::vector<std::string> want;
+  constexpr float kDead = 0.1f;
+  if (dx > kDead) want.push_back("right");
+  if (dx < -kDead) want.push_back("left");
+  if (dz > kDead) want.push_back("up");
+  if (dz < -kDead) want.push_back("down");
+  Input& in = world_.Get<Input>();
+  for (auto& k : held_)
+    if (std::find(want.begin(), want.end(), k) == want.end()) in.Release(k);
+  for (auto& k : want)
+    if (std::find(held_.begin(), held_.end(), k) == held_.end()) in.Press(k);
+  held_ = std::move(want);
+}
+
+void Autoplay::ReleaseKeys() {
+  Input& in = world_.Get<Input>();
+  for (auto& k : held_) in.Release(k);
+  held_.clear();
+  if (attackHeld_) in.Release("space");
+  attackHeld_ = false;
+}
+
+}  // namespace recess

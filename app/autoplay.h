@@ -1,0 +1,84 @@
+#pragma once
+// The autoplay bot of headless runs: it plays the bundled game the way a player would, through
+// the menu's buttons, the movement keys and the windows' buttons, until every level it can
+// reach has been played to its end. Each step is one log line starting "autoplay: ".
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/core/world.h"
+
+namespace recess {
+
+class GUIHandler;
+class SceneObject;
+
+struct AutoplayOptions {
+  double levelBudget = 150;   ///< seconds of unscaled game time per level before giving it up
+  double totalBudget = 1800;  ///< seconds of unscaled game time for the whole run
+  int retries = 0;            ///< extra tries of a failed level
+};
+
+class Autoplay final : public Subsystem {
+ public:
+  explicit Autoplay(World& world) : world_(world) {}
+
+  void Configure(const AutoplayOptions& o) { options_ = o; }
+  void Start();
+  bool running() const { return started_ && !finished_; }
+  bool finished() const { return finished_; }
+
+  /// Levels that reached their level-up window, in the order they were won.
+  const std::vector<int>& levelsWon() const { return won_; }
+  /// Levels left by a failure or by running out of time.
+  const std::vector<int>& levelsLeft() const { return left_; }
+  /// Every step the bot wrote to the log.
+  const std::vector<std::string>& steps() const { return steps_; }
+
+  void FrameEnd() override;
+
+ private:
+  void Step(const std::string& what);
+  void Finish(const std::string& why);
+  bool Ready();
+  void Wait(double seconds);
+  bool ClickIfShown(SceneObject* button, const std::string& what);
+
+  void OnMenu(GUIHandler& gui);
+  void OnLevel(GUIHandler& gui);
+  void LeaveLevel(GUIHandler& gui, const std::string& why);
+  void Drive();
+  void Steer(float dx, float dz);
+  void ReleaseKeys();
+  void FollowConversation();
+
+  World& world_;
+  AutoplayOptions options_;
+  bool started_ = false, finished_ = false;
+  double startTime_ = 0;
+  double nextAction_ = 0;
+
+  int playing_ = 0;           ///< level being played, 0 in the menus
+  double levelStart_ = 0;
+  bool leaving_ = false;      ///< on the way back to the menu after giving up
+  int tries_ = 0;
+  std::set<int> done_;        ///< won or given up
+  std::vector<int> won_, left_;
+  std::vector<std::string> steps_;
+
+  std::set<uint64_t> reached_;  ///< goals stood on that did nothing more
+  uint64_t goal_ = 0;
+  double goalSince_ = 0;
+  std::vector<std::string> held_;
+  bool attackHeld_ = false;
+  std::string lastLine_;
+};
+
+/// Starts the bot in `world` (once; later calls change nothing).
+void EnableAutoplay(World& world, const AutoplayOptions& options = {});
+/// Whether the bot has been started and has played everything it can.
+bool AutoplayFinished(World& world);
+
+}  // namespace recess

@@ -1,0 +1,200 @@
+// The bundled game content: every scene builds and runs, a headless boot opens the menu, and
+// the autoplay bot plays the first level through the real buttons and zones.
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/autoplay.h"
+#include "app/boot.h"
+#include "level/game_play.h"
+#include "level/global_handler.h"
+#include "platform/physics/collider.h"
+#include "platform/ui/widgets.h"
+#include "progress/level_manger.h"
+#include "progress/levels_click.h"
+#include "tests/progress/menu_fixture.h"
+#include "tests/storage/temp_dir.h"
+#include "ui/gui_handler.h"
+
+namespace recess {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::TempDir;
+
+const char* kContent = RECESS_CONTENT_DIR;
+
+// Lines no healthy run of the bundled content writes: broken files, actions that reach
+// nothing, objects a controller expected to find.
+std::vector<std::string> TroubleLines(World& w) {
+  std::vector<std::string> out;
+  for (const auto& l : w.log().Lines()) {
+    const std::string& s = l;
+    if (s.find("skipped") != std::string::npos || s.find("no component of") != std::string::npos ||
+        s.find("couldn't") != std::string::npos || s.find("no player character") != std::string::npos ||
+        s.find("no object tagged") != std::string::npos || s.find(".json:") != std::string::npos)
+      out.push_back(s);
+  }
+  return out;
+}
+
+int ShownButtons(World& w) {
+  int n = 0;
+  for (auto* b : w.FindComponents<LevelsClick>(true))
+    if (b->btn && b->btn->interactable) ++n;
+  return n;
+}
+
+TEST(BundledContent, HeadlessBootOpensTheMenuWithTheLevelButtons) {
+  TempDir dir;
+  World w(testing::In(dir));
+  w.log().SetEcho(false);
+  ASSERT_TRUE(BootGame(w, kContent));
+  w.Frame();
+  ASSERT_EQ(w.activeSceneName(), "Menu");
+  w.Frame();
+  SceneObject* root = w.Find("MainParent");
+  ASSERT_NE(root, nullptr);
+  EXPECT_TRUE(w.IsPersistent(*root));
+  GUIHandler* gui = GUIHandler::ins.get().get();
+  ASSERT_NE(gui, nullptr);
+  EXPECT_EQ(&gui->gameObject(), root);
+  EXPECT_TRUE(gui->menuObj && gui->menuObj->activeInHierarchy());
+  EXPECT_FALSE(gui->levelManagerObj->activeSelf());
+  LevelManger* manager = LevelManger::ins.get().get();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_EQ(manager->lvlObj.size(), 5u);
+  EXPECT_EQ(ShownButtons(w), 1) << "a fresh profile opens level 1 only";
+  EXPECT_THAT(TroubleLines(w), ::testing::IsEmpty());
+}
+
+TEST(BundledContent, BootRefusesBrokenContent) {
+  TempDir data;
+  TempDir content;
+  content.Write("Menu.json", R"({"scene": "Menu", "buildIndex": 0, "objects": [{"name": "A", "components": [
+      {"type": "NoSuchThing"}]}]})");
+  World w(testing::In(data));
+  w.log().SetEcho(false);
+  EXPECT_FALSE(BootGame(w, content.path()));
+  w.Frame();
+  EXPECT_NE(w.activeSceneName(), "Menu");
+  EXPECT_THAT(w.log().Lines(), ::testing::Contains(HasSubstr("not starting")));
+  World empty(testing::In(data));
+  empty.log().SetEcho(false);
+  EXPECT_FALSE(BootGame(empty, content.path() / "missing"));
+}
+
+struct SceneCase {
+  const char* name;
+};
+class EveryScene : public ::testing::TestWithParam<SceneCase> {};
+
+TEST_P(EveryScene, BuildsAndRunsFourHundredFramesCleanly) {
+  TempDir dir;
+  World w(testing::In(dir));
+  w.log().SetEcho(false);
+  ASSERT_TRUE(BootGame(w, kContent));
+  w.Frame();  // the menu builds the persistent UI the other scenes expect
+  ASSERT_TRUE(w.LoadScene(GetParam().name));
+  w.Frame();
+  EXPECT_EQ(w.activeSceneName(), GetParam().name);
+  for (int i = 0; i < 400; ++i) w.Frame();
+  EXPECT_THAT(TroubleLines(w), ::testing::IsEmpty());
+  EXPECT_EQ(w.FindComponents<GUIHandler>().size(), 1u) << "one UI root, however often the menu loads";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, EveryScene,
+                         ::testing::Values(SceneCase{"Menu"}, SceneCase{"Loading"}, SceneCase{"School"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BundledContent, LoadingBarLeadsIntoTheSchoolWithTheGameplayPanel) {
+  TempDir dir;
+  World w(testing::In(dir));
+  w.log().SetEcho(false);
+  ASSERT_TRUE(BootGame(w, kContent));
+  w.Frame();
+  w.LoadScene("Loading");
+  for (int i = 0; i < 300 && w.activeSceneName() != "School"; ++i) w.Frame();
+  ASSERT_EQ(w.activeSceneName(), "School");
+  GUIHandler* gui = GUIHandler::ins.get().get();
+  ASSERT_NE(gui, nullptr);
+  EXPECT_TRUE(gui->gamePlayObj->activeSelf());
+  ASSERT_NE(GamePlay::ins.get().get(), nullptr);
+  EXPECT_EQ(GamePlay::ins->levels.size(), 5u) << "the level table matches the level buttons";
+}
+
+// Every level's goal zones can be reached: each is a trigger the player's table knows.
+TEST(BundledContent, EveryLevelHasSomethingToDo) {
+  TempDir dir;
+  World w(testing::In(dir));
+  w.log().SetEcho(false);
+  ASSERT_TRUE(BootGame(w, kContent));
+  w.Frame();
+  w.LoadScene("School");
+  w.Frame();
+  GamePlay* gp = GamePlay::ins.get().get();
+  ASSERT_NE(gp, nullptr);
+  for (size_t i = 0; i < gp->levels.size(); ++i) {
+    const Levels& l = gp->levels[i];
+    ASSERT_TRUE(l.lvlObj) << l.name;
+    int triggers = 0;
+    for (Collider* c : l.lvlObj->GetComponentsInChildren<Collider>(true))
+      if (c->isTrigger) ++triggers;
+    int enemies = 0;
+    for (auto* o : l.lvlObj->GetComponentsInChildren<Collider>(true))
+      if (o->gameObject().tag() == "Enemy") ++enemies;
+    EXPECT_GT(triggers + enemies, 0) << l.name;
+    if (l.levelData.totalEnemies > 0 && l.lvlFun != LevelFunction::Fight) {
+      EXPECT_EQ(triggers, l.levelData.totalEnemies) << l.name;
+    }
+    if (l.lvlFun == LevelFunction::Fight) {
+      EXPECT_GE(enemies, l.levelData.totalEnemies) << l.name;
+    }
+  }
+}
+
+// From the main menu to level 2 unlocked, with nothing but the bot's presses and key holds.
+TEST(Autoplay, PlaysLevelOneToTheLevelUpAndUnlocksLevelTwo) {
+  TempDir dir;
+  World w(testing::In(dir));
+  w.log().SetEcho(false);
+  ASSERT_TRUE(BootGame(w, kContent));
+  EnableAutoplay(w);
+  Autoplay& bot = w.Get<Autoplay>();
+  const int kFrames = 60 * 120;
+  int frame = 0;
+  for (; frame < kFrames && bot.levelsWon().empty(); ++frame) w.Frame();
+  ASSERT_EQ(bot.levelsWon(), std::vector<int>{1}) << ::testing::PrintToString(bot.steps());
+  for (int i = 0; i < 120 && w.activeSceneName() != "Menu"; ++i) w.Frame();
+  ASSERT_EQ(w.activeSceneName(), "Menu");
+  w.Frame();
+
+  const auto& steps = bot.steps();
+  auto has = [&](const std::string& part) {
+    return std::any_of(steps.begin(), steps.end(), [&](const std::string& s) { return s.find(part) != std::string::npos; });
+  };
+  EXPECT_TRUE(has("main menu: Play"));
+  EXPECT_TRUE(has("level selection: level 1"));
+  EXPECT_TRUE(has("instructions"));
+  EXPECT_TRUE(has("walking to Homework"));
+  EXPECT_TRUE(has("rate prompt: Continue")) << "level 1 asks for a rating before the reward";
+  EXPECT_TRUE(has("level 1 won"));
+  EXPECT_THAT(w.log().Lines(), ::testing::Contains(HasSubstr("autoplay: level 1 won")));
+
+  auto file = testing::ReadProgress(dir);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(file->Levels);
+  EXPECT_EQ(*file->Levels, (std::vector<bool>{true, true, false, false, false}));
+  EXPECT_EQ(ShownButtons(w), 2);
+  GUIHandler* gui = GUIHandler::ins.get().get();
+  ASSERT_NE(gui, nullptr);
+  EXPECT_TRUE(gui->levelManagerObj->activeInHierarchy()) << "back on the level selection";
+  EXPECT_FALSE(gui->gamePlayObj->activeSelf());
+  EXPECT_GE(GlobalHandler::SavedCash(w), 159) << "the reward was paid";
+}
+
+}  // namespace
+}  // namespace recess
