@@ -96,6 +96,11 @@ void BM_OursBesideMono(benchmark::State& state) {
   fs::remove(exe);
   auto r = MakeRecord();
   std::string bytes = nrbf::WriteLevelData(r);
+  // Warmed up the same way as Mono's side: three of each before timing.
+  for (int i = 0; i < 3; ++i) {
+    benchmark::DoNotOptimize(nrbf::WriteLevelData(r));
+    benchmark::DoNotOptimize(nrbf::ReadLevelData(bytes));
+  }
   double oursSave = MeanMicros(rounds, [&] { benchmark::DoNotOptimize(nrbf::WriteLevelData(r)); });
   double oursLoad = MeanMicros(rounds, [&] { benchmark::DoNotOptimize(nrbf::ReadLevelData(bytes)); });
   state.counters["mono_save_us"] = monoSave;

@@ -37,6 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (cls->members.size() != cls->metadata->info.memberNames.size()) __builtin_trap();
         CheckResolved(graph, cls->members);
       } else if (const auto* array = std::get_if<ArrayObject>(&object)) {
+        // Primitive arrays keep their values typed, never as Values too.
+        if (array->IsPrimitive() && !array->elements.empty()) __builtin_trap();
         CheckResolved(graph, array->elements);
       }
     }
