@@ -14,6 +14,8 @@
 #include "platform/scene_io/scene_io.h"
 #include "ui/game_settings.h"
 #include "app/trace.h"
+#include "app/window/demo_scene.h"
+#include "app/window/frontend.h"
 #include "platform/core/world.h"
 #include "platform/storage/data_dir.h"
 #include "platform/storage/stores.h"
@@ -33,6 +35,10 @@ struct RunOptions {
   std::string contentDir = RECESS_CONTENT_DIR;
   std::string inputPath;
   std::string storeHost, developerName, applicationId;  // empty: keep the settings file's value
+  bool window = false;       // a display is there and --headless was not given
+  bool framesGiven = false;  // a window runs until closed unless --frames says otherwise
+  std::string screenshot;
+  bool demoScene = false;
 };
 
 // The bundled settings file, then the command line's overrides.
@@ -84,6 +90,14 @@ int RunHeadless(const RunOptions& o) {
     world.Get<recess::InputScriptPlayer>().SetScript(std::move(script.commands));
   }
   world.Get<recess::Stores>();  // opens (and if needed creates) the saves
+  if (o.demoScene) recess::window::BuildDemoScene(world);
+  if (o.window) {
+    recess::window::WindowOptions wopt;
+    wopt.frames = o.framesGiven ? o.frames : -1;
+    wopt.screenshot = o.screenshot;
+    wopt.fixedStep = !o.screenshot.empty();  // the same picture on every machine
+    return recess::window::RunWindow(world, wopt);
+  }
   for (int i = 0; i < o.frames && !world.quitRequested(); ++i) world.Frame();
   return 0;
 }
@@ -95,7 +109,12 @@ int main(int argc, char** argv) {
   app.set_version_flag("--version", std::string("recess ") + RECESS_VERSION);
   RunOptions o;
   app.add_flag("--headless", o.headless, "run without a window, frame by frame");
-  app.add_option("--frames", o.frames, "number of frames to run (headless)")->check(CLI::NonNegativeNumber);
+  auto* frames = app.add_option("--frames", o.frames, "number of frames to run (a window runs until closed without it)")
+                     ->check(CLI::NonNegativeNumber);
+  app.add_option("--screenshot", o.screenshot, "write a PNG of the last frame to this file (window; needs --frames)")
+      ->needs(frames);
+  // Not for players: a few shapes and widgets built in code, for trying the window.
+  app.add_flag("--demo-scene", o.demoScene, "")->group("");
   app.add_option("--data-dir", o.dataDir, "persistent-data folder (saves)");
   app.add_option("--seed", o.seed, "seed of the random numbers");
   app.add_option("--trace", o.tracePath, "write one JSON line per event to this file");
@@ -130,5 +149,11 @@ int main(int argc, char** argv) {
   recess::RegisterAllComponents();
   if (*dump) return recess::tools::ProgressDump(dumpFile);
   if (*check) return recess::CheckScenes(checkDir, std::cout);
+  o.framesGiven = frames->count() > 0;
+  o.window = !o.headless && recess::window::DisplayAvailable();
+  if (!o.screenshot.empty() && !o.window) {
+    std::fprintf(stderr, "recess: --screenshot needs a display and no --headless; use --help\n");
+    return 2;
+  }
   return RunHeadless(o);
 }

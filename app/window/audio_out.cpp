@@ -1,0 +1,48 @@
+#include "app/window/audio_out.h"
+
+#include <SDL.h>
+
+namespace recess::window {
+
+AudioOut::~AudioOut() {
+  if (device_) SDL_CloseAudioDevice(device_);
+  if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool AudioOut::Open(std::string& why) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    why = SDL_GetError();
+    return false;
+  }
+  subsystem_ = true;
+  SDL_AudioSpec want{}, have{};
+  want.freq = 48000;
+  want.format = AUDIO_F32SYS;
+  want.channels = 1;
+  want.samples = 1024;
+  want.callback = &AudioOut::Callback;
+  want.userdata = this;
+  // No allowed changes: SDL converts to whatever the hardware takes, so the mixer stays simple.
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (!device_) {
+    why = SDL_GetError();
+    return false;
+  }
+  mixer_ = ToneMixer(have.freq);
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void AudioOut::Sync(const AudioSystem& audio) {
+  if (!device_) return;
+  SDL_LockAudioDevice(device_);
+  mixer_.Sync(audio);
+  SDL_UnlockAudioDevice(device_);
+}
+
+void AudioOut::Callback(void* self, uint8_t* stream, int bytes) {
+  auto* out = static_cast<AudioOut*>(self);
+  out->mixer_.Mix(reinterpret_cast<float*>(stream), static_cast<size_t>(bytes) / sizeof(float));
+}
+
+}  // namespace recess::window

@@ -1,0 +1,25 @@
+#pragma once
+// Where UI elements go on screen: canvas scaling and RectTransform anchors. Pure functions.
+
+#include "platform/core/math.h"
+#include "platform/ui/widgets.h"
+
+namespace recess::window {
+
+/// An axis-aligned rectangle. In canvas units y grows upwards from the bottom-left corner;
+/// in screen units (what ImGui draws in) y grows downwards from the top-left.
+struct Rect {
+  float x = 0, y = 0, w = 0, h = 0;
+};
+
+/// Canvas units per screen unit are 1/scale: the geometric mean of the width and height
+/// ratios, so a canvas authored for 1920x1080 keeps its proportions in any window.
+float CanvasScale(Vec3 referenceResolution, float screenW, float screenH);
+
+/// The rectangle of an element with these anchors inside its parent's rectangle (canvas units).
+Rect ResolveRect(const Rect& parent, const RectTransform& rt);
+
+/// Canvas units to screen units.
+Rect CanvasToScreen(const Rect& r, float scale, float screenH);
+
+}  // namespace recess::window

@@ -1,0 +1,116 @@
+// The real window under Xvfb: the demo scene drawn, saved as a PNG and checked pixel by pixel.
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct Outcome {
+  int code;
+  std::string output;
+};
+
+Outcome RunCommand(const std::string& cmd) {
+  Outcome r{-1, {}};
+  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
+  int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::filesystem::path Temp(const std::string& name) {
+  auto p = std::filesystem::temp_directory_path() / ("recess-window-" + std::to_string(getpid()) + "-" + name);
+  std::filesystem::remove_all(p);
+  return p;
+}
+
+struct Png {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+  std::array<int, 3> at(int x, int y) const {
+    size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+};
+
+bool Load(const std::filesystem::path& file, Png& png) {
+  int channels = 0;
+  unsigned char* data = stbi_load(file.c_str(), &png.w, &png.h, &channels, 3);
+  if (!data) return false;
+  png.rgb.assign(data, data + size_t(png.w) * size_t(png.h) * 3);
+  stbi_image_free(data);
+  return true;
+}
+
+std::string Describe(std::array<int, 3> c) {
+  return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")";
+}
+
+class WindowScreenshot : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  }
+  // Mesa and SDL keep some allocations until exit; only this program's leaks matter here, and
+  // the unit tests cover its own code under the leak checker.
+  std::string Xvfb(const std::string& args) {
+    return "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24' " +
+           std::string(RECESS_BINARY) + " " + args;
+  }
+};
+
+TEST_F(WindowScreenshot, DemoSceneShowsTheRedBoxAheadUnderTheSky) {
+  auto data = Temp("data");
+  auto shot = Temp("shot.png");
+  Outcome r = RunCommand(Xvfb("--demo-scene --frames 5 --screenshot " + shot.string() + " --data-dir " + data.string()));
+  ASSERT_EQ(r.code, 0) << r.output;
+  Png png;
+  ASSERT_TRUE(Load(shot, png)) << "no readable PNG at " << shot << "\n" << r.output;
+  EXPECT_EQ(png.w, 1280);
+  EXPECT_EQ(png.h, 720);
+
+  // The box the camera looks at fills the middle of the picture.
+  auto centre = png.at(640, 360);
+  EXPECT_GT(centre[0], 100) << Describe(centre);
+  EXPECT_LT(centre[1], 60) << Describe(centre);
+  EXPECT_LT(centre[2], 60) << Describe(centre);
+  // Above the horizon: the camera's background (0.55, 0.75, 0.95).
+  auto sky = png.at(640, 150);
+  EXPECT_NEAR(sky[0], 140, 6) << Describe(sky);
+  EXPECT_NEAR(sky[1], 191, 6) << Describe(sky);
+  EXPECT_NEAR(sky[2], 242, 6) << Describe(sky);
+  // Below the box: the green ground, lit.
+  auto ground = png.at(640, 560);
+  EXPECT_GT(ground[1], ground[0] + 30) << Describe(ground);
+  EXPECT_GT(ground[1], ground[2] + 30) << Describe(ground);
+  // The filled part of the energy bar (60% of it, from the left) is orange.
+  auto bar = png.at(560, 86);
+  EXPECT_GT(bar[0], 200) << Describe(bar);
+  EXPECT_LT(bar[2], 80) << Describe(bar);
+
+  std::filesystem::remove_all(data);
+  std::filesystem::remove(shot);
+}
+
+TEST(WindowCli, ScreenshotWithoutADisplayIsRefused) {
+  Outcome r = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(RECESS_BINARY) +
+                  " --frames 1 --screenshot /nonexistent/x.png");
+  EXPECT_EQ(r.code, 2) << r.output;
+  EXPECT_NE(r.output.find("needs a display"), std::string::npos) << r.output;
+  Outcome headless = RunCommand(std::string(RECESS_BINARY) + " --headless --frames 1 --screenshot /nonexistent/x.png");
+  EXPECT_EQ(headless.code, 2) << headless.output;
+}
+
+}  // namespace
