@@ -94,13 +94,18 @@ class Parser {
  private:
   size_t Remaining() const { return in_.size() - pos_; }
 
-  bool Fail(size_t at, const std::string& what) {
+  [[gnu::noinline, gnu::cold]] bool Fail(size_t at, const std::string& what) {
     if (error_.empty()) error_ = "offset " + std::to_string(at) + ": " + what;
     return false;
   }
 
   bool Need(size_t n, const char* what) {
-    if (Remaining() >= n) return true;
+    if (Remaining() >= n) [[likely]] return true;
+    return Truncated(n, what);
+  }
+
+  // Out of line so the checks on every value stay small enough to inline.
+  [[gnu::noinline, gnu::cold]] bool Truncated(size_t n, const char* what) {
     return Fail(pos_, std::string("truncated, expected ") + what + " (" + std::to_string(n) +
                           " bytes, " + std::to_string(Remaining()) + " remain)");
   }
