@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "app/window/audio_out.h"
 #include "app/window/draw_scene.h"
 #include "app/window/draw_ui.h"
+#include "app/window/input_feed.h"
 #include "app/window/key_names.h"
 #include "platform/audio/audio.h"
 #include "platform/core/world.h"
@@ -85,64 +85,15 @@ bool OpenPlatform(Platform& p, const WindowOptions& o) {
   return true;
 }
 
-// The game's pointer is in drawable pixels with y growing upwards.
-struct PointerMapper {
-  int winW = 1, winH = 1, drawW = 1, drawH = 1;
-  Vec3 FromWindow(float x, float y) const {
-    float sx = float(drawW) / float(std::max(winW, 1)), sy = float(drawH) / float(std::max(winH, 1));
-    return {x * sx, float(drawH) - y * sy, 0};
-  }
-  Vec3 FromTouch(float nx, float ny) const { return {nx * float(drawW), float(drawH) - ny * float(drawH), 0}; }
-};
-
-// Passes SDL input to the game. A press that starts over the UI belongs to the UI until it ends.
-class InputFeed {
- public:
-  explicit InputFeed(Input& input) : input_(input) {}
-
-  void Key(const SDL_KeyboardEvent& e, bool down) {
-    if (e.repeat) return;
-    std::string_view name = KeyNameFor(e.keysym.sym);
-    if (name.empty()) return;
-    if (down && ImGui::GetIO().WantTextInput) return;
-    if (down) {
-      if (held_.insert(std::string(name)).second) input_.Press(name);
-    } else if (held_.erase(std::string(name))) {
-      input_.Release(name);
-    }
-  }
-  // Keys let go while another window had focus would otherwise stay held.
-  void ReleaseAll() {
-    for (const std::string& k : held_) input_.Release(k);
-    held_.clear();
-    if (pointerHeld_) input_.SetPointer(last_, false);
-    pointerHeld_ = false;
-  }
-  void PointerDown(Vec3 p, bool overUi) {
-    if (overUi) return;
-    pointerHeld_ = true;
-    Move(p, overUi);
-  }
-  void Move(Vec3 p, bool overUi) {
-    last_ = p;
-    if (pointerHeld_ || !overUi) input_.SetPointer(p, pointerHeld_);
-  }
-  void PointerUp(Vec3 p) {
-    if (!pointerHeld_) return;
-    pointerHeld_ = false;
-    last_ = p;
-    input_.SetPointer(p, false);
-  }
-
- private:
-  Input& input_;
-  std::set<std::string> held_;
-  bool pointerHeld_ = false;
-  Vec3 last_{};
-};
+void FeedKey(InputFeed& feed, const SDL_KeyboardEvent& e, bool down) {
+  if (e.repeat) return;
+  std::string_view name = KeyNameFor(e.keysym.sym);
+  if (!down) feed.KeyUp(name);
+  else if (!ImGui::GetIO().WantTextInput) feed.KeyDown(name);  // typing into a UI field
+}
 
 // Returns false when the window should close.
-bool PumpEvents(SDL_Window* window, InputFeed& feed, PointerMapper& map, bool overUi) {
+bool PumpEvents(SDL_Window* window, InputFeed& feed, const PointerMapper& map, bool overUi) {
   bool keepGoing = true;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
@@ -153,8 +104,8 @@ bool PumpEvents(SDL_Window* window, InputFeed& feed, PointerMapper& map, bool ov
         if (e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == SDL_GetWindowID(window)) keepGoing = false;
         if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) feed.ReleaseAll();
         break;
-      case SDL_KEYDOWN: feed.Key(e.key, true); break;
-      case SDL_KEYUP: feed.Key(e.key, false); break;
+      case SDL_KEYDOWN: FeedKey(feed, e.key, true); break;
+      case SDL_KEYUP: FeedKey(feed, e.key, false); break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
           feed.PointerDown(map.FromWindow(float(e.button.x), float(e.button.y)), overUi);
@@ -164,11 +115,11 @@ bool PumpEvents(SDL_Window* window, InputFeed& feed, PointerMapper& map, bool ov
           feed.PointerUp(map.FromWindow(float(e.button.x), float(e.button.y)));
         break;
       case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID) feed.Move(map.FromWindow(float(e.motion.x), float(e.motion.y)), overUi);
+        if (e.motion.which != SDL_TOUCH_MOUSEID) feed.PointerMove(map.FromWindow(float(e.motion.x), float(e.motion.y)), overUi);
         break;
       // One pointer for the game: every finger drives it (the game has one joystick).
       case SDL_FINGERDOWN: feed.PointerDown(map.FromTouch(e.tfinger.x, e.tfinger.y), overUi); break;
-      case SDL_FINGERMOTION: feed.Move(map.FromTouch(e.tfinger.x, e.tfinger.y), overUi); break;
+      case SDL_FINGERMOTION: feed.PointerMove(map.FromTouch(e.tfinger.x, e.tfinger.y), overUi); break;
       case SDL_FINGERUP: feed.PointerUp(map.FromTouch(e.tfinger.x, e.tfinger.y)); break;
       default: break;
     }
