@@ -44,6 +44,7 @@ bool Alive(const SceneObject& o) {
 constexpr float kArrive = 0.25f;     // metres: close enough to a zone's centre
 constexpr float kMeleeRange = 1.1f;  // metres: close enough to hit an opponent
 constexpr double kStuckTime = 6;     // seconds on one goal that is reached but does nothing
+constexpr double kReadTime = 1.5;    // seconds an instruction window is open before OK
 
 }  // namespace
 
@@ -247,11 +248,14 @@ void Autoplay::OnLevel(GUIHandler& gui) {
   if (Shown(ui.winInstructions)) {
     ReleaseKeys();
     // The text arrives a second after the window; read it first.
+    const double now = world_.time().unscaledTime();
+    if (instructionsSince_ < 0) instructionsSince_ = now;
     Text* t = ui.txtIns.get();
-    if (t && !t->text.empty())
+    if (t && !t->text.empty() && now - instructionsSince_ > kReadTime)
       ClickIfShown(ui.btnOk ? &ui.btnOk->gameObject() : nullptr, "instructions \"" + t->text + "\": OK");
     return;
   }
+  instructionsSince_ = -1;
   Drive();
 }
 

@@ -74,6 +74,7 @@ class Autoplay final : public Subsystem {
   std::vector<std::string> held_;
   bool attackHeld_ = false;
   std::string lastLine_;
+  double instructionsSince_ = -1;
 };
 
 /// Starts the bot in `world` (once; later calls change nothing).

@@ -198,3 +198,43 @@ TEST(Autoplay, PlaysLevelOneToTheLevelUpAndUnlocksLevelTwo) {
 
 }  // namespace
 }  // namespace recess
+
+namespace recess {
+namespace {
+
+// The whole bundled game: the bot stops by itself, having played every level it could reach.
+TEST(Autoplay, PlaysEveryReachableLevelAndStops) {
+  TempDir dir;
+  World w(testing::In(dir));
+  w.log().SetEcho(false);
+  ASSERT_TRUE(BootGame(w, kContent));
+  AutoplayOptions o;
+  o.levelBudget = 140;
+  EnableAutoplay(w, o);
+  int frame = 0;
+  for (; frame < 60 * 60 * 20 && !AutoplayFinished(w); ++frame) w.Frame();
+  Autoplay& bot = w.Get<Autoplay>();
+  ASSERT_TRUE(AutoplayFinished(w)) << ::testing::PrintToString(bot.steps());
+  // Levels 1 to 4 end in their zones and conversation; the fight's kill count comes with the
+  // enemy system, until then the bot leaves it when its time is up.
+  std::vector<int> won = bot.levelsWon();
+  ASSERT_GE(won.size(), 4u) << ::testing::PrintToString(bot.steps());
+  EXPECT_EQ(std::vector<int>(won.begin(), won.begin() + 4), (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(bot.levelsWon().size() + bot.levelsLeft().size(), 5u) << "each level played to an end once";
+  auto file = testing::ReadProgress(dir);
+  ASSERT_TRUE(file && file->Levels);
+  EXPECT_EQ(*file->Levels, std::vector<bool>(5, true));
+  const auto& steps = bot.steps();
+  EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [](const std::string& s) {
+    return s.find("conversation: Sam:") != std::string::npos;
+  })) << "level 3 opens with a conversation";
+  // The instructions read after picking level 2 are level 2's, not those left from level 1.
+  auto picked = std::find_if(steps.begin(), steps.end(),
+                             [](const std::string& s) { return s.starts_with("level selection: level 2"); });
+  auto read = std::find_if(picked, steps.end(), [](const std::string& s) { return s.starts_with("instructions"); });
+  ASSERT_NE(read, steps.end());
+  EXPECT_THAT(*read, HasSubstr("Lunch time!"));
+}
+
+}  // namespace
+}  // namespace recess
