@@ -1,0 +1,44 @@
+# Helpers of the content generators: python3 ui.py && python3 scenes.py && python3 school.py
+# rewrite prefabs/ and scenes/ from these scripts; the JSON files are what the game reads.
+import json, os
+
+CONTENT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
+def obj(name, comps=(), children=(), tag=None, active=None, pos=None, rot=None, scale=None):
+    o = {"name": name}
+    if tag is not None: o["tag"] = tag
+    if active is not None: o["active"] = active
+    if pos is not None: o["position"] = list(pos)
+    if rot is not None: o["rotation"] = list(rot)
+    if scale is not None: o["scale"] = list(scale)
+    if comps: o["components"] = list(comps)
+    if children: o["children"] = list(children)
+    return o
+
+def comp(type_, enabled=None, **fields):
+    c = {"type": type_}
+    if enabled is not None: c["enabled"] = enabled
+    if fields: c["fields"] = fields
+    return c
+
+def show(target, on):
+    return {"target": target, "kind": "SetActive", "boolValue": on}
+
+def call(target, op, arg=None, **vals):
+    a = {"target": target, "kind": "Call", "operation": op}
+    if arg: a["arg"] = arg
+    a.update(vals)
+    return a
+
+def text(s, size=24, color=None):
+    f = {"text": s, "fontSize": size, "color": color or [1, 1, 1, 1]}
+    return comp("Text", **f)
+
+def rect(x=0, y=0, w=100, h=40):
+    return comp("RectTransform", anchoredPosition=[x, y, 0], sizeDelta=[w, h, 0])
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=2)
+        f.write("\n")

@@ -1,0 +1,195 @@
+from common import *
+
+R = "."  # the template root
+
+def button(name, label, actions, x=0, y=0, w=220, h=60, active=None, extra=()):
+    return obj(name, [rect(x, y, w, h), comp("Image", color=[0.2, 0.45, 0.85, 1]),
+                      comp("Button", onClick=actions)] + list(extra),
+               [obj("Label", [rect(0, 0, w, h), text(label, 26)])], active=active)
+
+def window(name, title, children, active=False):
+    return obj(name, [rect(0, 0, 700, 460), comp("Image", color=[0.1, 0.1, 0.15, 0.92])],
+               [obj("Title", [rect(0, 170, 600, 60), text(title, 40)])] + children, active=active)
+
+click = call(R, "PlaySound")
+GP = "GamePlayPanel"
+
+main_menu = obj("MainMenu", [rect(0, 0, 1280, 720)], [
+    obj("Title", [rect(0, 220, 800, 120), text("RECESS", 72, [1, 0.85, 0.2, 1])]),
+    button("PlayButton", "Play", [click, show("MainMenu", False), show("LevelSelection", True)], 0, 40),
+    button("RateButton", "Rate us", [call(R, "Rate")], -260, -80),
+    button("MoreGamesButton", "More games", [call(R, "MoreGames")], 0, -80),
+    button("ExitButton", "Exit", [call(R, "Exit")], 260, -80),
+    obj("SoundSlider", [rect(-200, -220, 300, 30),
+                        comp("Slider", value=0.9, onValueChanged=[call(R, "ChangeSoundVolume")])],
+        [obj("Label", [rect(0, 30, 300, 30), text("Sound", 20)])]),
+    obj("MusicSlider", [rect(200, -220, 300, 30),
+                        comp("Slider", value=0.7, onValueChanged=[call(R, "ChangeMusisVolume")])],
+        [obj("Label", [rect(0, 30, 300, 30), text("Music", 20)])]),
+])
+
+level_selection = obj("LevelSelection", [rect(0, 0, 1280, 720)], [
+    obj("Title", [rect(0, 280, 800, 80), text("Choose a level", 44)]),
+    obj("Grid", [rect(0, 0, 1000, 400)]),
+    button("BackButton", "Back", [click, show("LevelSelection", False), show("MainMenu", True)], -500, -300, 160, 60),
+], active=False)
+
+loading_panel = obj("LoadingPanel", [rect(0, 0, 1280, 720), comp("Image", color=[0, 0, 0, 1])],
+                    [obj("Label", [rect(0, 0, 600, 60), text("Loading...", 36)])], active=False)
+
+# Back to the menu from a level: the persistent panels are put back before the scene changes.
+to_menu = [show(GP, False), show("LevelSelection", False), show("MainMenu", True), show("TopCanvas", True)]
+to_levels = [show(GP, False), show("MainMenu", False), show("LevelSelection", True), show("TopCanvas", True)]
+
+hud = obj("HUD", [rect(0, 300, 1280, 120)], [
+    obj("Health", [rect(-450, 20, 300, 24), comp("Slider", interactable=False, value=1)]),
+    obj("Stamina", [rect(-450, -20, 300, 24), comp("Slider", interactable=False, value=1)]),
+    obj("Time", [rect(0, 0, 200, 60), comp("Image", color=[0, 0, 0, 0.5])],
+        [obj("Text", [rect(0, 0, 200, 60), text("00:00", 36)])], active=False),
+    obj("Score", [rect(450, 0, 200, 60), text("", 30)]),
+], active=False)
+
+controls = obj("Controls", [rect(0, 0, 1280, 720)], [
+    obj("Joystick", [rect(-480, -220, 200, 200), comp("Joystick", radius=100, touchRadius=150)]),
+    button("AttackButton", "Attack", [], 500, -220, 140, 140),
+    button("SprintButton", "Run", [], 340, -260, 120, 100),
+    button("ActionButton", "Action", [], 500, -40, 140, 100, active=False),
+    button("ChangeWeaponButton", "Swap", [], 340, -120, 120, 80),
+    button("StoneButton", "Stone", [], 180, -260, 120, 100),
+    button("LockOnButton", "Lock", [], 180, -120, 120, 80),
+], active=False)
+
+main_win = obj("Main", [rect(0, 0, 1280, 720)], [
+    button("PauseButton", "II", [call(R, "Pause")], 580, 300, 80, 80),
+], active=False)
+
+instructions = window("Instructions", "Mission", [
+    obj("Text", [rect(0, 40, 600, 200), text("", 30)]),
+    button("OkButton", "OK", [show(GP + "/Instructions", False), show(GP + "/Controls", True),
+                              show(GP + "/Main", True), show("TopCanvas", True), call(R, "OKIns")], 0, -150),
+    obj("Hint", [rect(0, -60, 600, 40), text("Tip: walk into the glowing spots.", 20)]),
+])
+
+pause = window("Pause", "Paused", [
+    button("ResumeButton", "Resume", [show(GP + "/Pause", False), call(R, "Resume")], 0, 60),
+    button("RestartButton", "Restart", [show(GP + "/Pause", False), call(R, "Restart")], 0, -20),
+    button("HomeButton", "Home", [show(GP + "/Pause", False)] + to_menu + [call(R, "Home")], 0, -100),
+])
+
+level_up = window("LevelUp", "Level complete!", [
+    obj("Reward", [rect(0, 40, 400, 80), text("0", 48, [1, 0.85, 0.2, 1])]),
+    button("NextButton", "Next", [click, show(GP + "/LevelUp", False)] + to_levels + [call(R, "Next")], 0, -150),
+])
+
+level_up_rate = window("LevelUpRate", "Well done! Do you like recess?", [
+    button("RateButton", "Rate", [call(R, "Rate")], -150, -60),
+    button("ContinueButton", "Continue", [click, show(GP + "/LevelUpRate", False), call(R, "LevelUpFunction")], 150, -60),
+])
+
+level_fail = window("LevelFail", "Level failed", [
+    obj("Reward", [rect(0, 40, 400, 80), text("0", 48)]),
+    button("RestartButton", "Try again", [show(GP + "/LevelFail", False), call(R, "Restart")], -150, -150),
+    button("HomeButton", "Home", [show(GP + "/LevelFail", False)] + to_menu + [call(R, "Home")], 150, -150),
+])
+
+watch_video = window("WatchVideo", "Time is up! Watch a video for more time?", [
+    button("WatchButton", "Watch", [call(R, "WatchVideo")], -150, -60),
+    button("NoThanksButton", "No thanks", [show(GP + "/WatchVideo", False),
+                                           call(R, "ILevelFail", "Float", floatValue=0.5)], 150, -60),
+])
+
+game_over = window("GameOver", "Game over", [
+    button("HomeButton", "Home", [show(GP + "/GameOver", False)] + to_menu + [call(R, "Home")], 0, -150),
+])
+
+side_mission = window("SideMission", "Side mission", [
+    obj("Text", [rect(0, 40, 600, 200), text("", 28)]),
+    button("CloseButton", "Close", [show(GP + "/SideMission", False)], 0, -150),
+])
+
+gameplay = obj(GP, [rect(0, 0, 1280, 720)], [
+    hud, controls, main_win, instructions, pause, level_up, level_up_rate, level_fail, watch_video,
+    game_over, side_mission,
+    button("SkipButton", "Skip", [call(R, "SkipCutScene")], 560, -300, 140, 60, active=False),
+    obj("Tutorial", [rect(0, 0, 600, 100), text("Drag the stick to walk.", 24)], active=False),
+], active=False)
+
+top = obj("TopCanvas", [rect(0, 320, 1280, 80)], [
+    obj("Cash", [rect(400, 0, 200, 50), text("0", 30, [1, 0.85, 0.2, 1])]),
+    obj("Diamonds", [rect(580, 0, 160, 50), text("0", 30, [0.5, 0.9, 1, 1])]),
+])
+
+W = lambda p: GP + "/" + p
+gui_fields = {
+    "menuObj": "MainMenu",
+    "levelManagerObj": "LevelSelection",
+    "gamePlayObj": GP,
+    "loadingObj": "LoadingPanel",
+    "topCanvas": "TopCanvas",
+    "fadeInOut": "Fade",
+    "notEnoughCanvas": "NotEnough",
+    "hud": "Hud",
+    "mainMenu": {"sliderSound": "MainMenu/SoundSlider", "sliderMusic": "MainMenu/MusicSlider"},
+    "inventory": {"txtCash": "TopCanvas/Cash", "txtDiamonds": "TopCanvas/Diamonds"},
+    "gamePlayUI": {
+        "winRate": W("LevelUpRate"), "winLevelUp": W("LevelUp"), "winLevelFail": W("LevelFail"),
+        "winPause": W("Pause"), "winLevelUpRate": W("LevelUpRate"), "winWatchVideo": W("WatchVideo"),
+        "winMain": W("Main"), "winInstructions": W("Instructions"), "winGameOver": W("GameOver"),
+        "pnlHint": W("Instructions/Hint"), "winControls": W("Controls"), "winHUD": W("HUD"),
+        "tutorial": W("Tutorial"), "imgTime": W("HUD/Time"),
+        "healthSlider": W("HUD/Health"), "staminaSlider": W("HUD/Stamina"),
+        "winSideMission": W("SideMission"), "txtSideMission": W("SideMission/Text"),
+        "btnOk": W("Instructions/OkButton"), "txtIns": W("Instructions/Text"), "txtScore": W("HUD/Score"),
+        "txtTime": W("HUD/Time/Text"), "txtLevelUp": W("LevelUp/Reward"), "txtLevelFail": W("LevelFail/Reward"),
+        "btnIns": W("Instructions/OkButton"),
+        "btnAction": W("Controls/ActionButton"), "btnSprint": W("Controls/SprintButton"),
+        "btnLockOnTarget": W("Controls/LockOnButton"), "btnAttack": W("Controls/AttackButton"),
+        "btnStoneAttack": W("Controls/StoneButton"), "btnChangeWeapon": W("Controls/ChangeWeaponButton"),
+        "btnSkipCutScene": W("SkipButton"),
+        "timeStop": False,
+    },
+    # Windows a level may have left open are closed when the next one starts.
+    "startEvent": [show(W("Instructions"), False), call(W("Instructions/Text"), "SetText", "String", stringValue=""), show(W("LevelUpRate"), False), show(W("WatchVideo"), False),
+                   show(W("GameOver"), False), show(W("SideMission"), False)],
+    "pauseEvent": [show(W("Pause"), True)],
+    "levelUpEvent": [show(W("LevelUp"), True)],
+    "levelUpRateEvent": [show(W("LevelUpRate"), True)],
+    "levelFailEvent": [show(W("LevelFail"), True)],
+}
+
+root = obj("MainParent", [
+    comp("Canvas", sortingOrder=10, referenceResolution=[1280, 720, 0]),
+    comp("DontDestroy"),
+    comp("GUIHandler", **gui_fields),
+    comp("LevelManger", TotalLevels=5, parentFirst="LevelSelection/Grid", IconPrefab="template:LevelButton",
+         zigzag=True),
+    comp("SoundPlayer", sounds=[
+        {"name": "ButtonSound", "volume": 0.8, "minInterval": 0.05, "clips": ["click"]},
+        {"name": "Music", "volume": 0.6, "loop": True, "clips": ["school_theme"]},
+        {"name": "LevelUp", "volume": 1, "clips": ["level_up"]},
+        {"name": "LevelFail", "volume": 1, "clips": ["level_fail"]},
+        {"name": "Hit", "volume": 0.9, "minInterval": 0.1, "clips": ["punch_1", "punch_2"]},
+    ]),
+], [
+    obj("Music", [comp("AudioSource", clip="school_theme", loop=True, playOnAwake=True)]),
+    top, main_menu, level_selection, loading_panel, gameplay,
+    obj("Fade", [rect(0, 0, 1280, 720), comp("Image", color=[0, 0, 0, 1])], active=False),
+    obj("NotEnough", [rect(0, 0, 500, 200), text("Not enough cash!", 32)], active=False),
+    obj("Hud", [rect(0, 0, 10, 10)]),
+])
+
+write(CONTENT + "/prefabs/MainParent.json", {"template": "MainParent", "root": root})
+
+star = lambda i: obj("Star%d" % i, [rect(-40 + 40 * i, -40, 32, 32), comp("Image", sprite="star")], active=False)
+button_root = obj("LevelButton", [
+    rect(0, 0, 160, 160), comp("Image", sprite="level_tile", color=[0.95, 0.75, 0.3, 1]),
+    comp("Button", onClick=[call(".", "Play")]),
+    comp("LevelsClick", btn=".", LevelNo="Caption", Stars=["Star0", "Star1", "Star2"], CurrentLevel="Marker",
+         LockIcon="Lock"),
+], [
+    obj("Caption", [rect(0, 20, 150, 50), comp("Text", enabled=False, text="", fontSize=28)]),
+    star(0), star(1), star(2),
+    obj("Marker", [rect(0, 70, 60, 30), comp("Image", sprite="arrow_down")], active=False),
+    obj("Lock", [rect(0, 0, 60, 60), comp("Image", sprite="lock")]),
+])
+write(CONTENT + "/prefabs/LevelButton.json", {"template": "LevelButton", "root": button_root})
