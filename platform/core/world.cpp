@@ -467,7 +467,8 @@ void World::Frame(double realSeconds) {
   t.deltaTime_ = static_cast<float>(scaled);
   t.time_ += scaled;
 
-  for (auto* s : subsystemOrder_) s->FrameStart();
+  // By index: a subsystem may create another one (which joins from the next frame on).
+  for (size_t i = 0, n = subsystemOrder_.size(); i < n; ++i) subsystemOrder_[i]->FrameStart();
 
   t.fixedAccumulator_ += scaled;
   const double step = t.fixedDeltaTime_;
@@ -476,7 +477,7 @@ void World::Frame(double realSeconds) {
     t.fixedAccumulator_ -= step;
     ++steps;
     t.inFixedStep_ = true;
-    for (auto* s : subsystemOrder_) s->PhysicsStep(t.fixedDeltaTime_);
+    for (size_t i = 0, n = subsystemOrder_.size(); i < n; ++i) subsystemOrder_[i]->PhysicsStep(t.fixedDeltaTime_);
     RunPass(kFixed);
     t.inFixedStep_ = false;
   }
@@ -489,7 +490,7 @@ void World::Frame(double realSeconds) {
   RunPass(kLate);
   ProcessSceneRequests();
   FlushDestroys();
-  for (auto* s : subsystemOrder_) s->FrameEnd();
+  for (size_t i = 0, n = subsystemOrder_.size(); i < n; ++i) subsystemOrder_[i]->FrameEnd();
 }
 
 void World::RunSeconds(double seconds) {

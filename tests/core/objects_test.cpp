@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/storage/stores.h"
 #include "probe.h"
 
 namespace recess::test {
@@ -204,6 +205,31 @@ TEST(ClassWideState, ResetByEveryNewWorld) {
   World w2;
   EXPECT_EQ(Counter::homework.get(), 0);
   EXPECT_FALSE(Counter::ins.get());
+}
+
+struct Late : Subsystem {
+  explicit Late(World&) {}
+  int starts = 0;
+  void FrameStart() override { ++starts; }
+};
+struct Creator : Subsystem {
+  explicit Creator(World& w) : world(w) {}
+  World& world;
+  void FrameStart() override {
+    // Creating several forces the subsystem list to grow while it is being walked.
+    world.Get<Late>();
+    world.Get<Stores>();
+  }
+  void FrameEnd() override { world.Get<Late>(); }
+};
+
+TEST(Subsystems, OneCreatedDuringAFrameJoinsFromTheNextFrame) {
+  World w;
+  w.Get<Creator>();
+  w.Frame();
+  EXPECT_EQ(w.Get<Late>().starts, 0);
+  w.Frame();
+  EXPECT_EQ(w.Get<Late>().starts, 1);
 }
 
 TEST(Events, LogLinesQuitAndUrlsAreEmitted) {
