@@ -10,7 +10,8 @@ namespace recess::window {
 
 namespace {
 
-// Walks its object with the arrow keys (or WASD), so the demo shows that input arrives.
+// Walks its object with the arrow keys (or WASD), so the demo shows that input arrives;
+// escape asks the game to quit.
 class DemoWalker : public ComponentOf<DemoWalker> {
  public:
   static constexpr std::string_view kTypeName = "DemoWalker";
@@ -18,6 +19,7 @@ class DemoWalker : public ComponentOf<DemoWalker> {
 
   void Update() override {
     const Input& in = world().Get<Input>();
+    if (in.GetKeyDown("escape")) world().RequestQuit();
     float x = in.KeyAxis("left", "right") + in.KeyAxis("a", "d");
     float z = in.KeyAxis("down", "up") + in.KeyAxis("s", "w");
     Vec3 step = Vec3{x, 0, z} * (speed * world().time().deltaTime());

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -160,21 +161,32 @@ int RunWindow(World& world, const WindowOptions& o) {
   AudioOut audio;
   if (!audio.Open(error)) std::fprintf(stderr, "recess: no sound (%s)\n", error.c_str());
 
-  bool quit = false;
-  world.AddEventListener([&quit](const EngineEvent& e) {
-    if (e.kind == EventKind::Quit) quit = true;
+  // The listener outlives this call (the world keeps it while it is torn down), so it holds
+  // its state itself and stops acting once the window is gone.
+  struct Shared {
+    bool quit = false, open = true;
+  };
+  auto shared = std::make_shared<Shared>();
+  world.AddEventListener([shared](const EngineEvent& e) {
+    if (e.kind == EventKind::Quit) shared->quit = true;
     if (e.kind == EventKind::OpenUrl) {
       std::fprintf(stderr, "recess: opening %s\n", e.text.c_str());
-      if (SDL_OpenURL(e.text.c_str()) != 0) std::fprintf(stderr, "recess: cannot open it: %s\n", SDL_GetError());
+      if (shared->open && SDL_OpenURL(e.text.c_str()) != 0)
+        std::fprintf(stderr, "recess: cannot open it: %s\n", SDL_GetError());
     }
   });
+  struct Close {
+    Shared& s;
+    ~Close() { s.open = false; }
+  } close{*shared};
 
   UiDrawer ui;
   InputFeed feed(world.Get<Input>());
   PointerMapper map;
   const double frequency = double(SDL_GetPerformanceFrequency());
   uint64_t last = SDL_GetPerformanceCounter();
-  for (int frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
+  int frame = 0;
+  for (; o.frames < 0 || frame < o.frames; ++frame) {
     SDL_GetWindowSize(platform.window, &map.winW, &map.winH);
     SDL_GL_GetDrawableSize(platform.window, &map.drawW, &map.drawH);
     if (!PumpEvents(platform.window, feed, map, ui.pointerOverUi())) break;
@@ -183,7 +195,10 @@ int RunWindow(World& world, const WindowOptions& o) {
     double dt = std::clamp(double(now - last) / frequency, 0.0, kLongestFrame);
     last = now;
     world.Frame(o.fixedStep ? world.options().frameTime : dt);
-    if (quit || world.quitRequested()) break;
+    if (shared->quit || world.quitRequested()) {
+      ++frame;  // this one ran
+      break;
+    }
     audio.Sync(world.Get<AudioSystem>());
 
     scene.Draw(world, map.drawW, map.drawH);
@@ -201,7 +216,10 @@ int RunWindow(World& world, const WindowOptions& o) {
       }
     }
     SDL_GL_SwapWindow(platform.window);
+    // A hidden window is not throttled by the display: do not spin at full speed.
+    if (SDL_GetWindowFlags(platform.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) SDL_Delay(16);
   }
+  std::fprintf(stderr, "recess: window closed after %d frames\n", frame);
   return 0;
 }
 

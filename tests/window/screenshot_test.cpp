@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -102,6 +103,25 @@ TEST_F(WindowScreenshot, DemoSceneShowsTheRedBoxAheadUnderTheSky) {
 
   std::filesystem::remove_all(data);
   std::filesystem::remove(shot);
+}
+
+TEST_F(WindowScreenshot, QuitFromTheGameClosesTheWindowThatFrame) {
+  auto data = Temp("data-quit");
+  auto script = Temp("quit.input");
+  {
+    std::ofstream(script) << "3 press escape\n";
+  }
+  Outcome r = RunCommand(Xvfb("--demo-scene --frames 2000 --input " + script.string() + " --data-dir " + data.string()));
+  EXPECT_EQ(r.code, 0) << r.output;
+  // The demo quits on escape; the window stops right after the frame that saw it.
+  EXPECT_NE(r.output.find("quit requested"), std::string::npos) << r.output;
+  auto at = r.output.find("window closed after ");
+  ASSERT_NE(at, std::string::npos) << r.output;
+  int frames = std::atoi(r.output.c_str() + at + std::string("window closed after ").size());
+  EXPECT_GE(frames, 3);
+  EXPECT_LE(frames, 5);
+  std::filesystem::remove_all(data);
+  std::filesystem::remove(script);
 }
 
 TEST(WindowCli, ScreenshotWithoutADisplayIsRefused) {
