@@ -8,6 +8,8 @@
 #include <iostream>
 #include <memory>
 
+#include "app/autoplay.h"
+#include "app/boot.h"
 #include "app/input_script.h"
 #include "app/register_all.h"
 #include "app/tools.h"
@@ -34,6 +36,7 @@ struct RunOptions {
   std::string tracePath;
   std::string contentDir = RECESS_CONTENT_DIR;
   std::string inputPath;
+  bool autoplay = false, noAutoplay = false;
   std::string storeHost, developerName, applicationId;  // empty: keep the settings file's value
   bool window = false;       // a display is there and --headless was not given
   bool framesGiven = false;  // a window runs until closed unless --frames says otherwise
@@ -90,7 +93,15 @@ int RunHeadless(const RunOptions& o) {
     world.Get<recess::InputScriptPlayer>().SetScript(std::move(script.commands));
   }
   world.Get<recess::Stores>();  // opens (and if needed creates) the saves
-  if (o.demoScene) recess::window::BuildDemoScene(world);
+  if (o.demoScene) {
+    recess::window::BuildDemoScene(world);
+  } else if (!recess::BootGame(world, o.contentDir)) {
+    std::fprintf(stderr, "recess: the content in %s is broken (see the log above)\n", o.contentDir.c_str());
+    return 1;
+  }
+  // Headless runs play themselves unless a script or the command line says otherwise.
+  bool bot = !o.demoScene && !o.noAutoplay && (o.autoplay || (!o.window && o.inputPath.empty()));
+  if (bot) recess::EnableAutoplay(world);
   if (o.window) {
     recess::window::WindowOptions wopt;
     wopt.frames = o.framesGiven ? o.frames : -1;
@@ -98,7 +109,12 @@ int RunHeadless(const RunOptions& o) {
     wopt.fixedStep = !o.screenshot.empty();  // the same picture on every machine
     return recess::window::RunWindow(world, wopt);
   }
-  for (int i = 0; i < o.frames && !world.quitRequested(); ++i) world.Frame();
+  // Without --frames a run lasts until the bot has played everything (at most an hour of play).
+  const int limit = o.framesGiven ? o.frames : (bot ? 60 * 60 * 60 : 600);
+  for (int i = 0; i < limit && !world.quitRequested(); ++i) {
+    world.Frame();
+    if (bot && !o.framesGiven && recess::AutoplayFinished(world)) break;
+  }
   return 0;
 }
 
@@ -118,6 +134,8 @@ int main(int argc, char** argv) {
   app.add_option("--data-dir", o.dataDir, "persistent-data folder (saves)");
   app.add_option("--seed", o.seed, "seed of the random numbers");
   app.add_option("--trace", o.tracePath, "write one JSON line per event to this file");
+  app.add_flag("--autoplay", o.autoplay, "let the bot play every level (the default when headless without --input)");
+  app.add_flag("--no-autoplay", o.noAutoplay, "never start the bot")->excludes("--autoplay");
   app.add_option("--input", o.inputPath, "headless input script: lines of FRAME press|release|click|pointer|tap ...");
   app.add_option("--content", o.contentDir, "the game content folder (default: the bundled content)");
   app.add_option("--store-host", o.storeHost, "host of the app store pages (default from game.settings)");

@@ -183,3 +183,31 @@ INSTANTIATE_TEST_SUITE_P(Hosts, CliStoreHost,
                                          HostCase{"a.b?id=x", 2}, HostCase{"user@host", 2}));
 
 }  // namespace
+
+namespace {
+
+std::string ReadAll(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The whole bundled game, played by the bot, twice with one seed and once with another.
+TEST(Cli, HeadlessAutoplayIsDeterministicForASeed) {
+  std::vector<std::string> traces;
+  for (int seed : {5, 5, 6}) {
+    auto dir = TempPath("auto" + std::to_string(traces.size()));
+    auto trace = TempPath("auto" + std::to_string(traces.size()) + ".jsonl");
+    Outcome r = Recess("--headless --seed " + std::to_string(seed) + " --data-dir " + dir.string() + " --trace " +
+                       trace.string());
+    ASSERT_EQ(r.code, 0) << r.output;
+    traces.push_back(ReadAll(trace));
+    std::filesystem::remove_all(dir);
+    std::filesystem::remove(trace);
+  }
+  EXPECT_EQ(traces[0], traces[1]) << "same seed, same run";
+  EXPECT_NE(traces[0], traces[2]) << "the seed reaches the game (rewards, the bot's pauses)";
+  EXPECT_NE(traces[0].find("\"event\":\"level_outcome\""), std::string::npos);
+  EXPECT_NE(traces[0].find("autoplay: finished"), std::string::npos);
+}
+
+}  // namespace
