@@ -122,6 +122,15 @@ class Parser {
     return true;
   }
 
+  /// Reads one little-endian integer of type T into a primitive value.
+  template <class T>
+  bool Take(Primitive& out, const char* what) {
+    T v;
+    if (!LE(v, what)) return false;
+    out = v;
+    return true;
+  }
+
   bool Byte(uint8_t& out, const char* what) { return LE(out, what); }
   bool Int32(int32_t& out, const char* what) { return LE(out, what); }
 
@@ -230,12 +239,7 @@ bool Parser::PrimitiveValue(PrimitiveType type, Primitive& out) {
       out = v;
       return true;
     }
-    case PrimitiveType::SByte: {
-      int8_t v;
-      if (!LE(v, "SByte value")) return false;
-      out = v;
-      return true;
-    }
+    case PrimitiveType::SByte: return Take<int8_t>(out, "SByte value");
     case PrimitiveType::Char: {
       if (!Need(1, "Char value")) return false;
       char32_t c = 0;
@@ -263,42 +267,12 @@ bool Parser::PrimitiveValue(PrimitiveType type, Primitive& out) {
       out = std::bit_cast<float>(bits);
       return true;
     }
-    case PrimitiveType::Int16: {
-      int16_t v;
-      if (!LE(v, "Int16 value")) return false;
-      out = v;
-      return true;
-    }
-    case PrimitiveType::Int32: {
-      int32_t v;
-      if (!LE(v, "Int32 value")) return false;
-      out = v;
-      return true;
-    }
-    case PrimitiveType::Int64: {
-      int64_t v;
-      if (!LE(v, "Int64 value")) return false;
-      out = v;
-      return true;
-    }
-    case PrimitiveType::UInt16: {
-      uint16_t v;
-      if (!LE(v, "UInt16 value")) return false;
-      out = v;
-      return true;
-    }
-    case PrimitiveType::UInt32: {
-      uint32_t v;
-      if (!LE(v, "UInt32 value")) return false;
-      out = v;
-      return true;
-    }
-    case PrimitiveType::UInt64: {
-      uint64_t v;
-      if (!LE(v, "UInt64 value")) return false;
-      out = v;
-      return true;
-    }
+    case PrimitiveType::Int16: return Take<int16_t>(out, "Int16 value");
+    case PrimitiveType::Int32: return Take<int32_t>(out, "Int32 value");
+    case PrimitiveType::Int64: return Take<int64_t>(out, "Int64 value");
+    case PrimitiveType::UInt16: return Take<uint16_t>(out, "UInt16 value");
+    case PrimitiveType::UInt32: return Take<uint32_t>(out, "UInt32 value");
+    case PrimitiveType::UInt64: return Take<uint64_t>(out, "UInt64 value");
     case PrimitiveType::TimeSpan: {
       int64_t v;
       if (!LE(v, "TimeSpan value")) return false;
