@@ -51,9 +51,9 @@ hud = obj("HUD", [rect(0, 300, 1280, 120)], [
 
 controls = obj("Controls", [rect(0, 0, 1280, 720)], [
     obj("Joystick", [rect(-480, -220, 200, 200), comp("Joystick", radius=100, touchRadius=150)]),
-    button("AttackButton", "Attack", [], 500, -220, 140, 140),
+    button("AttackButton", "Attack", [], 500, -220, 140, 140, extra=[comp("OnScreenButton", key="space")]),
     button("SprintButton", "Run", [], 340, -260, 120, 100),
-    button("ActionButton", "Action", [], 500, -40, 140, 100, active=False),
+    button("ActionButton", "Action", [], 500, -40, 140, 100, active=False, extra=[comp("OnScreenButton", key="e")]),
     button("ChangeWeaponButton", "Swap", [], 340, -120, 120, 80),
     button("StoneButton", "Stone", [], 180, -260, 120, 100),
     button("LockOnButton", "Lock", [], 180, -120, 120, 80),

@@ -106,7 +106,10 @@ void CashPickup::Collect() {
 
 // --- OnScreenButton --------------------------------------------------------------------
 
-void OnScreenButton::VisitFields(FieldVisitor& v) { Field(v, "button", button); }
+void OnScreenButton::VisitFields(FieldVisitor& v) {
+  Field(v, "button", button);
+  Field(v, "key", key);
+}
 
 void OnScreenButton::Start() {
   if (wired_) return;
@@ -125,6 +128,12 @@ void OnScreenButton::Start() {
 
 void OnScreenButton::Press() {
   ++presses_;
+  if (!key.empty()) {
+    // Down and up before the next frame: the input module still shows the press for one frame.
+    Input& in = world().Get<Input>();
+    in.Press(key);
+    in.Release(key);
+  }
   OnPressed();
   if (onPressed) onPressed(*this);
 }

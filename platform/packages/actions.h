@@ -145,6 +145,9 @@ class OnScreenButton : public ComponentOf<OnScreenButton> {
  public:
   static constexpr std::string_view kTypeName = "OnScreenButton";
   Ref<Button> button;
+  /// The keyboard key this button stands for ("space" attacks, "e" acts): a press taps it, so
+  /// touch and keyboard reach the character through the same input.
+  std::string key;
 
   std::function<void(OnScreenButton&)> onPressed;
 

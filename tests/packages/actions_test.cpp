@@ -238,6 +238,23 @@ TEST(OnScreenButtonTest, ClicksReachTheGameHookWhileTheButtonTakesThem) {
   EXPECT_EQ(jb->jumps, 2);
 }
 
+TEST(OnScreenButtonTest, AButtonWithAKeyTapsItForOneFrame) {
+  World w;
+  auto& o = w.CreateObject("attack");
+  auto* b = o.AddComponent<Button>();
+  o.AddComponent<OnScreenButton>()->key = "space";
+  auto& input = w.Get<Input>();
+  w.Frame();
+  b->Click();
+  std::vector<bool> down;
+  for (int i = 0; i < 3; ++i) {
+    w.Frame();
+    down.push_back(input.GetKeyDown("space"));
+  }
+  EXPECT_EQ(down, (std::vector<bool>{true, false, false}));
+  EXPECT_FALSE(input.GetKey("space")) << "the key is not left held";
+}
+
 TEST(ObjectRotatorTest, TurnsAtItsSpeedInGameTime) {
   World w;
   auto& o = w.CreateObject("fan");
