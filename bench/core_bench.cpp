@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 #include "platform/core/world.h"
@@ -46,6 +47,34 @@ void BM_PlainLoopSameWork(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PlainLoopSameWork)->Arg(10000);
+
+// Both sides in one run, reported as counters, so the ratio is read off one line.
+void BM_FrameCostRatio(benchmark::State& state) {
+  const int n = 10000;
+  World w;
+  for (int i = 0; i < n; ++i) w.CreateObject("o").AddComponent<Mover>();
+  w.Frame();
+  std::vector<Body> bodies(n);
+  using Clock = std::chrono::steady_clock;
+  double frameNs = 0, loopNs = 0;
+  int64_t rounds = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    w.Frame();
+    auto t1 = Clock::now();
+    for (auto& b : bodies) b.Step(1.0f / 60.0f);
+    benchmark::DoNotOptimize(bodies.data());
+    benchmark::ClobberMemory();
+    auto t2 = Clock::now();
+    frameNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    loopNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    ++rounds;
+  }
+  state.counters["world_frame_us"] = frameNs / rounds / 1000;
+  state.counters["plain_loop_us"] = loopNs / rounds / 1000;
+  state.counters["ratio"] = frameNs / loopNs;
+}
+BENCHMARK(BM_FrameCostRatio);
 
 void BM_TagSearch(benchmark::State& state) {
   World w;
