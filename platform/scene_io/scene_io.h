@@ -79,6 +79,9 @@ class SceneLoader final : public Subsystem {
  private:
   ContentReport LoadFolder(const std::filesystem::path& dir, bool check);
   SceneLoadResult Fail(SceneLoadResult r);
+  /// Reads `file` and hands its text to one of the text loaders.
+  SceneLoadResult LoadFile(const std::filesystem::path& file,
+                           SceneLoadResult (SceneLoader::*fromText)(std::string_view, std::string_view));
 
   World& world_;
   std::map<std::string, Ref<SceneObject>, std::less<>> templates_;

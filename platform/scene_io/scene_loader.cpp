@@ -613,7 +613,8 @@ SceneLoadResult SceneLoader::LoadSceneText(std::string_view text, std::string_vi
   return ok ? r : Fail(std::move(r));
 }
 
-SceneLoadResult SceneLoader::LoadScene(const std::filesystem::path& file) {
+SceneLoadResult SceneLoader::LoadFile(const std::filesystem::path& file,
+                                      SceneLoadResult (SceneLoader::*fromText)(std::string_view, std::string_view)) {
   std::string text;
   Failure f;
   if (!ReadText(file, text, f)) {
@@ -621,7 +622,11 @@ SceneLoadResult SceneLoader::LoadScene(const std::filesystem::path& file) {
     r.error = Message(file.string(), f);
     return Fail(std::move(r));
   }
-  return LoadSceneText(text, file.string());
+  return (this->*fromText)(text, file.string());
+}
+
+SceneLoadResult SceneLoader::LoadScene(const std::filesystem::path& file) {
+  return LoadFile(file, &SceneLoader::LoadSceneText);
 }
 
 SceneLoadResult SceneLoader::CheckScene(const std::filesystem::path& file) {
@@ -679,14 +684,7 @@ SceneLoadResult SceneLoader::LoadTemplateText(std::string_view text, std::string
 }
 
 SceneLoadResult SceneLoader::LoadTemplate(const std::filesystem::path& file) {
-  std::string text;
-  Failure f;
-  if (!ReadText(file, text, f)) {
-    SceneLoadResult r;
-    r.error = Message(file.string(), f);
-    return Fail(std::move(r));
-  }
-  return LoadTemplateText(text, file.string());
+  return LoadFile(file, &SceneLoader::LoadTemplateText);
 }
 
 SceneObject* SceneLoader::FindTemplate(std::string_view name) const {
