@@ -43,6 +43,12 @@ void DrawText(const CanvasPass& pass, const Text& t, const Rect& r) {
   ImVec2 size = Begin(pass, r);
   FontFor(pass, t.fontSize);
   ImGui::PushStyleColor(ImGuiCol_Text, ToImGui(t.color));
+  if (!pass.stacked && t.alignment != TextAnchor::UpperLeft) {
+    ImVec2 at = ImGui::GetCursorScreenPos();
+    ImVec2 text = ImGui::CalcTextSize(t.text.c_str(), nullptr, false, size.x);
+    Vec3 p = AlignText({at.x, at.y, size.x, size.y}, text.x, text.y, t.alignment);
+    ImGui::SetCursorScreenPos({p.x, p.y});
+  }
   if (!pass.stacked) ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + size.x);
   ImGui::TextUnformatted(t.text.c_str());
   if (!pass.stacked) ImGui::PopTextWrapPos();

@@ -1,5 +1,7 @@
 #include "app/window/ui_layout.h"
 
+
+#include <algorithm>
 #include <cmath>
 
 namespace recess::window {
@@ -22,6 +24,14 @@ Rect ResolveRect(const Rect& parent, const RectTransform& rt) {
 
 Rect CanvasToScreen(const Rect& r, float scale, float screenH) {
   return {r.x * scale, screenH - (r.y + r.h) * scale, r.w * scale, r.h * scale};
+}
+
+Vec3 AlignText(const Rect& box, float textW, float textH, TextAnchor anchor) {
+  bool centreX = anchor == TextAnchor::UpperCenter || anchor == TextAnchor::MiddleCenter;
+  bool centreY = anchor == TextAnchor::MiddleLeft || anchor == TextAnchor::MiddleCenter;
+  float x = box.x + (centreX ? std::max(0.0f, (box.w - textW) * 0.5f) : 0.0f);
+  float y = box.y + (centreY ? std::max(0.0f, (box.h - textH) * 0.5f) : 0.0f);
+  return {x, y, 0};
 }
 
 }  // namespace recess::window

@@ -22,4 +22,8 @@ Rect ResolveRect(const Rect& parent, const RectTransform& rt);
 /// Canvas units to screen units.
 Rect CanvasToScreen(const Rect& r, float scale, float screenH);
 
+/// Top-left corner (screen units) of a text of size textW x textH placed in `box` by `anchor`.
+/// A text larger than its box starts at the box's edge.
+Vec3 AlignText(const Rect& box, float textW, float textH, TextAnchor anchor);
+
 }  // namespace recess::window

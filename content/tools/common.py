@@ -30,8 +30,8 @@ def call(target, op, arg=None, **vals):
     a.update(vals)
     return a
 
-def text(s, size=24, color=None):
-    f = {"text": s, "fontSize": size, "color": color or [1, 1, 1, 1]}
+def text(s, size=24, color=None, align="MiddleCenter"):
+    f = {"text": s, "fontSize": size, "color": color or [1, 1, 1, 1], "alignment": align}
     return comp("Text", **f)
 
 def rect(x=0, y=0, w=100, h=40):

@@ -43,18 +43,27 @@ class RectTransform : public ComponentOf<RectTransform> {
   }
 };
 
+/// Where a text sits inside its rectangle.
+enum class TextAnchor { UpperLeft, UpperCenter, MiddleLeft, MiddleCenter };
+template <>
+struct EnumNames<TextAnchor> {
+  static constexpr std::array<std::string_view, 4> names{"UpperLeft", "UpperCenter", "MiddleLeft", "MiddleCenter"};
+};
+
 class Text : public ComponentOf<Text> {
  public:
   static constexpr std::string_view kTypeName = "Text";
   std::string text;
   Color color = Color::Black();
   int fontSize = 14;
+  TextAnchor alignment = TextAnchor::UpperLeft;
 
   void SetText(std::string t) { text = std::move(t); }
   void VisitFields(FieldVisitor& v) override {
     Field(v, "text", text);
     Field(v, "color", color);
     Field(v, "fontSize", fontSize);
+    Field(v, "alignment", alignment);
   }
   static void DescribeOps(OpTable<Text>& t) { t.Op("SetText", &Text::SetText); }
 };

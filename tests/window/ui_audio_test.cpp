@@ -60,6 +60,23 @@ TEST(WindowUi, CanvasScalesToTheWindowAndFlipsToScreenRows) {
   EXPECT_NEAR(screen.w, 200, 1e-3);
 }
 
+TEST(WindowUi, TextsSitInTheirBoxByAnchor) {
+  const Rect box{100, 50, 200, 40};
+  struct Case {
+    TextAnchor anchor;
+    float x, y;
+  };
+  for (Case c : {Case{TextAnchor::UpperLeft, 100, 50}, Case{TextAnchor::UpperCenter, 170, 50},
+                 Case{TextAnchor::MiddleLeft, 100, 60}, Case{TextAnchor::MiddleCenter, 170, 60}}) {
+    Vec3 p = AlignText(box, 60, 20, c.anchor);
+    EXPECT_FLOAT_EQ(p.x, c.x) << static_cast<int>(c.anchor);
+    EXPECT_FLOAT_EQ(p.y, c.y) << static_cast<int>(c.anchor);
+  }
+  Vec3 wide = AlignText(box, 500, 90, TextAnchor::MiddleCenter);
+  EXPECT_FLOAT_EQ(wide.x, 100) << "a text wider than its box starts at its edge";
+  EXPECT_FLOAT_EQ(wide.y, 50);
+}
+
 TEST(WindowAudio, PitchIsStablePerClipAndVaries) {
   EXPECT_EQ(ToneFrequency("bell"), ToneFrequency("bell"));
   std::set<float> pitches;
