@@ -1,6 +1,5 @@
 #include "app/window/ui_layout.h"
 
-
 #include <algorithm>
 #include <cmath>
 
