@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/nrbf/bulk.h"
 #include "platform/nrbf/nrbf.h"
 
 namespace recess::nrbf {
@@ -77,6 +78,126 @@ std::optional<std::vector<MemberType>> LevelDataMemberTypes(const ClassInfo& inf
   return types;
 }
 
+// The layout our writer and .NET's formatter both produce, read straight into the record.
+// Anything else, or anything the general reader might judge differently, returns nothing and
+// the general reader decides.
+class Canonical {
+ public:
+  explicit Canonical(std::string_view in) : in_(in) {}
+
+  std::optional<LevelDataRecord> Read() {
+    int32_t rootId, headerId, major, minor, libId, objId, count, classLib;
+    if (!Tag(0) || !I32(rootId) || !I32(headerId) || !I32(major) || !I32(minor)) return {};
+    if (headerId != -1 || major != 1 || minor != 0) return {};
+    if (!Tag(12) || !I32(libId) || !AsciiString()) return {};
+    if (!Tag(5) || !I32(objId) || !Name(kClassName) || !I32(count) || count != 4) return {};
+    if (!Name(kStars) || !Name(kHighScore) || !Name(kLevels) || !Name(kFirstTime)) return {};
+    static constexpr char kTypes[] = {7, 0, 7, 0, 8, 8, 1, 1};
+    if (Remaining() < sizeof kTypes || in_.substr(pos_, sizeof kTypes) != std::string_view(kTypes, sizeof kTypes))
+      return {};
+    pos_ += sizeof kTypes;
+    if (!I32(classLib) || classLib != libId || objId != rootId) return {};
+
+    LevelDataRecord r;
+    int32_t starsId = 0, levelsId = 0;
+    uint8_t first;
+    if (!RefOrNull(starsId) || !I32(r.highScore) || !RefOrNull(levelsId) || !Byte(first)) return {};
+    r.IsGameStartedFirstTime = first != 0;
+    // Distinct positive ids, as the general reader insists.
+    if (rootId <= 0 || libId <= 0 || libId == rootId) return {};
+    for (int32_t id : {starsId, levelsId})
+      if (id != 0 && (id == rootId || id == libId)) return {};
+    if (starsId != 0 && starsId == levelsId) return {};
+
+    if (starsId != 0) {
+      r.Stars.emplace();
+      if (!Array(starsId, 8, 4, [&](const char* p, size_t n) { bulk::ReadFixed<int32_t>(p, n, *r.Stars); })) return {};
+    }
+    if (levelsId != 0) {
+      r.Levels.emplace();
+      if (!Array(levelsId, 1, 1, [&](const char* p, size_t n) { bulk::ReadBools(p, n, *r.Levels); })) return {};
+    }
+    if (!Tag(11) || pos_ != in_.size()) return {};
+    return r;
+  }
+
+ private:
+  size_t Remaining() const { return in_.size() - pos_; }
+  bool Byte(uint8_t& b) {
+    if (Remaining() < 1) return false;
+    b = static_cast<uint8_t>(in_[pos_++]);
+    return true;
+  }
+  bool Tag(uint8_t t) {
+    uint8_t b;
+    return Byte(b) && b == t;
+  }
+  bool I32(int32_t& v) {
+    if (Remaining() < 4) return false;
+    uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= uint32_t(static_cast<uint8_t>(in_[pos_ + i])) << (8 * i);
+    v = static_cast<int32_t>(u);
+    pos_ += 4;
+    return true;
+  }
+  // A length-prefixed string of printable ASCII (other text goes to the general reader).
+  bool AsciiString(std::string_view* out = nullptr) {
+    uint32_t len = 0;
+    for (int shift = 0, i = 0;; shift += 7, ++i) {
+      uint8_t b;
+      if (i == 5 || !Byte(b)) return false;
+      len |= uint32_t(b & 0x7F) << shift;
+      if (!(b & 0x80)) break;
+    }
+    if (len > Remaining()) return false;
+    std::string_view s = in_.substr(pos_, len);
+    for (char c : s)
+      if (c < 0x20 || c > 0x7E) return false;
+    pos_ += len;
+    if (out) *out = s;
+    return true;
+  }
+  bool Name(std::string_view expected) {
+    std::string_view s;
+    return AsciiString(&s) && s == expected;
+  }
+  bool RefOrNull(int32_t& id) {
+    uint8_t b;
+    if (!Byte(b)) return false;
+    if (b == 10) {
+      id = 0;
+      return true;
+    }
+    return b == 9 && I32(id) && id > 0;
+  }
+  template <class F>
+  bool Array(int32_t id, uint8_t primitive, size_t width, F&& take) {
+    int32_t gotId, n;
+    uint8_t type;
+    if (!Tag(15) || !I32(gotId) || gotId != id || !I32(n) || !Byte(type) || type != primitive) return false;
+    // Far below the general reader's value budget, so both judge alike.
+    if (n < 0 || n > 500000 || size_t(n) * width > Remaining()) return false;
+    take(in_.data() + pos_, size_t(n));
+    pos_ += size_t(n) * width;
+    return true;
+  }
+
+  std::string_view in_;
+  size_t pos_ = 0;
+};
+
+}  // namespace
+
+std::optional<LevelDataRecord> detail::ReadCanonicalLevelData(std::string_view bytes) noexcept {
+  try {
+    return Canonical(bytes).Read();
+  } catch (...) {
+    return std::nullopt;  // out of memory: let the general reader report it
+  }
+}
+
+namespace {
+
 LevelDataResult Unreadable(std::string reason) {
   LevelDataResult result;
   result.error = "LevelData unreadable: " + std::move(reason);
@@ -128,6 +249,15 @@ std::string WriteLevelData(const LevelDataRecord& record, std::string_view libra
 }
 
 LevelDataResult ReadLevelData(std::string_view bytes) noexcept {
+  if (auto fast = detail::ReadCanonicalLevelData(bytes)) {
+    LevelDataResult result;
+    result.record = std::move(fast);
+    return result;
+  }
+  return detail::ReadLevelDataGeneral(bytes);
+}
+
+LevelDataResult detail::ReadLevelDataGeneral(std::string_view bytes) noexcept {
   try {
     ReadOptions options;
     options.memberTypes = LevelDataMemberTypes;

@@ -45,6 +45,13 @@ struct LevelDataResult {
 /// file unreadable: a save that does not end where it says is damaged.
 LevelDataResult ReadLevelData(std::string_view bytes) noexcept;
 
+namespace detail {
+/// The two halves of ReadLevelData, for tests: the fast path for the usual layout (nothing
+/// when the stream differs from it in any way) and the general reader.
+std::optional<LevelDataRecord> ReadCanonicalLevelData(std::string_view bytes) noexcept;
+LevelDataResult ReadLevelDataGeneral(std::string_view bytes) noexcept;
+}  // namespace detail
+
 /// {"Stars":[...],"highScore":0,"Levels":[...],"IsGameStartedFirstTime":false};
 /// absent lists are null.
 std::string LevelDataToJson(const LevelDataRecord& record) noexcept;

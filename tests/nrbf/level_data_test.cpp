@@ -163,3 +163,53 @@ TEST(LevelDataJson, OneObjectWithTheFourFields) {
 
 }  // namespace
 }  // namespace recess::nrbf
+
+namespace recess::nrbf {
+namespace {
+
+// The fast path must never judge a stream differently from the general reader.
+void ExpectSameJudgement(const std::string& bytes, const std::string& what) {
+  auto fast = detail::ReadCanonicalLevelData(bytes);
+  auto general = detail::ReadLevelDataGeneral(bytes);
+  if (fast) {
+    ASSERT_TRUE(general) << what << ": fast path took a stream the general reader refuses: " << general.error;
+    EXPECT_EQ(*fast, *general.record) << what;
+  }
+  auto combined = ReadLevelData(bytes);
+  EXPECT_EQ(static_cast<bool>(combined), static_cast<bool>(general)) << what;
+  if (combined && general) {
+    EXPECT_EQ(*combined.record, *general.record) << what;
+  }
+}
+
+TEST(LevelDataFastPath, TakesTheUsualLayoutAndAgreesWithTheGeneralReader) {
+  const LevelDataRecord sample = SampleRecord();
+  const std::string canonical = WriteLevelData(sample);
+  EXPECT_TRUE(detail::ReadCanonicalLevelData(canonical)) << "our own files take the fast path";
+  EXPECT_TRUE(detail::ReadCanonicalLevelData(WriteLevelData(LevelDataRecord{})));
+  LevelDataShape otherIds;
+  otherIds.rootId = 77;
+  otherIds.libraryId = 5;
+  otherIds.starsId = 900;
+  otherIds.levelsId = 12;
+  EXPECT_TRUE(detail::ReadCanonicalLevelData(BuildLevelData(sample, otherIds)));
+  LevelDataShape reordered;
+  reordered.order = {3, 2, 1, 0};
+  EXPECT_FALSE(detail::ReadCanonicalLevelData(BuildLevelData(sample, reordered)))
+      << "other layouts are left to the general reader";
+  ExpectSameJudgement(BuildLevelData(sample, reordered), "reordered");
+
+  // Every single-byte change and every truncation of a small file.
+  for (size_t i = 0; i < canonical.size(); ++i) {
+    ExpectSameJudgement(canonical.substr(0, i), "cut at " + std::to_string(i));
+    for (unsigned char flip : {0x01, 0x80, 0xFF}) {
+      std::string mutated = canonical;
+      mutated[i] = static_cast<char>(mutated[i] ^ flip);
+      ExpectSameJudgement(mutated, "byte " + std::to_string(i) + " ^ " + std::to_string(flip));
+    }
+  }
+  ExpectSameJudgement(canonical + std::string(1, '\0'), "trailing byte");
+}
+
+}  // namespace
+}  // namespace recess::nrbf
