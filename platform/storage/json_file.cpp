@@ -7,6 +7,22 @@
 namespace recess {
 namespace fs = std::filesystem;
 
+namespace {
+// "line L, column C" of a 1-based byte position, as the JSON reader reports it.
+std::string TextPlace(const std::string& text, size_t byte) {
+  size_t line = 1, column = 1;
+  for (size_t i = 0; i + 1 < byte && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+}  // namespace
+
 JsonFile::JsonFile(fs::path file, Log& log, FileOps ops) : file_(std::move(file)), log_(log), ops_(std::move(ops)) {}
 
 std::optional<fs::path> JsonFile::MoveAside(std::string& error) {
@@ -45,11 +61,14 @@ void JsonFile::Load(const Accept& accept) {
     if (!text) {
       why = read_error;
     } else {
-      nlohmann::json doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-      if (doc.is_discarded())
-        why = "not valid JSON";
-      else if (accept(doc, why))
-        return;
+      nlohmann::json doc;
+      try {
+        doc = nlohmann::json::parse(*text);
+      } catch (const nlohmann::json::parse_error& e) {
+        why = "not valid JSON near " + TextPlace(*text, e.byte);
+        doc = nlohmann::json(nlohmann::json::value_t::discarded);
+      }
+      if (!doc.is_discarded() && accept(doc, why)) return;
     }
 
     std::string move_error;

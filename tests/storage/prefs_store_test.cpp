@@ -148,6 +148,14 @@ TEST_F(PrefsStoreTest, FailedFlushKeepsOldFileLogsOnceAndRetries) {
   EXPECT_EQ(PrefsStore(tmp.path(), log).GetText("name"), "a much longer unsaved name that would tear the file");
 }
 
+TEST_F(PrefsStoreTest, BrokenJsonIsReportedWithItsPlace) {
+  tmp.Write("prefs.json", "{\n  \"volume\": 3,\n  \"name\" \"Sam\"\n}");
+  PrefsStore prefs(tmp.path(), log);
+  ASSERT_EQ(log.Lines().size(), 1u);
+  EXPECT_THAT(log.Lines()[0], ::testing::HasSubstr(PrefsPath().string()));
+  EXPECT_THAT(log.Lines()[0], ::testing::HasSubstr("near line 3, column 14"));
+}
+
 TEST_F(PrefsStoreTest, UnparsableFileIsKeptAsideAndStoreStartsEmpty) {
   const struct {
     const char* name;
