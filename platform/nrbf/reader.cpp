@@ -27,6 +27,25 @@ std::string RecordName(uint8_t type) {
 
 bool IsPrimitiveType(uint8_t t) { return t >= 1 && t <= 16 && t != 4; }
 
+/// Records that define an object (a string, a class instance or an array) and get an id.
+bool IsObjectRecord(uint8_t t) {
+  switch (static_cast<RecordType>(t)) {
+    case RecordType::BinaryObjectString:
+    case RecordType::ClassWithId:
+    case RecordType::SystemClassWithMembers:
+    case RecordType::ClassWithMembers:
+    case RecordType::SystemClassWithMembersAndTypes:
+    case RecordType::ClassWithMembersAndTypes:
+    case RecordType::BinaryArray:
+    case RecordType::ArraySinglePrimitive:
+    case RecordType::ArraySingleObject:
+    case RecordType::ArraySingleString:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Fewest bytes one value of the type takes, to bound counts by what remains.
 size_t MinSize(PrimitiveType type) {
   switch (type) {
@@ -618,24 +637,16 @@ bool Parser::ValueRecord(int depth, size_t slots, bool inArray, std::vector<Valu
         out.emplace_back(std::move(value));
         return true;
       }
-      case RecordType::BinaryObjectString:
-      case RecordType::ClassWithId:
-      case RecordType::SystemClassWithMembers:
-      case RecordType::ClassWithMembers:
-      case RecordType::SystemClassWithMembersAndTypes:
-      case RecordType::ClassWithMembersAndTypes:
-      case RecordType::BinaryArray:
-      case RecordType::ArraySinglePrimitive:
-      case RecordType::ArraySingleObject:
-      case RecordType::ArraySingleString: {
+      default: {
+        if (!IsObjectRecord(type)) {
+          return Fail(at, std::string("expected ") + (inArray ? "an element" : "a member") +
+                              " value record, found " + RecordName(type));
+        }
         int32_t id;
         if (!Object(type, at, depth + 1, id)) return false;
         out.emplace_back(Reference{id});
         return true;
       }
-      default:
-        return Fail(at, std::string("expected ") + (inArray ? "an element" : "a member") +
-                            " value record, found " + RecordName(type));
     }
   }
 }
@@ -667,24 +678,11 @@ bool Parser::Run(Graph& graph) {
       if (!Library()) return false;
       continue;
     }
-    switch (static_cast<RecordType>(type)) {
-      case RecordType::BinaryObjectString:
-      case RecordType::ClassWithId:
-      case RecordType::SystemClassWithMembers:
-      case RecordType::ClassWithMembers:
-      case RecordType::SystemClassWithMembersAndTypes:
-      case RecordType::ClassWithMembersAndTypes:
-      case RecordType::BinaryArray:
-      case RecordType::ArraySinglePrimitive:
-      case RecordType::ArraySingleObject:
-      case RecordType::ArraySingleString: {
-        int32_t id;
-        if (!Object(type, at, 1, id)) return false;
-        break;
-      }
-      default:
-        return Fail(at, "expected an object record, BinaryLibrary or MessageEnd, found " + RecordName(type));
+    if (!IsObjectRecord(type)) {
+      return Fail(at, "expected an object record, BinaryLibrary or MessageEnd, found " + RecordName(type));
     }
+    int32_t id;
+    if (!Object(type, at, 1, id)) return false;
   }
   if (Remaining() != 0 && !options_.allowTrailingBytes) {
     return Fail(pos_, "expected the stream to end after MessageEnd, " + std::to_string(Remaining()) +

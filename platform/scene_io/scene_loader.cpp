@@ -341,6 +341,12 @@ class FieldReader final : public FieldVisitor {
     if (target && !r.Assign(target, nullptr))
       b_.Fail(where_, "'" + path + "' has no component of the type this reference needs");
   }
+  // Arrays and records may nest; a hostile file must not recurse without end.
+  bool TooDeep() {
+    if (depth_ < b_.depthLimit()) return false;
+    b_.Fail(where_, "fields nested deeper than " + std::to_string(b_.depthLimit()) + " levels");
+    return true;
+  }
   void Array(const char* name, ArraySlot& a) override {
     auto* j = Take(name);
     if (!j) return;
@@ -348,10 +354,7 @@ class FieldReader final : public FieldVisitor {
       b_.Fail(where_, "expected an array, got " + Kind(*j));
       return;
     }
-    if (depth_ >= b_.depthLimit()) {
-      b_.Fail(where_, "fields nested deeper than " + std::to_string(b_.depthLimit()) + " levels");
-      return;
-    }
+    if (TooDeep()) return;
     std::string at = where_;
     a.Resize(j->size());
     for (size_t i = 0; i < j->size() && !b_.failed(); ++i) {
@@ -366,10 +369,7 @@ class FieldReader final : public FieldVisitor {
       b_.Fail(where_, "expected an object of fields, got " + Kind(*j));
       return;
     }
-    if (depth_ >= b_.depthLimit()) {
-      b_.Fail(where_, "fields nested deeper than " + std::to_string(b_.depthLimit()) + " levels");
-      return;
-    }
+    if (TooDeep()) return;
     FieldReader inner(b_, *j, where_, owner_ + (element_ ? "" : std::string(".") + name), depth_ + 1, false);
     r.VisitFields(inner);
     inner.Finish();
