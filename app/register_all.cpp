@@ -1,17 +1,23 @@
 #include "app/register_all.h"
 
+#include "behaviours/register.h"
 #include "level/register.h"
 #include "platform/register.h"
 #include "player/register.h"
 #include "progress/register.h"
+#include "ui/register.h"
+#include "world/register.h"
 
 namespace recess {
 
 void RegisterAllComponents() {
   RegisterPlatformComponents();
   RegisterLevelComponents();
-  RegisterProgressComponents();
   RegisterPlayerComponents();
+  RegisterWorldComponents();
+  RegisterBehaviourComponents();
+  RegisterGameUiComponents();
+  RegisterProgressComponents();
 }
 
 }  // namespace recess

@@ -2,7 +2,7 @@
 
 namespace recess {
 
-/// Makes the progress, level-selection and loading-screen components loadable by name.
+/// Makes the progress and level-selection components loadable by name.
 void RegisterProgressComponents();
 
 }  // namespace recess

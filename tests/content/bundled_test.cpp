@@ -15,8 +15,8 @@
 #include "platform/ui/widgets.h"
 #include "progress/level_manger.h"
 #include "progress/levels_click.h"
-#include "tests/progress/menu_fixture.h"
-#include "tests/storage/temp_dir.h"
+#include "tests/support/menu_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "ui/gui_handler.h"
 
 namespace recess {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "level/play_fixture.h"
+#include "tests/support/play_fixture.h"
 #include "platform/packages/actions.h"
 #include "platform/storage/stores.h"
 

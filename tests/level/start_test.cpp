@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "level/enemy_system_slot.h"
-#include "level/play_fixture.h"
+#include "tests/support/play_fixture.h"
 
 namespace recess {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "level/play_fixture.h"
+#include "tests/support/play_fixture.h"
 #include "platform/packages/actions.h"
 #include "platform/physics/collider.h"
 #include "platform/render/render.h"

@@ -11,7 +11,7 @@
 #include "level/enemy_system_slot.h"
 #include "platform/anim/anim.h"
 #include "platform/packages/minimap.h"
-#include "player/player_scene.h"
+#include "player_scene.h"
 #include "world/side_mission_item.h"
 
 namespace recess {

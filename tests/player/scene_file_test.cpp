@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "behaviours/arrow.h"
+#include "behaviours/register.h"
 #include "platform/register.h"
 #include "platform/scene_io/scene_io.h"
 #include "player/player_controller.h"
 #include "player/register.h"
+#include "world/register.h"
 #include "world/side_mission_item.h"
 
 namespace recess {
@@ -15,6 +17,8 @@ namespace {
 TEST(SceneFile, PlayerSideMissionAndArrowFieldsSurviveARoundTrip) {
   RegisterPlatformComponents();
   RegisterPlayerComponents();
+  RegisterWorldComponents();
+  RegisterBehaviourComponents();
   std::string text;
   {
     World w;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "level/enemy_system_slot.h"
-#include "player/player_scene.h"
+#include "player_scene.h"
 
 namespace recess {
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/progress/menu_fixture.h"
+#include "tests/support/menu_fixture.h"
 #include "ui/gui_handler.h"
 #include "ui/loading.h"
 

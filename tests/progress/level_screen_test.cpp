@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tests/progress/menu_fixture.h"
+#include "progress/register.h"
+#include "tests/support/menu_fixture.h"
 #include "ui/gui_handler.h"
 
 namespace recess {
@@ -191,6 +192,21 @@ TEST(LevelScreen, MainMenuLoadsTheMenuScene) {
   EXPECT_TRUE(TypeOf<LevelManger>().Call(*s.m, "MainMenu"));
   s.w.Frame();
   EXPECT_EQ(s.w.activeSceneName(), "Menu");
+}
+
+TEST(Registration, ProgressComponentsAreLoadableByName) {
+  RegisterProgressComponents();
+  for (const char* name : {"LevelManger", "LevelsClick"}) {
+    SCOPED_TRACE(name);
+    auto* type = Components().Find(name);
+    ASSERT_NE(type, nullptr);
+    EXPECT_TRUE(type->make);
+  }
+  auto* manager = Components().Find("LevelManger");
+  for (const char* op : {"InitializVariables", "Load", "Save", "LevelCompleted", "Completed", "Reset",
+                         "InitializeLevel", "InitializeIcon", "MainMenu"})
+    EXPECT_TRUE(manager->ops.contains(op)) << op;
+  EXPECT_TRUE(Components().Find("LevelsClick")->ops.contains("Play"));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "tests/progress/menu_fixture.h"
+#include "tests/support/menu_fixture.h"
 
 namespace recess {
 namespace {

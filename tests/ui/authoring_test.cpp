@@ -8,6 +8,7 @@
 #include "platform/register.h"
 #include "platform/scene_io/scene_io.h"
 #include "ui/gui_handler.h"
+#include "ui/register.h"
 
 namespace recess {
 namespace {
@@ -38,6 +39,7 @@ const char* kScene = R"({
 TEST(Authoring, ControllersLoadFromASceneFile) {
   RegisterPlatformComponents();
   RegisterLevelComponents();
+  RegisterGameUiComponents();
   World w;
   w.log().SetEcho(false);
   SceneLoadResult r = w.Get<SceneLoader>().LoadSceneText(kScene, "School.json");

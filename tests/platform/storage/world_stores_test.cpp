@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/storage/stores.h"
-#include "temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace recess {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/nrbf/level_data_file.h"
 #include "platform/nrbf/nrbf.h"
-#include "tests/nrbf/streams.h"
+#include "streams.h"
 
 namespace recess::nrbf {
 namespace {

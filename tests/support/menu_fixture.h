@@ -10,7 +10,7 @@
 #include "platform/storage/stores.h"
 #include "progress/level_manger.h"
 #include "progress/levels_click.h"
-#include "tests/storage/temp_dir.h"
+#include "tests/support/temp_dir.h"
 
 namespace recess::testing {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "progress/register.h"
 #include "ui/gui_handler.h"
 #include "ui/initializer.h"
 #include "ui/loading.h"
+#include "ui/register.h"
 
 namespace recess {
 namespace {
@@ -214,19 +214,14 @@ TEST(SceneShortcuts, LoadByBuildPosition) {
   EXPECT_EQ(w.activeSceneName(), "Menu");
 }
 
-TEST(Registration, EveryComponentIsLoadableByName) {
-  RegisterProgressComponents();
-  for (const char* name : {"LevelManger", "LevelsClick", "Loading", "loadingPanel", "test", "Initializer"}) {
+TEST(Registration, GameUiComponentsAreLoadableByName) {
+  RegisterGameUiComponents();
+  for (const char* name : {"GUIHandler", "Loading", "loadingPanel", "test", "Initializer"}) {
     SCOPED_TRACE(name);
     auto* type = Components().Find(name);
     ASSERT_NE(type, nullptr);
     EXPECT_TRUE(type->make);
   }
-  auto* manager = Components().Find("LevelManger");
-  for (const char* op : {"InitializVariables", "Load", "Save", "LevelCompleted", "Completed", "Reset",
-                         "InitializeLevel", "InitializeIcon", "MainMenu"})
-    EXPECT_TRUE(manager->ops.contains(op)) << op;
-  EXPECT_TRUE(Components().Find("LevelsClick")->ops.contains("Play"));
   EXPECT_TRUE(Components().Find("Loading")->ops.contains("StartFun"));
 }
 

@@ -5,7 +5,7 @@
 
 #include <sstream>
 
-#include "scene_io/fixtures.h"
+#include "fixtures.h"
 
 namespace recess::test {
 namespace {

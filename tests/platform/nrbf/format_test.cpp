@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "platform/nrbf/nrbf.h"
-#include "tests/nrbf/streams.h"
+#include "streams.h"
 
 namespace recess::nrbf {
 namespace {

@@ -3,7 +3,7 @@
 #include "platform/input/input.h"
 #include "platform/packages/dialogue.h"
 #include "platform/ui/widgets.h"
-#include "ui/recorder.h"
+#include "tests/support/recorder.h"
 
 namespace recess::test {
 namespace {

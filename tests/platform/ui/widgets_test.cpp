@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "platform/ui/widgets.h"
-#include "ui/recorder.h"
+#include "tests/support/recorder.h"
 
 namespace recess::test {
 namespace {

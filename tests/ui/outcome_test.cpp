@@ -5,7 +5,7 @@
 
 #include <set>
 
-#include "level/play_fixture.h"
+#include "tests/support/play_fixture.h"
 #include "platform/audio/audio.h"
 #include "platform/storage/stores.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "level/play_fixture.h"
+#include "tests/support/play_fixture.h"
 #include "platform/audio/audio.h"
 #include "platform/storage/stores.h"
 #include "progress/level_manger.h"

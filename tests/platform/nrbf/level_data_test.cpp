@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/nrbf/streams.h"
+#include "streams.h"
 
 namespace recess::nrbf {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gmock/gmock.h>
 
-#include "scene_io/fixtures.h"
+#include "fixtures.h"
 
 namespace recess::test {
 namespace {

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace recess {
+
+/// Makes the world's objects loadable from scene files by name: the side-mission item.
+void RegisterWorldComponents();
+
+}  // namespace recess
