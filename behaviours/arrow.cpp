@@ -1,6 +1,5 @@
 #include "behaviours/arrow.h"
 
-#include "player/player_controller.h"
 #include "world/side_mission_item.h"
 
 namespace recess {
@@ -12,14 +11,13 @@ void Arrow::Start() {
   index = 0;
 }
 
-void Arrow::SetTarget() {
+void Arrow::SetTarget(int nextWayPoint) {
   lookAtObject.reset();
   vSideMissionItem* item = vSideMissionItem::ins.get().get();
   if (!item) return;
   // A count past the list (a race without waypoints) leaves no target: the arrow hides.
-  int next = PlayerController::raceWayPointCount;
-  if (next < 0 || static_cast<size_t>(next) >= item->playerWayPoints.size()) return;
-  lookAtObject = item->playerWayPoints[static_cast<size_t>(next)];
+  if (nextWayPoint < 0 || static_cast<size_t>(nextWayPoint) >= item->playerWayPoints.size()) return;
+  lookAtObject = item->playerWayPoints[static_cast<size_t>(nextWayPoint)];
   // The arrow hid itself while it had nothing to point at; a new target brings it back.
   if (lookAtObject) gameObject().SetActive(true);
 }

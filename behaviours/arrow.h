@@ -22,8 +22,9 @@ class Arrow : public ComponentOf<Arrow> {
   /// Set by SetTarget, not authored.
   Ref<SceneObject> lookAtObject;
 
-  /// Aims at the waypoint the player reaches next in the current side mission.
-  void SetTarget();
+  /// Aims at waypoint `nextWayPoint` of the current side mission (the player passes the
+  /// count of waypoints it has passed, so the arrow reads no player state).
+  void SetTarget(int nextWayPoint);
   void DisableArrow();
 
   void Start() override;

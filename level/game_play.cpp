@@ -16,8 +16,6 @@ namespace recess {
 
 namespace {
 
-GUIHandler* Gui() { return GUIHandler::ins.get().get(); }
-
 bool HasOpeningDialogue(const Levels::LevelData& d) {
   return d.showDialogue && d.startDialogues == DialoguesStart::onStart;
 }

@@ -111,4 +111,7 @@ class GamePlay : public ComponentOf<GamePlay> {
   }
 };
 
+/// The level controller, or null outside a gameplay scene.
+inline GamePlay* Gp() { return GamePlay::ins.get().get(); }
+
 }  // namespace recess

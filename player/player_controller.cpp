@@ -20,9 +20,6 @@ namespace recess {
 
 namespace {
 
-GamePlay* Gp() { return GamePlay::ins.get().get(); }
-GUIHandler* Gui() { return GUIHandler::ins.get().get(); }
-
 // The record being played. The level controller has already turned a stored number that
 // names no record into level 1, so this never reads past the table.
 Levels* Level() {
@@ -387,7 +384,7 @@ Routine PlayerController::SideMission() {
     }
   }
   if (type == vSideMissionItem::SideMissionType::Race) {
-    if (Arrow* a = Arrow::ins.get().get()) a->SetTarget();
+    if (Arrow* a = Arrow::ins.get().get()) a->SetTarget(raceWayPointCount);
   }
 }
 

@@ -8,15 +8,6 @@
 #include "progress/levels_click.h"
 
 namespace recess {
-namespace {
-
-// Turns a scene object on or off when the scene has it.
-void Show(const Ref<SceneObject>& obj, bool on) {
-  if (obj) obj->SetActive(on);
-}
-
-}  // namespace
-
 void LevelManger::Awake() {
   MakeSingleton();
   // A duplicate still finishes its creation step: the buttons it builds belong to the
@@ -134,15 +125,15 @@ void LevelManger::RefreshButtons() {
     if (!lvlObj[i]) continue;
     auto* b = lvlObj[i]->GetComponent<LevelsClick>();
     if (!b) continue;
-    Show(b->CurrentLevel, false);
-    Show(b->LockIcon, !Levels[i]);
+    SetShown(b->CurrentLevel, false);
+    SetShown(b->LockIcon, !Levels[i]);
     if (b->btn) b->btn->SetInteractable(Levels[i]);
     if (b->LevelNo) b->LevelNo->SetEnabled(true);
   }
   for (size_t i = 0; i < lvlObj.size(); ++i) {
     if (!lvlObj[i]) continue;
     if (auto* b = lvlObj[i]->GetComponent<LevelsClick>())
-      Show(b->CurrentLevel, currentLevel > 0 && b->LevelNumber() == currentLevel);
+      SetShown(b->CurrentLevel, currentLevel > 0 && b->LevelNumber() == currentLevel);
   }
 }
 

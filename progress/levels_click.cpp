@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "level/global_handler.h"
 #include "platform/storage/stores.h"
 #include "progress/level_manger.h"
 #include "ui/gui_handler.h"
@@ -68,7 +69,7 @@ void LevelsClick::InitializeIcons() {
 void LevelsClick::Play() {
   const int n = LevelNumber();
   if (n < 1) return;  // not a level button
-  Prefs(world()).SetInt("CurrentLevel", n);
+  GlobalHandler::SetLevelIndex(world(), n);
   Prefs(world()).SetInt(CompleteKey, n);
   if (GUIHandler::ins.get()) StartRoutine(GUIHandler::ins->ILoadLevel());
   world().LoadScene("Loading");

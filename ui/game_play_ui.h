@@ -99,16 +99,4 @@ struct MainMenu {
   }
 };
 
-/// Shows or hides a widget's object; an empty reference is skipped.
-template <class T>
-void SetShown(const Ref<T>& r, bool on) {
-  T* p = r.get();
-  if (!p) return;
-  if constexpr (std::is_same_v<T, SceneObject>) p->SetActive(on);
-  else p->gameObject().SetActive(on);
-}
-
-/// A window is open while its own object is switched on.
-inline bool IsOpen(const Ref<SceneObject>& r) { return r && r->activeSelf(); }
-
 }  // namespace recess

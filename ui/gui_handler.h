@@ -118,4 +118,7 @@ class GUIHandler : public ComponentOf<GUIHandler> {
   Ref<Component> soundPlayerLinked_;
 };
 
+/// The UI controller, or null when the scene has none (most callers skip their call then).
+inline GUIHandler* Gui() { return GUIHandler::ins.get().get(); }
+
 }  // namespace recess

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/fields.h"
@@ -243,5 +244,17 @@ template <class T>
 T* Component::GetComponent() const {
   return object_->GetComponent<T>();
 }
+
+/// Shows or hides a scene object, or a component's object; an empty reference is skipped.
+template <class T>
+void SetShown(const Ref<T>& r, bool on) {
+  T* p = r.get();
+  if (!p) return;
+  if constexpr (std::is_same_v<T, SceneObject>) p->SetActive(on);
+  else p->gameObject().SetActive(on);
+}
+
+/// A window is open while its own object is switched on.
+inline bool IsOpen(const Ref<SceneObject>& r) { return r && r->activeSelf(); }
 
 }  // namespace recess
