@@ -9,6 +9,7 @@
 #include "platform/input/input.h"
 #include "platform/packages/actions.h"
 #include "platform/packages/melee.h"
+#include "platform/packages/minimap.h"
 #include "ui/ads_seam.h"
 #include "ui/gui_handler.h"
 
@@ -35,6 +36,12 @@ void Follow(Slider& s, float target, float dt) {
 Levels* GamePlay::CurrentLevel() {
   if (levelIndex < 1 || static_cast<size_t>(levelIndex) > levels.size()) return nullptr;
   return &levels[static_cast<size_t>(levelIndex - 1)];
+}
+
+int GamePlay::PlayedLevel(World& w) {
+  if (GamePlay* gp = ins.get().get()) return gp->levelIndex;
+  int stored = GlobalHandler::LevelIndex(w);
+  return stored < 1 ? 1 : stored;
 }
 
 SceneObject* GamePlay::ActivePlayer() const {
@@ -81,6 +88,11 @@ void GamePlay::Start() {
     gui->RunHook(gui->startEvent, "GUIHandler.startEvent");
   }
   LevelActive();
+  // The map centres on the level's player unless the scene gave it something to follow.
+  if (SceneObject* p = ActivePlayer()) {
+    for (MapController* map : world().FindComponents<MapController>())
+      if (!map->target) map->target = Ref<SceneObject>(p);
+  }
   StartRoutine(StartGame());
   if (AdsSeam::destroyBannerAds.get()) AdsSeam::destroyBannerAds.get()();
   if (AdsSeam::nativeDestroy.get()) AdsSeam::nativeDestroy.get()();
@@ -140,7 +152,10 @@ Routine GamePlay::StartGame() {
     iCamSwitchOff(dialogueCamera);
     co_await Wait(1);
     if (!self) co_return;
-    if (Levels* now = CurrentLevel()) SetShown(now->levelData.dialogueObject, true);
+    // A skip during the wait has started play already (InitGame forgets the conversation):
+    // showing it now would replay it over the level.
+    if (Levels* now = CurrentLevel(); now && HasOpeningDialogue(now->levelData))
+      SetShown(now->levelData.dialogueObject, true);
     co_return;
   }
   if (!d.isStartCam) InitGame();

@@ -51,6 +51,9 @@ class GamePlay : public ComponentOf<GamePlay> {
 
   /// The current level record (level number − 1), or null when the number is out of range.
   Levels* CurrentLevel();
+  /// The level being played: the controller's number when there is one, else the stored one
+  /// read the same way (a number below 1 plays level 1), so one level is played and paid as one.
+  static int PlayedLevel(World& w);
 
   // --- start-up ---------------------------------------------------------------------------
   void Awake() override;

@@ -19,7 +19,27 @@ void SetCurrency(World& w, const std::string& name, int value) {
   w.Emit({EventKind::CurrencyChange, name, value});
 }
 
+// The balance after adding `amount`, clamped to what the game's 32-bit values hold; a deduction
+// stops at 0 (and leaves a balance already below 0 where it is).
+int Added(int current, int64_t amount) {
+  int64_t sum = static_cast<int64_t>(current) + amount;
+  if (amount < 0 && sum < 0) sum = std::min<int64_t>(current, 0);
+  return ToInt(sum);
+}
+
 }  // namespace
+
+int GlobalHandler::AddSavedCash(World& w, int64_t amount) {
+  int value = Added(SavedCash(w), amount);
+  SetSavedCash(w, value);
+  return value;
+}
+
+int GlobalHandler::AddSavedDiamond(World& w, int64_t amount) {
+  int value = Added(SavedDiamond(w), amount);
+  SetSavedDiamond(w, value);
+  return value;
+}
 
 int GlobalHandler::SavedCash(World& w) { return ToInt(Currency(w).Get(Coins)); }
 void GlobalHandler::SetSavedCash(World& w, int value) { SetCurrency(w, Coins, value); }

@@ -24,8 +24,13 @@ class GlobalHandler : public ComponentOf<GlobalHandler> {
   // Properties: no caching, every access goes to the store.
   static int SavedCash(World& w);
   static void SetSavedCash(World& w, int value);
+  /// Adds to the saved cash and returns the new balance. Saturates at the 32-bit limits, and a
+  /// negative amount never takes the balance below 0: every reward, pick-up and refund goes here.
+  static int AddSavedCash(World& w, int64_t amount);
   static int SavedDiamond(World& w);
   static void SetSavedDiamond(World& w, int value);
+  /// The same for diamonds.
+  static int AddSavedDiamond(World& w, int64_t amount);
   static int LevelIndex(World& w);
   static void SetLevelIndex(World& w, int value);
   static int PlayerIndex(World& w);

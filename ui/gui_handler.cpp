@@ -256,7 +256,7 @@ Routine GUIHandler::ILevelUp(float _time) {
   if (!self) co_return;
   StopMusic();
   if (SoundPlayer* p = SoundPlayer::ins.get().get()) p->PlayEffect("LevelUp");
-  int level = GlobalHandler::LevelIndex(world());
+  int level = GamePlay::PlayedLevel(world());
   if (level >= 1 && level <= 9 && level % 2 == 1) {
     // Early odd levels ask for a rating first; its continue action grants the reward.
     co_await Wait(1.5);
@@ -273,10 +273,10 @@ void GUIHandler::LevelUpFunction() {
     return;
   }
   int reward = world().random().Range(159, 259);
-  GlobalHandler::SetSavedCash(world(), GlobalHandler::SavedCash(world()) + reward);
+  GlobalHandler::AddSavedCash(world(), reward);
   if (Text* t = gamePlayUI.txtLevelUp.get()) t->SetText(std::to_string(reward));
   SetCashAndDiamondText();
-  world().Emit({EventKind::LevelOutcome, "up", GlobalHandler::LevelIndex(world())});
+  world().Emit({EventKind::LevelOutcome, "up", GamePlay::PlayedLevel(world())});
   RunHook(levelUpEvent, "GUIHandler.levelUpEvent");
 }
 
@@ -292,10 +292,10 @@ Routine GUIHandler::ILevelFail(float _time) {
   if (IsOpen(gamePlayUI.winLevelUp)) co_return;  // the level has already been won
   co_await Wait(_time);
   if (!self) co_return;
-  GlobalHandler::SetSavedCash(world(), GlobalHandler::SavedCash(world()) + 0);
+  GlobalHandler::AddSavedCash(world(), 0);
   if (Text* t = gamePlayUI.txtLevelFail.get()) t->SetText("0");
   SetCashAndDiamondText();
-  world().Emit({EventKind::LevelOutcome, "fail", GlobalHandler::LevelIndex(world())});
+  world().Emit({EventKind::LevelOutcome, "fail", GamePlay::PlayedLevel(world())});
   RunHook(levelFailEvent, "GUIHandler.levelFailEvent");
 }
 

@@ -13,8 +13,8 @@ void Loading::StartFun() {
   imageComp = Ref<Image>(rectComponent ? rectComponent->GetComponent<Image>() : GetComponent<Image>());
   if (imageComp) imageComp->SetFillAmount(0);
   ChangeColor(oldColor);
-  // Only the load this enable starts may be let through; an older one is not ours to activate.
-  async.reset();
+  // A load started by an earlier enable stays held until the new one replaces it 0.1 s later;
+  // the world drops held loads that nobody can let through any more at the next scene switch.
   StartRoutine(iSceneActivate());
 }
 

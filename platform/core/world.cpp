@@ -582,7 +582,8 @@ void World::SwitchScene(int buildIndex) {
   for (ObjectId id : roots)
     if (SceneObject* o = Get(id)) DestroyNow(*o);
   FlushDestroys();
-  // Loads still waiting belong to the old scene.
+  // A held load whose handle went with the old scene can never be let through: drop it.
+  std::erase_if(asyncLoads_, [](const std::shared_ptr<SceneLoad>& op) { return op.use_count() == 1; });
   const SceneDef& def = scenes_[static_cast<size_t>(buildIndex)];
   activeScene_ = def.name;
   activeBuildIndex_ = buildIndex;

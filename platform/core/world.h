@@ -155,6 +155,8 @@ class World {
   bool LoadScene(int buildIndex);
   /// Starts a background load; null (and a log line) for an unknown scene.
   std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name);
+  /// Background loads not yet activated (held ones included).
+  size_t pendingSceneLoads() const { return asyncLoads_.size(); }
   const std::string& activeSceneName() const { return activeScene_; }
   int activeSceneBuildIndex() const { return activeBuildIndex_; }
   int sceneCount() const { return static_cast<int>(scenes_.size()); }

@@ -4,7 +4,7 @@ namespace recess {
 
 void MapController::Follow() {
   SceneObject* t = target.get();
-  if (!t) t = world().FindWithTag("Player");
+  if (t && !t->activeInHierarchy()) t = nullptr;
   followed_ = Ref<SceneObject>(t);
   if (t) centre_ = t->position();
 }

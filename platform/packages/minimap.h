@@ -28,7 +28,7 @@ class MapMarker : public ComponentOf<MapMarker> {
 class MapController : public ComponentOf<MapController> {
  public:
   static constexpr std::string_view kTypeName = "MapController";
-  /// What the map follows. Unset or destroyed: the active object tagged "Player".
+  /// What the map follows while it is active; unset, destroyed or hidden: the centre stays.
   Ref<SceneObject> target;
   float zoom = 1;
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "level/game_play.h"
 #include "level/global_handler.h"
 #include "platform/storage/stores.h"
@@ -25,6 +27,39 @@ TEST(GlobalHandler, FreshProfileReadsZeroAndChangesAreWholeAmounts) {
   EXPECT_EQ(Currency(w).Get("diamonds"), 3);
   EXPECT_EQ(Prefs(w).GetInt("CurrentLevel"), 4);
   EXPECT_EQ(changes, (std::vector<std::pair<std::string, int64_t>>{{"coins", 50}, {"diamonds", 3}}));
+}
+
+TEST(GlobalHandler, CurrencyAdditionsSaturateAndNeverDeductBelowZero) {
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
+  struct Case {
+    const char* name;
+    int64_t stored;
+    int64_t amount;
+    int64_t expected;
+  };
+  const Case cases[] = {
+      {"plain reward", 100, 50, 150},
+      {"reward at the limit stays at the limit", kMax - 10, 258, kMax},
+      {"huge amount", 5, std::numeric_limits<int64_t>::max() / 2, kMax},
+      {"deduction", 100, -40, 60},
+      {"deduction past zero stops at zero", 30, -500, 0},
+      {"deduction from a negative balance leaves it", -20, -5, -20},
+      {"reward on a negative balance", -20, 50, 30},
+      {"huge deduction", kMax, std::numeric_limits<int64_t>::min() / 2, 0},
+      {"stored below the 32-bit range", kMin * 4, 10, kMin + 10},
+  };
+  for (const Case& c : cases) {
+    for (bool diamonds : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (diamonds ? " (diamonds)" : " (cash)"));
+      World w;
+      Currency(w).Set(diamonds ? "diamonds" : "coins", c.stored);
+      int got = diamonds ? GlobalHandler::AddSavedDiamond(w, c.amount) : GlobalHandler::AddSavedCash(w, c.amount);
+      EXPECT_EQ(got, c.expected);
+      EXPECT_EQ(Currency(w).Get(diamonds ? "diamonds" : "coins"), c.expected) << "the store holds the balance returned";
+      EXPECT_EQ(Currency(w).Get(diamonds ? "coins" : "diamonds"), 0) << "the other currency is untouched";
+    }
+  }
 }
 
 TEST(GlobalHandler, DialogueEndHooksRaiseTheFlagOnce) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/packages/minimap.h"
+
 #include "level/enemy_system_slot.h"
 #include "tests/support/play_fixture.h"
 
@@ -84,6 +86,42 @@ TEST(LevelStart, SkipButtonStartsPlayAtOnce) {
   EXPECT_TRUE(s.mainCam->activeSelf());
   EXPECT_FALSE(s.dialogueCam->activeSelf());
   EXPECT_FALSE(s.gp->levels[0].levelData.showDialogue) << "the table forgets the conversation";
+}
+
+TEST(LevelStart, SkipBeforeTheConversationAppearsKeepsItAway) {
+  PlayScene s;
+  s.AddGui();
+  Levels l = s.Level("L1");
+  l.levelData.showDialogue = true;
+  s.AddGamePlay({l}, 1);
+  // The skip button shows at 0.5 s; the conversation would follow 1 s later.
+  ASSERT_EQ(s.FramesUntil([&] { return s.btnSkip->gameObject().activeSelf(); }, 200), 31);
+  s.w.RunFrames(20);
+  TypeOf<GUIHandler>().Call(*s.gui, "SkipCutScene");
+  ASSERT_TRUE(s.Playing());
+  int shownAt = s.FramesUntil([&] { return s.conversation->activeSelf() || s.dialogueCam->activeSelf(); }, 600);
+  EXPECT_EQ(shownAt, -1) << "the skipped conversation never replays over the level";
+  EXPECT_TRUE(s.mainCam->activeSelf());
+  EXPECT_FALSE(s.dialougeObj->activeSelf());
+}
+
+TEST(LevelStart, MapCentresOnTheLevelsPlayerUnlessTheSceneSaysOtherwise) {
+  PlayScene s;
+  s.AddGui();
+  SceneObject& other = s.w.CreateObject("Companion");
+  other.SetTag("Player");  // a second object with the tag is not the level's player
+  other.SetPosition({-30, 0, -30});
+  auto* plain = s.w.CreateObject("Map").AddComponent<MapController>();
+  auto* authored = s.w.CreateObject("Map2").AddComponent<MapController>();
+  SceneObject& landmark = s.w.CreateObject("Landmark");
+  authored->target = &landmark;
+  s.AddGamePlay({s.Level("L1")}, 1);
+  ASSERT_NE(s.FramesUntil([&] { return s.Playing(); }, 100), -1);
+  s.w.Frame();
+  EXPECT_EQ(plain->target.get(), s.player);
+  EXPECT_EQ(plain->followed(), s.player);
+  EXPECT_EQ(plain->centre(), s.player->position());
+  EXPECT_EQ(authored->target.get(), &landmark) << "a target set in the scene stays";
 }
 
 TEST(LevelStart, CreationAndFirstFrameSetTheSceneUp) {

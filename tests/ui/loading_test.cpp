@@ -151,11 +151,55 @@ TEST(LoadingBar, EnablingAgainStartsOver) {
 
   EXPECT_FLOAT_EQ(s.image->fillAmount(), 0);
   for (const Color& c : {s.status->color, s.percent->color, s.image->color}) EXPECT_EQ(c, kOld);
-  EXPECT_FALSE(s.bar->backgroundLoad()) << "a new load starts 0.1 s after this enable";
+  auto old = s.bar->backgroundLoad();
+  EXPECT_TRUE(old) << "the earlier load stays until the new one starts";
   s.w.RunFrames(7);
-  EXPECT_TRUE(s.bar->backgroundLoad());
+  ASSERT_TRUE(s.bar->backgroundLoad());
+  EXPECT_NE(s.bar->backgroundLoad(), old) << "a new load starts 0.1 s after this enable";
+  EXPECT_FALSE(old->allowSceneActivation);
   EXPECT_EQ(s.percent->text, "5%");
   EXPECT_EQ(s.w.activeSceneName(), "Loading");
+
+  // The new load activates; the old one, which nobody can let through, goes with the switch.
+  old.reset();
+  EXPECT_EQ(s.w.pendingSceneLoads(), 2u);
+  s.w.RunFrames(200);
+  EXPECT_EQ(s.w.activeSceneName(), "School");
+  EXPECT_EQ(s.gameBuilds, 1);
+  EXPECT_EQ(s.w.pendingSceneLoads(), 0u);
+}
+
+TEST(LoadingBar, EnablingAgainWithAFullBarLetsTheHeldLoadThrough) {
+  LoadingScene s(0.5f, false);
+  s.w.RunFrames(10);
+  ASSERT_TRUE(s.bar->backgroundLoad());
+  s.bar->gameObject().SetActive(false);
+  s.w.Frame();
+  s.bar->speed = 200;
+  s.bar->gameObject().SetActive(true);
+  // The bar is full again in its first frame and the earlier load is still there to activate.
+  s.w.Frame();
+  EXPECT_EQ(s.w.activeSceneName(), "School");
+  EXPECT_EQ(s.gameBuilds, 1);
+}
+
+TEST(SceneLoads, HeldLoadsNobodyHoldsAreDroppedAtTheSwitch) {
+  World w;
+  w.log().SetEcho(false);
+  w.RegisterScene("A", [](World&) { return true; });
+  w.RegisterScene("B", [](World&) { return true; });
+  auto kept = w.LoadSceneAsync("B");
+  kept->allowSceneActivation = false;
+  w.LoadSceneAsync("B")->allowSceneActivation = false;  // its handle is gone at once
+  w.Frame();
+  EXPECT_EQ(w.pendingSceneLoads(), 2u) << "nothing is dropped before a switch";
+  w.LoadScene("A");
+  w.Frame();
+  EXPECT_EQ(w.pendingSceneLoads(), 1u) << "the load still held by someone stays";
+  kept->allowSceneActivation = true;
+  w.RunFrames(2);
+  EXPECT_TRUE(kept->isDone);
+  EXPECT_EQ(w.activeSceneName(), "B");
 }
 
 TEST(LoadingBar, UnknownGameplaySceneLeavesTheBarFull) {
@@ -192,10 +236,16 @@ TEST(LoadingPanel, RemovesItselfSevenSecondsAfterItsFirstFrame) {
   Ref<SceneObject> ref(&panel);
   w.Frame();
   EXPECT_FLOAT_EQ(w.time().timeScale(), 1);
-  w.RunSeconds(6.9);
-  EXPECT_TRUE(ref);
-  w.RunSeconds(0.2);
-  EXPECT_FALSE(ref);
+  const double firstFrame = w.time().time();
+  int frames = 0;
+  while (ref && frames < 1000) {
+    w.Frame();
+    ++frames;
+  }
+  ASSERT_FALSE(ref);
+  // Gone in the frame in which 7 s have passed since its first frame: not one frame early.
+  EXPECT_NEAR(w.time().time() - firstFrame, 7.0, 1.0 / 60 + 1e-6);
+  EXPECT_EQ(frames, 420);
 }
 
 TEST(SceneShortcuts, LoadByBuildPosition) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <set>
 
 #include "tests/support/play_fixture.h"
@@ -61,6 +62,26 @@ TEST(LevelUp, RateLevelsPromptRewardLevelsPay) {
   }
 }
 
+TEST(LevelUp, AStoredNumberOutsideTheTableIsPlayedAndPaidAsLevelOne) {
+  for (int stored : {0, -3, 99}) {
+    SCOPED_TRACE(stored);
+    PlayScene s;
+    Currency(s.w).Set("coins", 500);
+    s.AddGui();
+    int outcomeLevel = -1;
+    s.w.AddEventListener([&](const EngineEvent& e) {
+      if (e.kind == EventKind::LevelOutcome) outcomeLevel = static_cast<int>(e.value);
+    });
+    s.AddGamePlay({s.Level("L1"), s.Level("L2"), s.Level("L3")}, stored);
+    ASSERT_NE(s.FramesUntil([&] { return s.Playing(); }, 100), -1);
+    s.gp->StartRoutine(s.gui->ILevelUp(0.5f));
+    ASSERT_NE(s.FramesUntil([&] { return s.winRate->activeSelf(); }, 400), -1) << "level 1 asks for a rating";
+    EXPECT_EQ(GlobalHandler::SavedCash(s.w), 500);
+    s.gui->LevelUpFunction();
+    EXPECT_EQ(outcomeLevel, 1);
+  }
+}
+
 TEST(LevelUp, RewardIsUniformFrom159To258Inclusive) {
   for (uint64_t seed : {1u, 7u, 12345u}) {
     PlayScene s(seed);
@@ -77,6 +98,16 @@ TEST(LevelUp, RewardIsUniformFrom159To258Inclusive) {
     EXPECT_EQ(*seen.rbegin(), 258) << seed;
     EXPECT_EQ(seen.size(), 100u) << "every amount in between turns up";
   }
+}
+
+TEST(LevelUp, RewardNearTheLimitSaturatesInsteadOfWrapping) {
+  PlayScene s;
+  const int64_t start = std::numeric_limits<int32_t>::max() - 100;
+  Currency(s.w).Set("coins", start);
+  s.AddGui();
+  s.gui->LevelUpFunction();
+  EXPECT_EQ(Currency(s.w).Get("coins"), std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(s.txtCash->text, std::to_string(std::numeric_limits<int32_t>::max()));
 }
 
 TEST(LevelUp, SameSeedSameRewards) {

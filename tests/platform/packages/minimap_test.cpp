@@ -18,31 +18,38 @@ struct MinimapTest : ::testing::Test {
   }
 };
 
-TEST_F(MinimapTest, FallsBackToThePlayerWhenNoTargetIsSet) {
+TEST_F(MinimapTest, WithoutATargetTheCentreStaysPut) {
+  // The tag alone makes nothing followed: who the map centres on is the game's choice.
+  w.Frame();
+  EXPECT_EQ(map->followed(), nullptr);
+  EXPECT_EQ(map->centre(), (Vec3{0, 0, 0}));
+}
+
+TEST_F(MinimapTest, FollowsItsTargetAndKeepsTheLastCentreWhenItGoes) {
+  map->target = &player;
   w.Frame();
   EXPECT_EQ(map->followed(), &player);
   EXPECT_EQ(map->centre(), (Vec3{3, 0, 4}));
   player.SetPosition({5, 0, 6});
   w.Frame();
   EXPECT_EQ(map->centre(), (Vec3{5, 0, 6})) << "follows movement";
+  w.Destroy(&player);
+  w.RunFrames(2);
+  EXPECT_EQ(map->followed(), nullptr);
+  EXPECT_EQ(map->centre(), (Vec3{5, 0, 6}));
 }
 
-TEST_F(MinimapTest, SetTargetWinsUntilItIsDestroyed) {
+TEST_F(MinimapTest, HiddenTargetIsNotFollowedAndTheCentreStays) {
   map->target = &bus;
   w.Frame();
-  EXPECT_EQ(map->centre(), (Vec3{-10, 0, 0}));
-  w.Destroy(&bus);
-  w.RunFrames(2);
-  EXPECT_EQ(map->followed(), &player);
-}
-
-TEST_F(MinimapTest, HiddenPlayerIsNotFollowedAndTheCentreStays) {
-  w.Frame();
-  player.SetActive(false);
-  player.SetPosition({50, 0, 50});
+  bus.SetActive(false);
+  bus.SetPosition({50, 0, 50});
   w.Frame();
   EXPECT_EQ(map->followed(), nullptr);
-  EXPECT_EQ(map->centre(), (Vec3{3, 0, 4}));
+  EXPECT_EQ(map->centre(), (Vec3{-10, 0, 0}));
+  bus.SetActive(true);
+  w.Frame();
+  EXPECT_EQ(map->centre(), (Vec3{50, 0, 50})) << "shown again, followed again";
 }
 
 TEST_F(MinimapTest, VisibleMarkersHonourTheActiveFlag) {
