@@ -54,6 +54,9 @@ void GlobalHandler::DialogueEndFun() { GamePlay::isChatEnd = true; }
 
 void DontDestroy::Awake() {
   if (ins.get()) {
+    // Switched off first, so the copy's other components never wake: a second UI controller
+    // or sound player would only announce itself and be removed.
+    gameObject().SetActive(false);
     world().Destroy(&gameObject());
     return;
   }

@@ -76,7 +76,7 @@ void PlayerController::Start() {
     if (!TypeOf<GUIHandler>().Call(*gui, "SetAttackButtons", true))
       world().log().Write("PlayerController: the UI controller has no SetAttackButtons");
   }
-  world().log().Write(std::to_string(GlobalHandler::LevelIndex(world())));
+  world().log().Write("PlayerController: level " + std::to_string(GlobalHandler::LevelIndex(world())));
 
   Levels* l = Level();
   bool walk = l && (l->lvlFun == LevelFunction::GoToCanteen || l->lvlFun == LevelFunction::InsideClass);

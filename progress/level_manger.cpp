@@ -154,7 +154,7 @@ void LevelManger::LevelCompleted(int star) {
 void LevelManger::Completed(int star) {
   next = true;
   if (currentLevel < TotalLevels) {
-    world().log().Write(std::to_string(currentLevel));
+    world().log().Write("LevelManger: unlocking level " + std::to_string(currentLevel + 1));
     const auto c = static_cast<size_t>(std::max(currentLevel, 0));
     if (c < Levels.size()) Levels[c] = true;
     if (c >= 1 && c <= Stars.size()) Stars[c - 1] = star;

@@ -35,7 +35,8 @@ std::vector<std::string> TroubleLines(World& w) {
     const std::string& s = l;
     if (s.find("skipped") != std::string::npos || s.find("no component of") != std::string::npos ||
         s.find("couldn't") != std::string::npos || s.find("no player character") != std::string::npos ||
-        s.find("no object tagged") != std::string::npos || s.find(".json:") != std::string::npos)
+        s.find("no object tagged") != std::string::npos || s.find(".json:") != std::string::npos ||
+        s.find("is not the instance") != std::string::npos || s.find_first_not_of("0123456789") == std::string::npos)
       out.push_back(s);
   }
   return out;
@@ -224,6 +225,7 @@ TEST(Autoplay, PlaysEveryReachableLevelAndStops) {
   auto file = testing::ReadProgress(dir);
   ASSERT_TRUE(file && file->Levels);
   EXPECT_EQ(*file->Levels, std::vector<bool>(5, true));
+  EXPECT_THAT(TroubleLines(w), ::testing::IsEmpty()) << "back in the menu again and again, cleanly";
   const auto& steps = bot.steps();
   EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [](const std::string& s) {
     return s.find("conversation: Sam:") != std::string::npos;

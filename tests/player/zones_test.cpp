@@ -301,7 +301,7 @@ TEST(StartUp, StoredLevelOutOfRangePlaysLevelOne) {
     s.w.RunSeconds(3);
     EXPECT_TRUE(s.LevelUpStarted()) << "level 1's homework target";
     const auto& lines = s.w.log().Lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), std::to_string(stored)), lines.end()) << "the stored number is logged";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "PlayerController: level " + std::to_string(stored)), lines.end()) << "the stored number is logged";
   }
 }
 

@@ -136,7 +136,7 @@ TEST(LevelProgress, CompletedOpensTheNextLockedLevelAndReloadsTheScene) {
   EXPECT_EQ(ReadProgress(dir)->Levels, (std::vector<bool>{true, true, true, false}));
   EXPECT_EQ(ReadProgress(dir)->Stars, (std::vector<int32_t>{0, 3, 0, 0}));
   EXPECT_EQ(m->currentLevel, 3);
-  EXPECT_NE(std::ranges::find(w.log().Lines(), std::string("2")), w.log().Lines().end())
+  EXPECT_NE(std::ranges::find(w.log().Lines(), std::string("LevelManger: unlocking level 3")), w.log().Lines().end())
       << "the level it recorded goes to the log";
   w.Frame();
   EXPECT_EQ(builds, 2) << "the active scene is loaded again";
