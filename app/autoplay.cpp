@@ -6,6 +6,7 @@
 
 #include "level/game_play.h"
 #include "platform/input/input.h"
+#include "platform/packages/actions.h"
 #include "platform/packages/character.h"
 #include "platform/packages/dialogue.h"
 #include "platform/physics/collider.h"
@@ -26,6 +27,13 @@ SceneObject* Child(const Ref<SceneObject>& parent, std::string_view path) {
   return parent ? parent->Find(path) : nullptr;
 }
 
+// The path a click command names: object names from the root down.
+std::string PathOf(const SceneObject& o) {
+  std::string path = o.name();
+  for (const SceneObject* p = o.parent(); p; p = p->parent()) path = p->name() + "/" + path;
+  return path;
+}
+
 bool NameHas(const SceneObject& o, std::string_view part) { return o.name().find(part) != std::string::npos; }
 
 // The zones the player's controller reacts to by walking into them.
@@ -34,6 +42,12 @@ bool IsGoalZone(const SceneObject& o) {
   if (tag == "homework" || tag == "canteen" || tag == "RaceWayPoint") return true;
   return NameHas(o, "OutClass") || NameHas(o, "InClass") || NameHas(o, "Car") || NameHas(o, "sitclass") ||
          NameHas(o, "study");
+}
+
+// A spot where the action button does something (talk, idle, clean, paint, a side mission).
+bool IsActionSpot(const SceneObject& o) {
+  auto* t = o.GetComponent<ActionTrigger>();
+  return t && t->usable() && !t->animationClip.empty();
 }
 
 bool Alive(const SceneObject& o) {
@@ -66,6 +80,7 @@ void Autoplay::Start() {
   // Made now: a subsystem created while the frame walks the subsystems would pull the list
   // out from under that walk.
   world_.Get<Input>();
+  world_.Get<InputScriptPlayer>();
   startTime_ = world_.time().unscaledTime();
   nextAction_ = startTime_;
   Step("started (" + std::to_string(static_cast<int>(options_.levelBudget)) + " s per level)");
@@ -85,7 +100,7 @@ void Autoplay::Finish(const std::string& why) {
 
 // A short, slightly varied pause after every press, as a person would take.
 void Autoplay::Wait(double seconds) {
-  nextAction_ = world_.time().unscaledTime() + seconds + world_.random().Range(0.0f, 0.3f);
+  nextAction_ = world_.time().unscaledTime() + seconds + pace_.Range(0.0f, 0.3f);
 }
 
 bool Autoplay::Ready() { return world_.time().unscaledTime() >= nextAction_; }
@@ -95,9 +110,40 @@ bool Autoplay::ClickIfShown(SceneObject* button, const std::string& what) {
   Button* b = button->GetComponent<Button>();
   if (!b || !b->interactable) return false;
   Step(what);
-  b->Click();
+  InputCommand c;
+  c.kind = InputCommand::Kind::Click;
+  c.name = PathOf(*button);
+  Send(std::move(c));
   Wait(0.4);
   return true;
+}
+
+void Autoplay::Send(InputCommand c) {
+  world_.Get<InputScriptPlayer>().Queue(c);
+  // Queue stamped nothing on our copy; the command lands at the start of the next frame.
+  script_ += std::to_string(world_.time().frameCount() + 1) + " ";
+  switch (c.kind) {
+    case InputCommand::Kind::Press: script_ += "press " + c.name; break;
+    case InputCommand::Kind::Release: script_ += "release " + c.name; break;
+    case InputCommand::Kind::Click: script_ += "click " + c.name; break;
+    case InputCommand::Kind::Pointer:
+    case InputCommand::Kind::Tap: break;  // the bot does not point
+  }
+  script_ += "\n";
+}
+
+void Autoplay::Press(const std::string& key) {
+  InputCommand c;
+  c.kind = InputCommand::Kind::Press;
+  c.name = key;
+  Send(std::move(c));
+}
+
+void Autoplay::Release(const std::string& key) {
+  InputCommand c;
+  c.kind = InputCommand::Kind::Release;
+  c.name = key;
+  Send(std::move(c));
 }
 
 void Autoplay::FrameEnd() {
@@ -177,14 +223,10 @@ void Autoplay::LeaveLevel(GUIHandler& gui, const std::string& why) {
   if (ClickIfShown(Child(ui.winGameOver, "HomeButton"), "game over window: Home")) return;
   if (ClickIfShown(Child(ui.winPause, "HomeButton"), "pause window: Home")) return;
   if (ClickIfShown(Child(ui.winMain, "PauseButton"), "pause")) return;
-  // No way out on screen (a conversation, the instructions): the pause window's own steps.
-  Step("no Home on screen: going home directly");
-  SetShown(gui.gamePlayObj, false);
-  SetShown(gui.levelManagerObj, true);
-  SetShown(gui.menuObj, false);
-  SetShown(gui.topCanvas, true);
-  gui.Home();
-  Wait(0.4);
+  // No way out on screen yet (a conversation, the instructions): confirm what asks for it
+  // and look again shortly.
+  if (Shown(ui.winInstructions) && ui.btnOk) ClickIfShown(&ui.btnOk->gameObject(), "instructions: OK");
+  Wait(0.5);
 }
 
 void Autoplay::OnLevel(GUIHandler& gui) {
@@ -281,8 +323,8 @@ void Autoplay::Drive() {
   const Vec3 at = player->position();
   SceneObject* best = nullptr;
   float bestDist = std::numeric_limits<float>::max();
-  bool opponent = false;
-  auto consider = [&](SceneObject& o, bool isOpponent) {
+  bool opponent = false, action = false;
+  auto consider = [&](SceneObject& o, bool isOpponent, bool isAction = false) {
     if (!Shown(&o) || reached_.count(Key(o))) return;
     Vec3 d = o.position() - at;
     d.y = 0;
@@ -291,11 +333,14 @@ void Autoplay::Drive() {
       bestDist = dist;
       best = &o;
       opponent = isOpponent;
+      action = isAction;
     }
   };
   if (level && level->lvlObj) {
     for (Collider* c : level->lvlObj->GetComponentsInChildren<Collider>()) {
-      if (c->isTrigger && IsGoalZone(c->gameObject())) consider(c->gameObject(), false);
+      if (!c->isTrigger) continue;
+      if (IsActionSpot(c->gameObject())) consider(c->gameObject(), false, true);
+      else if (IsGoalZone(c->gameObject())) consider(c->gameObject(), false);
     }
   }
   for (SceneObject* e : world_.FindAllWithTag("Enemy"))
@@ -309,7 +354,7 @@ void Autoplay::Drive() {
   if (Key(*best) != goal_) {
     goal_ = Key(*best);
     goalSince_ = now;
-    Step(std::string(opponent ? "fighting " : "walking to ") + best->name() + " (" +
+    Step(std::string(opponent ? "fighting " : action ? "going to use " : "walking to ") + best->name() + " (" +
          std::to_string(static_cast<int>(std::lround(bestDist))) + " m)");
   }
   Vec3 d = best->position() - at;
@@ -319,9 +364,8 @@ void Autoplay::Drive() {
     } else {
       ReleaseKeys();
       // A tap on the attack key each time the last one has been seen.
-      Input& in = world_.Get<Input>();
-      if (attackHeld_) in.Release("space");
-      else in.Press("space");
+      if (attackHeld_) Release("space");
+      else Press("space");
       attackHeld_ = !attackHeld_;
     }
     return;
@@ -331,6 +375,15 @@ void Autoplay::Drive() {
     return;
   }
   ReleaseKeys();
+  if (action) {
+    // The action button, once; the spot's routine takes it from there.
+    Step("action at " + best->name());
+    Press("e");
+    actionHeld_ = true;
+    reached_.insert(goal_);
+    Wait(1.0);
+    return;
+  }
   // Standing on a zone that stays: it has done its part (a door already taken, a spot that
   // waits for something else). Try the others.
   if (now - goalSince_ > kStuckTime) {
@@ -346,20 +399,20 @@ void Autoplay::Steer(float dx, float dz) {
   if (dx < -kDead) want.push_back("left");
   if (dz > kDead) want.push_back("up");
   if (dz < -kDead) want.push_back("down");
-  Input& in = world_.Get<Input>();
   for (auto& k : held_)
-    if (std::find(want.begin(), want.end(), k) == want.end()) in.Release(k);
+    if (std::find(want.begin(), want.end(), k) == want.end()) Release(k);
   for (auto& k : want)
-    if (std::find(held_.begin(), held_.end(), k) == held_.end()) in.Press(k);
+    if (std::find(held_.begin(), held_.end(), k) == held_.end()) Press(k);
   held_ = std::move(want);
 }
 
 void Autoplay::ReleaseKeys() {
-  Input& in = world_.Get<Input>();
-  for (auto& k : held_) in.Release(k);
+  for (auto& k : held_) Release(k);
   held_.clear();
-  if (attackHeld_) in.Release("space");
+  if (attackHeld_) Release("space");
   attackHeld_ = false;
+  if (actionHeld_) Release("e");
+  actionHeld_ = false;
 }
 
 }  // namespace recess

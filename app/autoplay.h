@@ -1,13 +1,17 @@
 #pragma once
 // The autoplay bot of headless runs: it plays the bundled game the way a player would, through
 // the menu's buttons, the movement keys and the windows' buttons, until every level it can
-// reach has been played to its end. Each step is one log line starting "autoplay: ".
+// reach has been played to its end. It looks at the screen and the level (what a person
+// sees) but acts only through the input module, with the commands of an input script
+// (`click` by path, `press`, `release`), so a bot session can be written out and replayed.
+// Each step is one log line starting "autoplay: ".
 
 #include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/input_script.h"
 #include "platform/core/world.h"
 
 namespace recess {
@@ -23,7 +27,9 @@ struct AutoplayOptions {
 
 class Autoplay final : public Subsystem {
  public:
-  explicit Autoplay(World& world) : world_(world) {}
+  // The bot's pauses come from its own numbers: the game's draws stay what they would be
+  // without it, so a replay of its commands plays the same game.
+  explicit Autoplay(World& world) : world_(world), pace_(world.options().seed ^ 0x5bd1e995u) {}
 
   void Configure(const AutoplayOptions& o) { options_ = o; }
   void Start();
@@ -36,6 +42,8 @@ class Autoplay final : public Subsystem {
   const std::vector<int>& levelsLeft() const { return left_; }
   /// Every step the bot wrote to the log.
   const std::vector<std::string>& steps() const { return steps_; }
+  /// Every command the bot gave, in input-script form ("120 press up"), one per line.
+  const std::string& script() const { return script_; }
 
   void FrameEnd() override;
 
@@ -45,6 +53,9 @@ class Autoplay final : public Subsystem {
   bool Ready();
   void Wait(double seconds);
   bool ClickIfShown(SceneObject* button, const std::string& what);
+  void Send(InputCommand command);
+  void Press(const std::string& key);
+  void Release(const std::string& key);
 
   void OnMenu(GUIHandler& gui);
   void OnLevel(GUIHandler& gui);
@@ -55,6 +66,7 @@ class Autoplay final : public Subsystem {
   void FollowConversation();
 
   World& world_;
+  Random pace_;
   AutoplayOptions options_;
   bool started_ = false, finished_ = false;
   double startTime_ = 0;
@@ -67,12 +79,14 @@ class Autoplay final : public Subsystem {
   std::set<int> done_;        ///< won or given up
   std::vector<int> won_, left_;
   std::vector<std::string> steps_;
+  std::string script_;
 
   std::set<uint64_t> reached_;  ///< goals stood on that did nothing more
   uint64_t goal_ = 0;
   double goalSince_ = 0;
   std::vector<std::string> held_;
   bool attackHeld_ = false;
+  bool actionHeld_ = false;
   std::string lastLine_;
   double instructionsSince_ = -1;
 };

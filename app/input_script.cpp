@@ -84,6 +84,20 @@ void InputScriptPlayer::SetScript(std::vector<InputCommand> commands) {
   HandOver(world_.time().frameCount() + 1);
 }
 
+void InputScriptPlayer::Queue(InputCommand command) {
+  command.frame = world_.time().frameCount() + 1;
+  if (command.kind == InputCommand::Kind::Click) clicks_.push_back(std::move(command));
+  else Apply(command);
+}
+
+SceneObject* InputScriptPlayer::ClickTarget(World& world, std::string_view nameOrPath) {
+  size_t slash = nameOrPath.find('/');
+  if (slash == std::string_view::npos) return world.Find(nameOrPath);
+  SceneObject* root = world.Find(nameOrPath.substr(0, slash));
+  SceneObject* o = root ? root->Find(nameOrPath.substr(slash + 1)) : nullptr;
+  return o && o->activeInHierarchy() ? o : nullptr;
+}
+
 void InputScriptPlayer::FrameEnd() { HandOver(world_.time().frameCount() + 1); }
 
 void InputScriptPlayer::FrameStart() {
@@ -111,7 +125,7 @@ void InputScriptPlayer::Apply(const InputCommand& c) {
     case InputCommand::Kind::Pointer: input.SetPointer(c.position, c.down); break;
     case InputCommand::Kind::Tap: input.Tap(c.position); break;
     case InputCommand::Kind::Click: {
-      SceneObject* o = world_.Find(c.name);
+      SceneObject* o = ClickTarget(world_, c.name);
       Button* b = o ? o->GetComponent<Button>() : nullptr;
       if (!b) {
         world_.log().Write("input script: frame " + std::to_string(c.frame) + ": no active button named \"" + c.name + "\"");

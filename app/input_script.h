@@ -6,6 +6,7 @@
 //   30 press space          key goes down (key names as the input module uses them)
 //   45 release space
 //   60 click PlayButton     clicks the Button on the first active object with that name
+//   61 click MainParent/MainMenu/PlayButton   or on the object at that path (from an active root)
 //   90 pointer 640 360 down pointer at screen position, pressed or released
 //   120 tap 100 200
 //
@@ -42,12 +43,17 @@ class InputScriptPlayer : public Subsystem {
  public:
   explicit InputScriptPlayer(World& world) : world_(world) {}
   void SetScript(std::vector<InputCommand> commands);
+  /// One command for the next frame, from a player that decides as it goes (the bot); it
+  /// takes the same path as a script line with that frame number.
+  void Queue(InputCommand command);
   // Commands for frame N are handed over at the end of frame N - 1, so the input module
   // applies them when frame N starts, whatever order the subsystems were created in.
   void FrameEnd() override;
   /// Clicks happen at the start of their own frame.
   void FrameStart() override;
   bool finished() const { return next_ >= commands_.size() && clicks_.empty(); }
+  /// The active object a click names: a name, or a path of names from an active root.
+  static SceneObject* ClickTarget(World& world, std::string_view nameOrPath);
 
  private:
   void Apply(const InputCommand& c);
