@@ -2,7 +2,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -11,9 +13,11 @@
 #include "app/autoplay.h"
 #include "app/boot.h"
 #include "app/input_script.h"
+#include "app/level_report.h"
 #include "app/register_all.h"
 #include "app/tools.h"
 #include "platform/scene_io/scene_io.h"
+#include "progress/level_manger.h"
 #include "ui/game_settings.h"
 #include "app/trace.h"
 #include "app/window/demo_scene.h"
@@ -57,17 +61,41 @@ bool ApplySettings(recess::World& world, const RunOptions& o) {
   return true;
 }
 
-int RunHeadless(const RunOptions& o) {
+// A data folder of its own for a bot run nobody pointed anywhere: the bot never touches a
+// person's saves. Removed when the run ends.
+class ScratchDataDir {
+ public:
+  ScratchDataDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "recess-autoplay-XXXXXX").string();
+    if (char* made = mkdtemp(pattern.data())) path_ = made;
+  }
+  ~ScratchDataDir() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  ScratchDataDir(const ScratchDataDir&) = delete;
+  ScratchDataDir& operator=(const ScratchDataDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Headless runs play themselves unless a script or the command line says otherwise.
+bool BotPlays(const RunOptions& o) {
+  return !o.demoScene && !o.noAutoplay && (o.autoplay || (!o.window && o.inputPath.empty()));
+}
+
+// Exit codes: 0 fine, 1 errors (bad script, broken content, no data folder), 3 the bot played
+// to the end without winning every level.
+constexpr int kNotAllWon = 3;
+
+int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
   recess::WorldOptions wo;
   wo.seed = o.seed;
   wo.echoLog = true;
-  auto dir = recess::ResolveDataDir(o.dataDir.empty() ? std::nullopt : std::optional<std::string>(o.dataDir),
-                                    recess::ProcessEnv());
-  if (!dir) {
-    std::fprintf(stderr, "recess: no persistent-data folder: set --data-dir or RECESS_DATA_DIR\n");
-    return 1;
-  }
-  wo.dataDir = *dir;
+  wo.dataDir = dataDir;
   recess::World world(wo);
 
   std::unique_ptr<recess::TraceWriter> trace;
@@ -99,8 +127,7 @@ int RunHeadless(const RunOptions& o) {
     std::fprintf(stderr, "recess: the content in %s is broken (see the log above)\n", o.contentDir.c_str());
     return 1;
   }
-  // Headless runs play themselves unless a script or the command line says otherwise.
-  bool bot = !o.demoScene && !o.noAutoplay && (o.autoplay || (!o.window && o.inputPath.empty()));
+  const bool bot = BotPlays(o);
   if (bot) recess::EnableAutoplay(world);
   if (o.window) {
     recess::window::WindowOptions wopt;
@@ -109,13 +136,54 @@ int RunHeadless(const RunOptions& o) {
     wopt.fixedStep = !o.screenshot.empty();  // the same picture on every machine
     return recess::window::RunWindow(world, wopt);
   }
+  auto& report = world.Get<recess::LevelReport>();
+  report.SetOutput(&std::cout);
   // Without --frames a run lasts until the bot has played everything (at most an hour of play).
   const int limit = o.framesGiven ? o.frames : (bot ? 60 * 60 * 60 : 600);
+  const auto wallStart = std::chrono::steady_clock::now();
   for (int i = 0; i < limit && !world.quitRequested(); ++i) {
     world.Frame();
     if (bot && !o.framesGiven && recess::AutoplayFinished(world)) break;
   }
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+  report.Close();
+
+  int total = 0;
+  if (recess::LevelManger* m = recess::LevelManger::ins.get().get()) total = m->TotalLevels;
+  const double gameSeconds = static_cast<double>(world.time().frameCount()) / 60.0;
+  char summary[256];
+  std::snprintf(summary, sizeof summary, "%s: %d of %d levels won, %.1f s of game time in %.2f s: %.0fx real time",
+                bot ? "autoplay" : "run", report.LevelsWon(), total, gameSeconds, wall,
+                wall > 0 ? gameSeconds / wall : 0.0);
+  std::cout << summary << std::endl;
+  // Only a bot that played to its end judges the run; --frames and scripts stop where they stop.
+  if (bot && !o.framesGiven && recess::AutoplayFinished(world)) {
+    std::string why;
+    if (int level = report.FirstNotWon(total, &why)) {
+      std::cout << "autoplay: level " << level << " not won: " << why << std::endl;
+      return kNotAllWon;
+    }
+  }
   return 0;
+}
+
+int RunHeadless(const RunOptions& o) {
+  auto env = recess::ProcessEnv();
+  std::unique_ptr<ScratchDataDir> scratch;
+  std::optional<std::filesystem::path> dir;
+  const auto envDir = env("RECESS_DATA_DIR");
+  if (BotPlays(o) && !o.window && o.dataDir.empty() && (!envDir || envDir->empty())) {
+    scratch = std::make_unique<ScratchDataDir>();
+    if (!scratch->path().empty()) dir = scratch->path();
+  } else {
+    dir = recess::ResolveDataDir(o.dataDir.empty() ? std::nullopt : std::optional<std::string>(o.dataDir), env);
+  }
+  if (!dir) {
+    std::fprintf(stderr, "recess: no persistent-data folder: set --data-dir or RECESS_DATA_DIR\n");
+    return 1;
+  }
+  // The world (and its pending writes) ends inside RunGame, before the scratch folder goes.
+  return RunGame(o, *dir);
 }
 
 }  // namespace

@@ -199,7 +199,7 @@ TEST(Cli, HeadlessAutoplayIsDeterministicForASeed) {
     auto trace = TempPath("auto" + std::to_string(traces.size()) + ".jsonl");
     Outcome r = Recess("--headless --seed " + std::to_string(seed) + " --data-dir " + dir.string() + " --trace " +
                        trace.string());
-    ASSERT_EQ(r.code, 0) << r.output;
+    ASSERT_TRUE(r.code == 0 || r.code == 3) << "played to its end (3: not every level won)\n" << r.output;
     traces.push_back(ReadAll(trace));
     std::filesystem::remove_all(dir);
     std::filesystem::remove(trace);
