@@ -11,8 +11,8 @@
 #include "app/input_script.h"
 #include "app/level_report.h"
 #include "platform/nrbf/level_data_file.h"
-#include "tests/progress/menu_fixture.h"
-#include "tests/storage/temp_dir.h"
+#include "tests/support/menu_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "ui/gui_handler.h"
 
 namespace recess {
