@@ -49,6 +49,9 @@ void LevelManger::Load() {
     auto result = nrbf::ReadLevelData(*bytes);
     if (result) loaded = std::move(result.record);
     else why = result.error;
+    if (result && result.ignoredBytes > 0)
+      world().log().Write("LevelData.dat: ignored " + std::to_string(result.ignoredBytes) +
+                          " bytes after the end of the saved progress");
   }
   if (loaded) {
     data = std::move(loaded);

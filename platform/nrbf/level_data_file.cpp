@@ -261,6 +261,7 @@ LevelDataResult detail::ReadLevelDataGeneral(std::string_view bytes) noexcept {
   try {
     ReadOptions options;
     options.memberTypes = LevelDataMemberTypes;
+    options.allowTrailingBytes = true;
     ReadResult read = Read(bytes, options);
     if (!read) return Unreadable(read.error);
     Graph& graph = *read.graph;
@@ -294,6 +295,7 @@ LevelDataResult detail::ReadLevelDataGeneral(std::string_view bytes) noexcept {
     }
     LevelDataResult result;
     result.record = std::move(record);
+    result.ignoredBytes = read.trailingBytes;
     return result;
   } catch (...) {
     LevelDataResult result;

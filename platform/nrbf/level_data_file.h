@@ -34,6 +34,7 @@ std::string WriteLevelData(const LevelDataRecord& record,
 struct LevelDataResult {
   std::optional<LevelDataRecord> record;
   std::string error;  // why the file is unreadable; empty on success
+  size_t ignoredBytes = 0;  // bytes after MessageEnd, skipped unread
   explicit operator bool() const { return record.has_value(); }
 };
 
@@ -41,8 +42,9 @@ struct LevelDataResult {
 /// the four members, whatever their order, IDs, library name or record forms
 /// (typed or untyped class records, ClassWithId, ArraySinglePrimitive or a
 /// single-dimension BinaryArray with lower bound 0). Members beyond the four are
-/// ignored so a newer game's file still loads. Bytes after MessageEnd make the
-/// file unreadable: a save that does not end where it says is damaged.
+/// ignored so a newer game's file still loads. Bytes after MessageEnd are
+/// skipped and counted, as .NET reads such a file; anything malformed before
+/// MessageEnd makes the file unreadable.
 LevelDataResult ReadLevelData(std::string_view bytes) noexcept;
 
 namespace detail {

@@ -278,7 +278,8 @@ struct ReadOptions {
   size_t maxValues = size_t{1} << 20;
   /// Inline objects nest by recursion; deeper streams are refused.
   int maxDepth = 64;
-  /// Bytes after MessageEnd make the stream unreadable unless allowed.
+  /// Bytes after MessageEnd make the stream unreadable unless allowed; when allowed they are
+  /// skipped unread, as .NET's BinaryFormatter stops at MessageEnd.
   bool allowTrailingBytes = false;
 };
 
@@ -286,6 +287,8 @@ struct ReadResult {
   std::optional<Graph> graph;
   /// Why the stream is unreadable: "offset N: expected ...". Empty on success.
   std::string error;
+  /// Bytes after MessageEnd that were skipped (only with allowTrailingBytes).
+  size_t trailingBytes = 0;
   explicit operator bool() const { return graph.has_value(); }
 };
 

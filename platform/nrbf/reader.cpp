@@ -109,10 +109,10 @@ class Parser {
 
   bool Run(Graph& graph);
   const std::string& Error() const { return error_; }
-
- private:
+  /// After a successful run: the bytes left after MessageEnd.
   size_t Remaining() const { return in_.size() - pos_; }
 
+ private:
   [[gnu::noinline, gnu::cold]] bool Fail(size_t at, const std::string& what) {
     if (error_.empty()) error_ = "offset " + std::to_string(at) + ": " + what;
     return false;
@@ -766,6 +766,7 @@ ReadResult Read(std::string_view bytes, const ReadOptions& options) noexcept {
     Graph graph;
     if (parser.Run(graph)) {
       result.graph = std::move(graph);
+      result.trailingBytes = parser.Remaining();
     } else {
       result.error = parser.Error();
     }

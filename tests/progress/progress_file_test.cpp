@@ -174,6 +174,18 @@ TEST(LevelProgress, ResetWritesTheDefaultAndRaisesReset) {
 }
 
 // Anything that is not a LevelData stream counts as missing, and the old bytes are kept.
+TEST(LevelProgress, BytesAfterTheEndAreIgnoredWithOneLine) {
+  TempDir dir;
+  const std::string valid = nrbf::WriteLevelData(Progress(3, 2, {1}));
+  dir.Write("LevelData.dat", valid + std::string(17, '\x7f'));
+  World w(In(dir));
+  w.log().SetEcho(false);
+  auto* m = MakeMenu(w, 3);
+  EXPECT_EQ(m->currentLevel, 2) << "the saved progress is kept";
+  EXPECT_FALSE(dir.Exists("LevelData.dat.bad"));
+  EXPECT_EQ(w.log().Count("LevelData.dat: ignored 17 bytes after the end of the saved progress"), 1u);
+}
+
 TEST(LevelProgress, UnreadableFileIsKeptAsBadAndReplacedByTheDefault) {
   const std::string valid = nrbf::WriteLevelData(Progress(3, 2, {1}));
   std::string otherClass = valid;

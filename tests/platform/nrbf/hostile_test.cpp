@@ -85,7 +85,6 @@ std::vector<Hostile> BrokenStreams() {
        }),
        "RootId 5"},
       {"no MessageEnd", good.substr(0, good.size() - 1), "expected a record or MessageEnd"},
-      {"trailing junk after MessageEnd", good + Hex("00"), "bytes follow"},
       {"unknown record type at top level", Build([](Writer& w) {
          Prologue(w);
          w.RawByte(0x2A);
@@ -279,6 +278,24 @@ TEST(NrbfHostile, BrokenStreamsAreRefusedWithAReason) {
     EXPECT_FALSE(level);
     EXPECT_NE(level.error.find(c.reason), std::string::npos) << level.error;
   }
+}
+
+TEST(NrbfHostile, BytesAfterMessageEndAreSkippedForTheProgressFileOnly) {
+  const std::string good = LevelWith(GoodArrays);
+  const std::string junk = good + Hex("00 FF 0B 2A");
+  const auto strict = Read(junk);
+  EXPECT_FALSE(strict) << "a plain read still wants the stream to end at MessageEnd";
+  EXPECT_NE(strict.error.find("4 bytes follow"), std::string::npos) << strict.error;
+
+  const auto level = ReadLevelData(junk);
+  ASSERT_TRUE(level) << level.error;
+  EXPECT_EQ(level.ignoredBytes, 4u);
+  EXPECT_EQ(*level.record, *ReadLevelData(good).record);
+  EXPECT_EQ(ReadLevelData(good).ignoredBytes, 0u);
+
+  // What comes before MessageEnd is still checked in full.
+  std::string cut = good.substr(0, good.size() - 1) + Hex("2A 0B");
+  EXPECT_FALSE(ReadLevelData(cut));
 }
 
 // Well-formed streams that are not a LevelData file.
