@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/support/param_name.h"
+
 namespace {
 
 struct Outcome {
@@ -48,6 +50,7 @@ TEST(Cli, HelpAndVersionExitZero) {
 struct BadArgs {
   const char* args;
 };
+void PrintTo(const BadArgs& c, std::ostream* os) { *os << c.args; }
 class CliRejects : public testing::TestWithParam<BadArgs> {};
 
 TEST_P(CliRejects, WithOneLineReasonAndCodeTwo) {
@@ -60,7 +63,8 @@ TEST_P(CliRejects, WithOneLineReasonAndCodeTwo) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliRejects,
                          testing::Values(BadArgs{"--no-such-flag"}, BadArgs{"--frames abc"}, BadArgs{"--frames -3"},
-                                         BadArgs{"--seed"}));
+                                         BadArgs{"--seed"}),
+                         [](const auto& info) { return recess::test_names::ParamName(info.param.args); });
 
 TEST(Cli, HeadlessRunWritesTraceAndCreatesPrivateDataFolder) {
   auto dir = TempPath("data");
@@ -169,6 +173,7 @@ struct HostCase {
   const char* host;
   int code;
 };
+void PrintTo(const HostCase& c, std::ostream* os) { *os << c.host; }
 class CliStoreHost : public testing::TestWithParam<HostCase> {};
 
 TEST_P(CliStoreHost, OnlyPlainHostNamesAreTaken) {
@@ -180,7 +185,8 @@ TEST_P(CliStoreHost, OnlyPlainHostNamesAreTaken) {
 
 INSTANTIATE_TEST_SUITE_P(Hosts, CliStoreHost,
                          testing::Values(HostCase{"example.org", 0}, HostCase{"evil.com/path", 2},
-                                         HostCase{"a.b?id=x", 2}, HostCase{"user@host", 2}));
+                                         HostCase{"a.b?id=x", 2}, HostCase{"user@host", 2}),
+                         [](const auto& info) { return recess::test_names::ParamName(info.param.host); });
 
 }  // namespace
 

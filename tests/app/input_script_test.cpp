@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/param_name.h"
 #include "app/input_script.h"
 #include "platform/input/input.h"
 #include "platform/ui/widgets.h"
@@ -11,6 +12,7 @@ struct BadLine {
   const char* text;
   const char* expected;  // part of the message
 };
+void PrintTo(const BadLine& c, std::ostream* os) { *os << c.text; }
 class InputScriptRejects : public testing::TestWithParam<BadLine> {};
 
 TEST_P(InputScriptRejects, NamingFileAndLine) {
@@ -25,7 +27,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, InputScriptRejects,
                                          BadLine{"5", "command"}, BadLine{"5 jump", "unknown command"},
                                          BadLine{"5 press", "FRAME press NAME"},
                                          BadLine{"5 pointer 1 2 sideways", "\"down\" or \"up\""},
-                                         BadLine{"5 tap one 2", "numbers"}));
+                                         BadLine{"5 tap one 2", "numbers"}),
+                         [](const auto& info) { return test_names::ParamName(info.param.text); });
 
 TEST(InputScript, CommandsTakeEffectInTheFrameTheyName) {
   World w;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/param_name.h"
 #include "app/autoplay.h"
 #include "app/boot.h"
 #include "level/game_play.h"
@@ -91,6 +92,7 @@ TEST(BundledContent, BootRefusesBrokenContent) {
 struct SceneCase {
   const char* name;
 };
+void PrintTo(const SceneCase& c, std::ostream* os) { *os << c.name; }
 class EveryScene : public ::testing::TestWithParam<SceneCase> {};
 
 TEST_P(EveryScene, BuildsAndRunsFourHundredFramesCleanly) {

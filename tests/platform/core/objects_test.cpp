@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/param_name.h"
 #include "platform/storage/stores.h"
 #include "probe.h"
 
@@ -149,6 +150,7 @@ TEST(Transform, HierarchyComposesPositionRotationScale) {
 struct EulerCase {
   Vec3 in;
 };
+void PrintTo(const EulerCase& c, std::ostream* os) { *os << c.in.x << ", " << c.in.y << ", " << c.in.z; }
 class EulerRoundTrip : public testing::TestWithParam<EulerCase> {};
 TEST_P(EulerRoundTrip, EulerToQuaternionAndBack) {
   Vec3 in = GetParam().in;
@@ -160,7 +162,12 @@ INSTANTIATE_TEST_SUITE_P(Angles, EulerRoundTrip,
                          testing::Values(EulerCase{{0, 0, 0}}, EulerCase{{30, 45, 60}}, EulerCase{{-10, 270, 5}},
                                          EulerCase{{89, 10, 0}}, EulerCase{{0, 180, 0}}, EulerCase{{45, 0, 90}},
                                          // Close to straight up the roll must survive.
-                                         EulerCase{{89.5f, 0, 30}}, EulerCase{{-89.7f, 20, 40}}));
+                                         EulerCase{{89.5f, 0, 30}}, EulerCase{{-89.7f, 20, 40}}),
+                         [](const auto& info) {
+                           const Vec3& v = info.param.in;
+                           return "x" + test_names::NumberName(v.x) + "_y" + test_names::NumberName(v.y) + "_z" +
+                                  test_names::NumberName(v.z);
+                         });
 
 TEST(Random, ReproducibleAndWithinBounds) {
   Random a(42), b(42), c(43);

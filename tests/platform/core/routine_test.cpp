@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/param_name.h"
 #include "probe.h"
 
 namespace recess::test {
@@ -59,6 +60,7 @@ struct WaitCase {
   double seconds;
   int framesUntilResume;  // -1: never within the budget
 };
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.seconds << " s at scale " << c.timeScale; }
 
 class WaitUnderTimeScale : public testing::TestWithParam<WaitCase> {};
 
@@ -85,7 +87,11 @@ INSTANTIATE_TEST_SUITE_P(Scales, WaitUnderTimeScale,
                                          // 1 s at 0.009 takes 111.1 s of frames: 6667 frames.
                                          WaitCase{0.009f, 1.0, 6667},
                                          // 0.1 s at 0.002 takes 50 s: 3000 frames.
-                                         WaitCase{0.002f, 0.1, 3000}, WaitCase{0.0f, 0.001, -1}));
+                                         WaitCase{0.002f, 0.1, 3000}, WaitCase{0.0f, 0.001, -1}),
+                         [](const auto& info) {
+                           return test_names::NumberName(info.param.seconds) + "s_at_" +
+                                  test_names::NumberName(info.param.timeScale);
+                         });
 
 TEST(Routine, NextFrameUntilAndNesting) {
   World w;

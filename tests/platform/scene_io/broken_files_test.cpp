@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include "tests/support/param_name.h"
 #include "fixtures.h"
 
 namespace recess::test {
@@ -20,6 +21,7 @@ struct BrokenCase {
   std::string where;     ///< JSON pointer (or line and column)
   std::string expected;  ///< part of the message
 };
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.label; }
 
 // Objects that exist before the failing part, so a half-load would show.
 const std::string kGood = R"({"name": "Early", "components": [{"type": "TestMover"}], "children": [{"name": "Kid"}]})";
@@ -164,11 +166,8 @@ TEST_P(BrokenFiles, FailWithOneMessageAndLeaveTheWorldAsItWas) {
   EXPECT_NE(w.Find("AlreadyHere"), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(All, BrokenFiles, testing::ValuesIn(Cases()), [](const auto& info) {
-  std::string name;
-  for (char ch : std::string(info.param.label)) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-  return name;
-});
+INSTANTIATE_TEST_SUITE_P(All, BrokenFiles, testing::ValuesIn(Cases()),
+                         [](const auto& info) { return test_names::ParamName(info.param.label); });
 
 TEST_F(SceneTest, AMissingFileNamesItself) {
   auto r = loader.LoadScene("/nonexistent/Level.json");
