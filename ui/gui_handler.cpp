@@ -41,6 +41,7 @@ void GUIHandler::DescribeOps(OpTable<GUIHandler>& t) {
       .Op("LevelUpFunction", &GUIHandler::LevelUpFunction)
       .Op("WatchVideo", &GUIHandler::WatchVideo)
       .Op("AfterWatchVideo", &GUIHandler::AfterWatchVideo);
+  DescribeShopOps(t);
 }
 
 // --- lifecycle --------------------------------------------------------------------------
@@ -79,7 +80,7 @@ void GUIHandler::Start() {
     SetShown(levelManagerObj, true);
   }
   SetCashAndDiamondText();
-  // The shop's start-up (category headers, first category selected) comes with the shop.
+  ShopStartUp();
   if (AdsSeam::destroyBannerAds.get()) AdsSeam::destroyBannerAds.get()();
   if (AdsSeam::nativeDestroy.get()) AdsSeam::nativeDestroy.get()();
 }

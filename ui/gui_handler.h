@@ -83,6 +83,22 @@ class GUIHandler : public ComponentOf<GUIHandler> {
   void WatchVideo();
   void AfterWatchVideo();
 
+  // --- shop (shop.cpp) --------------------------------------------------------------------
+  void ItemClick(int index);
+  void ItemDetailClick(int index);
+  void Buy();
+  void Equip();
+  void OpenInventory();
+  void CloseInventory();
+  void UnlockInventoryItem(int index);
+  void PowerHanler(int index);
+  void ActivePower(bool v);
+  void ActiveNameDescription(bool b);
+  void ActiveInventoryButtons(const Ref<SceneObject>& btnTemp);
+  void InActiveAllComponents();
+  void SetTextOnImage(int ind);
+  void SetAttackButtons(bool b);
+
   /// Runs one of the five event hooks.
   void RunHook(const std::vector<UiAction>& hook, std::string_view name);
 
@@ -105,8 +121,14 @@ class GUIHandler : public ComponentOf<GUIHandler> {
     Field(v, "levelFailEvent", levelFailEvent);
   }
   static void DescribeOps(OpTable<GUIHandler>& t);
+  static void DescribeShopOps(OpTable<GUIHandler>& t);
 
  private:
+  void ShopStartUp();
+  Inventory::ItemsData* SelectedCategory();
+  Inventory::ItemsData::ItemsDetail* ItemAt(int p);
+  Inventory::ItemImages* TileAt(int p);
+
   void ConnectSoundPlayer();
   void StopMusic();
 
