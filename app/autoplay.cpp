@@ -120,16 +120,8 @@ bool Autoplay::ClickIfShown(SceneObject* button, const std::string& what) {
 
 void Autoplay::Send(InputCommand c) {
   world_.Get<InputScriptPlayer>().Queue(c);
-  // Queue stamped nothing on our copy; the command lands at the start of the next frame.
-  script_ += std::to_string(world_.time().frameCount() + 1) + " ";
-  switch (c.kind) {
-    case InputCommand::Kind::Press: script_ += "press " + c.name; break;
-    case InputCommand::Kind::Release: script_ += "release " + c.name; break;
-    case InputCommand::Kind::Click: script_ += "click " + c.name; break;
-    case InputCommand::Kind::Pointer:
-    case InputCommand::Kind::Tap: break;  // the bot does not point
-  }
-  script_ += "\n";
+  // The command lands at the start of the next frame.
+  script_ += FormatInputCommand(world_.time().frameCount() + 1, c) + "\n";
 }
 
 void Autoplay::Press(const std::string& key) {

@@ -4,26 +4,39 @@
 #include <charconv>
 #include <sstream>
 
-#include "platform/input/input.h"
 #include "platform/storage/file_io.h"
-#include "platform/ui/widgets.h"
 
 namespace recess {
 namespace {
 
-bool ParseNumber(std::string_view s, double& out) {
+bool ParseNumber(std::string_view s, float& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc{} && r.ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+template <class Int>
+bool ParseInt(std::string_view s, Int& out) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), out);
   return r.ec == std::errc{} && r.ptr == s.data() + s.size();
 }
 
-bool ParseFrame(std::string_view s, uint64_t& out) {
-  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc{} && r.ptr == s.data() + s.size();
+// The shortest text that reads back as the same float.
+std::string Number(float f) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, f);
+  return std::string(buf, r.ptr);
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  return s;
 }
 
 }  // namespace
 
 InputScriptResult ParseInputScript(std::string_view text, std::string_view fileName) {
+  using Kind = InputEvent::Kind;
   InputScriptResult result;
   std::istringstream in{std::string(text)};
   std::string line;
@@ -41,28 +54,58 @@ InputScriptResult ParseInputScript(std::string_view text, std::string_view fileN
     for (std::string x; words >> x;) w.push_back(x);
     if (w.empty()) continue;
     InputCommand c;
-    if (!ParseFrame(w[0], c.frame) || c.frame == 0) return fail("expected a frame number from 1 on, got \"" + w[0] + "\"");
+    if (!ParseInt(w[0], c.frame) || c.frame == 0) return fail("expected a frame number from 1 on, got \"" + w[0] + "\"");
     if (w.size() < 2) return fail("expected a command after the frame number");
     const std::string& cmd = w[1];
-    if (cmd == "press" || cmd == "release" || cmd == "click") {
+    InputEvent& e = c;
+    if (cmd == "press" || cmd == "release") {
       if (w.size() != 3) return fail("expected: FRAME " + cmd + " NAME");
-      c.kind = cmd == "press" ? InputCommand::Kind::Press
-               : cmd == "release" ? InputCommand::Kind::Release
-                                  : InputCommand::Kind::Click;
-      c.name = w[2];
-    } else if (cmd == "pointer" || cmd == "tap") {
-      bool pointer = cmd == "pointer";
-      if (w.size() != (pointer ? 5u : 4u)) return fail(pointer ? "expected: FRAME pointer X Y down|up" : "expected: FRAME tap X Y");
-      double x, y;
-      if (!ParseNumber(w[2], x) || !ParseNumber(w[3], y)) return fail("expected numbers for the position");
-      c.kind = pointer ? InputCommand::Kind::Pointer : InputCommand::Kind::Tap;
-      c.position = {static_cast<float>(x), static_cast<float>(y), 0};
-      if (pointer) {
-        if (w[4] != "down" && w[4] != "up") return fail("expected \"down\" or \"up\", got \"" + w[4] + "\"");
-        c.down = w[4] == "down";
-      }
+      e.kind = cmd == "press" ? Kind::Press : Kind::Release;
+      e.name = w[2];
+    } else if (cmd == "click") {
+      // An object path may hold blanks: it is the rest of the line.
+      std::string_view rest = Trim(std::string_view(line).substr(line.find("click") + 5));
+      if (rest.empty()) return fail("expected: FRAME click OBJECT-PATH");
+      e.kind = Kind::Click;
+      e.name = std::string(rest);
+    } else if (cmd == "pointer") {
+      // FRAME pointer [FINGER] X Y down|up
+      if (w.size() != 5 && w.size() != 6) return fail("expected: FRAME pointer [FINGER] X Y down|up");
+      size_t at = 2;
+      if (w.size() == 6 && (!ParseInt(w[at++], e.finger) || e.finger < 0 || e.finger > 255))
+        return fail("expected a finger number from 0 to 255, got \"" + w[2] + "\"");
+      if (!ParseNumber(w[at], e.position.x) || !ParseNumber(w[at + 1], e.position.y))
+        return fail("expected numbers for the position");
+      const std::string& state = w[at + 2];
+      if (state != "down" && state != "up") return fail("expected \"down\" or \"up\", got \"" + state + "\"");
+      e.kind = Kind::Pointer;
+      e.on = state == "down";
+    } else if (cmd == "tap") {
+      if (w.size() != 4) return fail("expected: FRAME tap X Y");
+      if (!ParseNumber(w[2], e.position.x) || !ParseNumber(w[3], e.position.y))
+        return fail("expected numbers for the position");
+      e.kind = Kind::Pointer;
+      e.on = true;
+      result.commands.push_back(c);
+      e.on = false;
+    } else if (cmd == "window") {
+      int width = 0, height = 0;
+      if (w.size() != 4 || !ParseInt(w[2], width) || !ParseInt(w[3], height) || width < 1 || height < 1 ||
+          width > 65536 || height > 65536)
+        return fail("expected: FRAME window WIDTH HEIGHT (whole pixels, 1 to 65536)");
+      e.kind = Kind::Screen;
+      e.position = {static_cast<float>(width), static_cast<float>(height), 0};
+    } else if (cmd == "focus") {
+      if (w.size() != 3 || (w[2] != "lost" && w[2] != "gained")) return fail("expected: FRAME focus lost|gained");
+      e.kind = Kind::Focus;
+      e.on = w[2] == "gained";
+    } else if (cmd == "background" || cmd == "foreground") {
+      if (w.size() != 2) return fail("expected: FRAME " + cmd);
+      e.kind = Kind::Background;
+      e.on = cmd == "background";
     } else {
-      return fail("unknown command \"" + cmd + "\" (press, release, click, pointer, tap)");
+      return fail("unknown command \"" + cmd +
+                  "\" (press, release, click, pointer, tap, window, focus, background, foreground)");
     }
     result.commands.push_back(std::move(c));
   }
@@ -78,63 +121,51 @@ InputScriptResult LoadInputScript(const std::filesystem::path& file) {
   return ParseInputScript(*text, file.string());
 }
 
+std::string FormatInputCommand(uint64_t frame, const InputEvent& e) {
+  using Kind = InputEvent::Kind;
+  std::string line = std::to_string(frame) + " ";
+  switch (e.kind) {
+    case Kind::Press: return line + "press " + e.name;
+    case Kind::Release: return line + "release " + e.name;
+    case Kind::Click: return line + "click " + e.name;
+    case Kind::Pointer:
+      return line + "pointer " + std::to_string(e.finger) + " " + Number(e.position.x) + " " + Number(e.position.y) +
+             (e.on ? " down" : " up");
+    case Kind::Screen:
+      return line + "window " + std::to_string(static_cast<int>(e.position.x)) + " " +
+             std::to_string(static_cast<int>(e.position.y));
+    case Kind::Focus: return line + (e.on ? "focus gained" : "focus lost");
+    case Kind::Background: return line + (e.on ? "background" : "foreground");
+  }
+  return line;
+}
+
 void InputScriptPlayer::SetScript(std::vector<InputCommand> commands) {
   commands_ = std::move(commands);
   next_ = 0;
   HandOver(world_.time().frameCount() + 1);
 }
 
-void InputScriptPlayer::Queue(InputCommand command) {
-  command.frame = world_.time().frameCount() + 1;
-  if (command.kind == InputCommand::Kind::Click) clicks_.push_back(std::move(command));
-  else Apply(command);
-}
-
-SceneObject* InputScriptPlayer::ClickTarget(World& world, std::string_view nameOrPath) {
-  size_t slash = nameOrPath.find('/');
-  if (slash == std::string_view::npos) return world.Find(nameOrPath);
-  SceneObject* root = world.Find(nameOrPath.substr(0, slash));
-  SceneObject* o = root ? root->Find(nameOrPath.substr(slash + 1)) : nullptr;
-  return o && o->activeInHierarchy() ? o : nullptr;
-}
+void InputScriptPlayer::Queue(const InputEvent& command) { world_.Get<Input>().Queue(command); }
 
 void InputScriptPlayer::FrameEnd() { HandOver(world_.time().frameCount() + 1); }
 
-void InputScriptPlayer::FrameStart() {
-  auto due = std::move(clicks_);
-  clicks_.clear();
-  for (auto& c : due) {
-    if (c.frame <= world_.time().frameCount()) Apply(c);
-    else clicks_.push_back(std::move(c));
-  }
-}
-
 void InputScriptPlayer::HandOver(uint64_t upToFrame) {
-  while (next_ < commands_.size() && commands_[next_].frame <= upToFrame) {
-    const InputCommand& c = commands_[next_++];
-    if (c.kind == InputCommand::Kind::Click) clicks_.push_back(c);
-    else Apply(c);
-  }
+  Input& input = world_.Get<Input>();
+  while (next_ < commands_.size() && commands_[next_].frame <= upToFrame) input.Queue(commands_[next_++]);
 }
 
-void InputScriptPlayer::Apply(const InputCommand& c) {
-  Input& input = world_.Get<Input>();
-  switch (c.kind) {
-    case InputCommand::Kind::Press: input.Press(c.name); break;
-    case InputCommand::Kind::Release: input.Release(c.name); break;
-    case InputCommand::Kind::Pointer: input.SetPointer(c.position, c.down); break;
-    case InputCommand::Kind::Tap: input.Tap(c.position); break;
-    case InputCommand::Kind::Click: {
-      SceneObject* o = ClickTarget(world_, c.name);
-      Button* b = o ? o->GetComponent<Button>() : nullptr;
-      if (!b) {
-        world_.log().Write("input script: frame " + std::to_string(c.frame) + ": no active button named \"" + c.name + "\"");
-        return;
-      }
-      b->Click();
-      break;
-    }
-  }
+InputRecorder::InputRecorder(World& world, const std::filesystem::path& file, const std::string& header)
+    : out_(std::make_shared<std::ofstream>(file, std::ios::trunc)) {
+  if (!*out_) return;
+  std::istringstream lines(header);
+  for (std::string l; std::getline(lines, l);) *out_ << "# " << l << '\n';
+  out_->flush();
+  world.Get<Input>().SetRecorder([out = out_](uint64_t frame, const InputEvent& e) {
+    // Line by line, so a session that ends in a crash is still on disk up to its last input.
+    *out << FormatInputCommand(frame, e) << '\n';
+    out->flush();
+  });
 }
 
 }  // namespace recess

@@ -1,33 +1,35 @@
 #pragma once
-// Scripted input for headless runs (`--input FILE`): one command per line, applied at the
-// start of the frame it names.
+// Input scripts (`--input FILE`, written by `--record FILE`): one command per line, applied at
+// the start of the frame it names.
 //
 //   # comment
-//   30 press space          key goes down (key names as the input module uses them)
+//   1 window 1280 720         the screen's size in pixels (the UI lays itself out in it)
+//   30 press space            key goes down (key names as the input module uses them)
 //   45 release space
-//   60 click PlayButton     clicks the Button on the first active object with that name
-//   61 click MainParent/MainMenu/PlayButton   or on the object at that path (from an active root)
-//   90 pointer 640 360 down pointer at screen position, pressed or released
-//   120 tap 100 200
+//   60 click MainParent/MainMenu/PlayButton   clicks the Button at that object path (a single
+//                             name: the first active object so named)
+//   90 pointer 640 360 down   finger 0 at a position in UI units, pressed or released
+//   91 pointer 1 900 120 down finger 1 (fingers have ids; the mouse is 0)
+//   120 tap 100 200           finger 0 pressed and released in one frame
+//   130 focus lost            the window lost (or "gained") the keyboard focus
+//   140 background            the application went to the background ("foreground": back)
 //
 // A malformed line is reported with the file name and line number, and the script is refused.
 
 #include <filesystem>
-#include <optional>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/world.h"
+#include "platform/input/input.h"
 
 namespace recess {
 
-struct InputCommand {
-  enum class Kind { Press, Release, Click, Pointer, Tap };
+/// An input event and the frame it takes effect in.
+struct InputCommand : InputEvent {
   uint64_t frame = 0;
-  Kind kind = Kind::Press;
-  std::string name;  ///< key or object name
-  Vec3 position{};
-  bool down = false;
 };
 
 struct InputScriptResult {
@@ -37,6 +39,8 @@ struct InputScriptResult {
 
 InputScriptResult ParseInputScript(std::string_view text, std::string_view fileName);
 InputScriptResult LoadInputScript(const std::filesystem::path& file);
+/// The script line (without newline) for `e` applied in `frame`; parses back to the same event.
+std::string FormatInputCommand(uint64_t frame, const InputEvent& e);
 
 /// Feeds a parsed script to the world, frame by frame.
 class InputScriptPlayer : public Subsystem {
@@ -45,23 +49,28 @@ class InputScriptPlayer : public Subsystem {
   void SetScript(std::vector<InputCommand> commands);
   /// One command for the next frame, from a player that decides as it goes (the bot); it
   /// takes the same path as a script line with that frame number.
-  void Queue(InputCommand command);
-  // Commands for frame N are handed over at the end of frame N - 1, so the input module
-  // applies them when frame N starts, whatever order the subsystems were created in.
+  void Queue(const InputEvent& command);
+  // Commands for frame N are queued at the end of frame N - 1, so the input module applies
+  // them when frame N starts, whatever order the subsystems were created in.
   void FrameEnd() override;
-  /// Clicks happen at the start of their own frame.
-  void FrameStart() override;
-  bool finished() const { return next_ >= commands_.size() && clicks_.empty(); }
-  /// The active object a click names: a name, or a path of names from an active root.
-  static SceneObject* ClickTarget(World& world, std::string_view nameOrPath);
+  bool finished() const { return next_ >= commands_.size(); }
 
  private:
-  void Apply(const InputCommand& c);
   void HandOver(uint64_t upToFrame);
   World& world_;
   std::vector<InputCommand> commands_;
-  std::vector<InputCommand> clicks_;
   size_t next_ = 0;
+};
+
+/// Writes every input the world applies to `file` as an input script (`--record`).
+class InputRecorder {
+ public:
+  /// Starts recording into `file`; `header` becomes its first comment lines.
+  InputRecorder(World& world, const std::filesystem::path& file, const std::string& header);
+  bool ok() const { return out_ && static_cast<bool>(*out_); }
+
+ private:
+  std::shared_ptr<std::ofstream> out_;  // shared with the input module's hook, which may outlive this
 };
 
 }  // namespace recess

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/autoplay.h"
+#include "app/frame_stats.h"
 #include "app/boot.h"
 #include "app/input_script.h"
 #include "app/level_report.h"
@@ -46,6 +47,8 @@ struct RunOptions {
   bool framesGiven = false;  // a window runs until closed unless --frames says otherwise
   std::string screenshot;
   bool demoScene = false;
+  std::string recordPath;
+  bool frameStats = false;
 };
 
 // The bundled settings file, then the command line's overrides.
@@ -120,6 +123,25 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
     }
     world.Get<recess::InputScriptPlayer>().SetScript(std::move(script.commands));
   }
+  std::unique_ptr<recess::InputRecorder> recorder;
+  if (!o.recordPath.empty()) {
+    recorder = std::make_unique<recess::InputRecorder>(
+        world, o.recordPath,
+        "recess " RECESS_VERSION " input recording: replay with --headless --input FILE --seed " +
+            std::to_string(o.seed) + (o.contentDir == RECESS_CONTENT_DIR ? "" : " --content " + o.contentDir));
+    if (!recorder->ok()) {
+      std::fprintf(stderr, "recess: cannot write the recording %s\n", o.recordPath.c_str());
+      return 1;
+    }
+  }
+  std::unique_ptr<recess::FrameStats> stats;
+  if (o.frameStats) stats = std::make_unique<recess::FrameStats>(world);
+  struct PrintStats {
+    recess::FrameStats* s;
+    ~PrintStats() {
+      if (s) s->Print(stderr);
+    }
+  } printStats{stats.get()};
   world.Get<recess::Stores>();  // opens (and if needed creates) the saves
   if (o.demoScene) {
     recess::window::BuildDemoScene(world);
@@ -133,7 +155,8 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
     recess::window::WindowOptions wopt;
     wopt.frames = o.framesGiven ? o.frames : -1;
     wopt.screenshot = o.screenshot;
-    wopt.fixedStep = !o.screenshot.empty();  // the same picture on every machine
+    wopt.unpaced = !o.screenshot.empty();  // a picture of frame N, as soon as it is there
+    wopt.stats = stats.get();
     return recess::window::RunWindow(world, wopt);
   }
   auto& report = world.Get<recess::LevelReport>();
@@ -142,7 +165,9 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
   const int limit = o.framesGiven ? o.frames : (bot ? 60 * 60 * 60 : 600);
   const auto wallStart = std::chrono::steady_clock::now();
   for (int i = 0; i < limit && !world.quitRequested(); ++i) {
+    if (stats) stats->BeginFrame();
     world.Frame();
+    if (stats) stats->EndFrame();
     if (bot && !o.framesGiven && recess::AutoplayFinished(world)) break;
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
@@ -204,7 +229,10 @@ int main(int argc, char** argv) {
   app.add_option("--trace", o.tracePath, "write one JSON line per event to this file");
   app.add_flag("--autoplay", o.autoplay, "let the bot play every level (the default when headless without --input)");
   app.add_flag("--no-autoplay", o.noAutoplay, "never start the bot")->excludes("--autoplay");
-  app.add_option("--input", o.inputPath, "headless input script: lines of FRAME press|release|click|pointer|tap ...");
+  app.add_option("--input", o.inputPath,
+                 "input script: lines of FRAME press|release|click|pointer|tap|window|focus|background ...");
+  app.add_option("--record", o.recordPath, "write every input the game gets to this file, as an input script");
+  app.add_flag("--frame-stats", o.frameStats, "print what the frames cost to standard error at exit");
   app.add_option("--content", o.contentDir, "the game content folder (default: the bundled content)");
   app.add_option("--store-host", o.storeHost, "host of the app store pages (default from game.settings)");
   app.add_option("--developer-name", o.developerName, "developer name on the app store");

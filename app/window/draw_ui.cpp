@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/window/ui_layout.h"
+#include "platform/ui/layout.h"
 #include "platform/core/world.h"
+#include "platform/input/input.h"
 #include "platform/packages/dialogue.h"
 #include "platform/ui/widgets.h"
 
@@ -61,7 +62,9 @@ void DrawButton(const CanvasPass& pass, Button& b, const Rect& r) {
   ImVec2 size = Begin(pass, r);
   FontFor(pass, label ? label->fontSize : 14);
   ImGui::BeginDisabled(!b.interactable);
-  if (ImGui::Button((text + "##" + std::to_string(pass.serial)).c_str(), size)) b.Click();
+  // Queued like any input, so the click happens at the next frame start (and is recorded).
+  if (ImGui::Button((text + "##" + std::to_string(pass.serial)).c_str(), size))
+    b.world().Get<Input>().Click(ObjectPath(b.gameObject()));
   ImGui::EndDisabled();
 }
 

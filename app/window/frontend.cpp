@@ -8,12 +8,15 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/frame_stats.h"
 #include "app/window/audio_out.h"
 #include "app/window/draw_scene.h"
 #include "app/window/draw_ui.h"
@@ -27,7 +30,40 @@ namespace recess::window {
 
 namespace {
 
-constexpr double kLongestFrame = 1.0 / 15.0;  // a stall must not make the game jump ahead
+// Paces the loop: fixed game frames from the wall clock, and a sleep to the next 60 Hz tick
+// where the display's vsync does not hold the swap (Xvfb, some drivers).
+class Pacer {
+ public:
+  Pacer(double frameTime, bool paced) : step_(ToDuration(frameTime)), paced_(paced), due_(Clock::now()) {}
+
+  /// Game frames to run before the next picture: those whose time has come, 1 normally, up to
+  /// kCatchUp after a stall (the rest of a longer stall is dropped, so a slow frame never
+  /// starts a spiral).
+  int FramesDue() {
+    if (!paced_) return 1;
+    auto now = Clock::now();
+    int n = 1;
+    while (n < kCatchUp && due_ + step_ * n <= now) ++n;
+    due_ += step_ * n;
+    if (due_ + step_ <= now) due_ = now + step_;  // still behind: give up the backlog
+    return n;
+  }
+
+  /// After the swap: sleeps until the next frame is due, unless the swap already waited.
+  void Presented() {
+    if (paced_ && Clock::now() < due_) std::this_thread::sleep_until(due_);
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static Clock::duration ToDuration(double s) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+  }
+  static constexpr int kCatchUp = 4;
+  Clock::duration step_;
+  bool paced_;
+  Clock::time_point due_;  ///< when the next game frame is due
+};
 
 // Owns the SDL window and GL context, torn down in reverse order.
 struct Platform {
@@ -71,8 +107,9 @@ bool OpenPlatform(Platform& p, const WindowOptions& o) {
     return false;
   }
   SDL_GL_MakeCurrent(p.window, p.gl);
-  // A screenshot run should not wait for the display's refresh.
-  SDL_GL_SetSwapInterval(o.screenshot.empty() ? 1 : 0);
+  // Vsync where the display honours it; the Pacer covers where it does not. A screenshot run
+  // does not wait for the display at all.
+  SDL_GL_SetSwapInterval(o.unpaced ? 0 : 1);
 
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
@@ -93,40 +130,73 @@ void FeedKey(InputFeed& feed, const SDL_KeyboardEvent& e, bool down) {
   else if (!ImGui::GetIO().WantTextInput) feed.KeyDown(name);  // typing into a UI field
 }
 
-// Returns false when the window should close.
-bool PumpEvents(SDL_Window* window, InputFeed& feed, const PointerMapper& map, bool overUi) {
-  bool keepGoing = true;
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    ImGui_ImplSDL2_ProcessEvent(&e);
-    switch (e.type) {
-      case SDL_QUIT: keepGoing = false; break;
-      case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE && e.window.windowID == SDL_GetWindowID(window)) keepGoing = false;
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) feed.ReleaseAll();
-        break;
-      case SDL_KEYDOWN: FeedKey(feed, e.key, true); break;
-      case SDL_KEYUP: FeedKey(feed, e.key, false); break;
-      case SDL_MOUSEBUTTONDOWN:
-        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          feed.PointerDown(map.FromWindow(float(e.button.x), float(e.button.y)), overUi);
-        break;
-      case SDL_MOUSEBUTTONUP:
-        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-          feed.PointerUp(map.FromWindow(float(e.button.x), float(e.button.y)));
-        break;
-      case SDL_MOUSEMOTION:
-        if (e.motion.which != SDL_TOUCH_MOUSEID) feed.PointerMove(map.FromWindow(float(e.motion.x), float(e.motion.y)), overUi);
-        break;
-      // One pointer for the game: every finger drives it (the game has one joystick).
-      case SDL_FINGERDOWN: feed.PointerDown(map.FromTouch(e.tfinger.x, e.tfinger.y), overUi); break;
-      case SDL_FINGERMOTION: feed.PointerMove(map.FromTouch(e.tfinger.x, e.tfinger.y), overUi); break;
-      case SDL_FINGERUP: feed.PointerUp(map.FromTouch(e.tfinger.x, e.tfinger.y)); break;
-      default: break;
-    }
+struct EventPump {
+  SDL_Window* window;
+  InputFeed& feed;
+  const PointerMapper& map;
+  FingerIds fingers;
+  bool fullscreen = false;
+
+  void ToggleFullscreen() {
+    fullscreen = !fullscreen;
+    SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   }
-  return keepGoing;
-}
+
+  // Returns false when the window should close.
+  bool Pump(bool overUi) {
+    bool keepGoing = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      ImGui_ImplSDL2_ProcessEvent(&e);
+      switch (e.type) {
+        case SDL_QUIT: keepGoing = false; break;
+        case SDL_WINDOWEVENT:
+          if (e.window.windowID != SDL_GetWindowID(window)) break;
+          if (e.window.event == SDL_WINDOWEVENT_CLOSE) keepGoing = false;
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) feed.Focus(false);
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) feed.Focus(true);
+          break;
+        case SDL_APP_WILLENTERBACKGROUND: feed.Background(true); break;
+        case SDL_APP_DIDENTERFOREGROUND: feed.Background(false); break;
+        case SDL_KEYDOWN:
+          if (e.key.keysym.sym == SDLK_F11) {
+            if (!e.key.repeat) ToggleFullscreen();
+            break;
+          }
+          FeedKey(feed, e.key, true);
+          break;
+        case SDL_KEYUP: FeedKey(feed, e.key, false); break;
+        // SDL also reports a touch as a mouse event (which == SDL_TOUCH_MOUSEID): the finger
+        // events below count it once.
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            feed.PointerDown(map.FromWindow(float(e.button.x), float(e.button.y)), overUi);
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+            feed.PointerUp(map.FromWindow(float(e.button.x), float(e.button.y)));
+          break;
+        case SDL_MOUSEMOTION:
+          if (e.motion.which != SDL_TOUCH_MOUSEID)
+            feed.PointerMove(map.FromWindow(float(e.motion.x), float(e.motion.y)), overUi);
+          break;
+        case SDL_FINGERDOWN:
+          feed.PointerDown(map.FromTouch(e.tfinger.x, e.tfinger.y), overUi, fingers.Down(e.tfinger.fingerId));
+          break;
+        case SDL_FINGERMOTION:
+          if (int id = fingers.Find(e.tfinger.fingerId); id >= 0)
+            feed.PointerMove(map.FromTouch(e.tfinger.x, e.tfinger.y), overUi, id);
+          break;
+        case SDL_FINGERUP:
+          if (int id = fingers.Up(e.tfinger.fingerId); id >= 0)
+            feed.PointerUp(map.FromTouch(e.tfinger.x, e.tfinger.y), id);
+          break;
+        default: break;
+      }
+    }
+    return keepGoing;
+  }
+};
 
 bool WriteScreenshot(const std::string& path, int w, int h) {
   std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 4);
@@ -181,24 +251,36 @@ int RunWindow(World& world, const WindowOptions& o) {
   } close{*shared};
 
   UiDrawer ui;
-  InputFeed feed(world.Get<Input>());
+  Input& input = world.Get<Input>();
+  InputFeed feed(input);
   PointerMapper map;
-  const double frequency = double(SDL_GetPerformanceFrequency());
-  uint64_t last = SDL_GetPerformanceCounter();
+  EventPump pump{platform.window, feed, map, {}, false};
+  Pacer pacer(world.options().frameTime, !o.unpaced);
+  int shownW = 0, shownH = 0;
   int frame = 0;
-  for (; o.frames < 0 || frame < o.frames; ++frame) {
+  bool running = true;
+  while (running && (o.frames < 0 || frame < o.frames)) {
     SDL_GetWindowSize(platform.window, &map.winW, &map.winH);
     SDL_GL_GetDrawableSize(platform.window, &map.drawW, &map.drawH);
-    if (!PumpEvents(platform.window, feed, map, ui.pointerOverUi())) break;
-
-    uint64_t now = SDL_GetPerformanceCounter();
-    double dt = std::clamp(double(now - last) / frequency, 0.0, kLongestFrame);
-    last = now;
-    world.Frame(o.fixedStep ? world.options().frameTime : dt);
-    if (shared->quit || world.quitRequested()) {
-      ++frame;  // this one ran
-      break;
+    if (map.drawW != shownW || map.drawH != shownH) {
+      shownW = map.drawW;
+      shownH = map.drawH;
+      input.SetScreenSize(shownW, shownH);
     }
+    if (!pump.Pump(ui.pointerOverUi())) break;
+
+    // Fixed frames of game time, as many as the wall clock asks for (a few at most).
+    for (int due = pacer.FramesDue(); due > 0 && (o.frames < 0 || frame < o.frames); --due) {
+      if (o.stats) o.stats->BeginFrame();
+      world.Frame();
+      if (o.stats) o.stats->EndFrame();
+      ++frame;
+      if (shared->quit || world.quitRequested()) {
+        running = false;
+        break;
+      }
+    }
+    if (!running) break;
     audio.Sync(world.Get<AudioSystem>());
 
     scene.Draw(world, map.drawW, map.drawH);
@@ -209,15 +291,15 @@ int RunWindow(World& world, const WindowOptions& o) {
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
-    if (!o.screenshot.empty() && frame + 1 == o.frames) {
+    if (!o.screenshot.empty() && frame == o.frames) {
       if (!WriteScreenshot(o.screenshot, map.drawW, map.drawH)) {
         std::fprintf(stderr, "recess: cannot write %s\n", o.screenshot.c_str());
         return 1;
       }
     }
     SDL_GL_SwapWindow(platform.window);
-    // A hidden window is not throttled by the display: do not spin at full speed.
-    if (SDL_GetWindowFlags(platform.window) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) SDL_Delay(16);
+    if (o.stats) o.stats->Presented();
+    pacer.Presented();
   }
   std::fprintf(stderr, "recess: window closed after %d frames\n", frame);
   return 0;

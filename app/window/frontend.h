@@ -1,22 +1,24 @@
 #pragma once
 // The desktop (and later Android) front-end: an SDL2 window with an OpenGL ES 3 context that
-// runs the World from real time, draws it, feeds it input and plays its sounds. The game
+// runs the World in the same fixed frames of game time as a headless run, draws it at the
+// display's pace, queues its input for the next frame start and plays its sounds. The game
 // never includes SDL, GL or ImGui; only this folder does.
 
 #include <string>
 
 namespace recess {
 class World;
+class FrameStats;
 }
 
 namespace recess::window {
 
 struct WindowOptions {
-  int frames = -1;          ///< stop after this many frames; -1: run until quit
+  int frames = -1;          ///< stop after this many game frames; -1: run until quit
   std::string screenshot;   ///< write a PNG of the last frame here (with `frames`)
-  /// Step the world by its fixed frame time instead of real time, so a screenshot of frame N
-  /// shows the same game state on any machine.
-  bool fixedStep = false;
+  /// Show frames as fast as they are made instead of at the display's pace (screenshots).
+  bool unpaced = false;
+  FrameStats* stats = nullptr;  ///< `--frame-stats`
   int width = 1280, height = 720;
   std::string title = "recess";
 };

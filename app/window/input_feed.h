@@ -1,7 +1,9 @@
 #pragma once
-// What the window passes on to the game's Input: held keys and one pointer. Pure (no SDL),
+// What the window passes on to the game's Input: held keys and the fingers. Pure (no SDL),
 // so the routing between the UI layer and the game can be checked without a display.
 
+#include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -11,12 +13,28 @@
 
 namespace recess::window {
 
-/// Window or touch coordinates to the game's pointer: drawable pixels, y growing upwards.
+/// Window or touch coordinates to the game's UI units (platform/ui/layout.h), y upwards.
 struct PointerMapper {
   int winW = 1, winH = 1, drawW = 1, drawH = 1;
   Vec3 FromWindow(float x, float y) const;
   /// A touch position given as 0..1 of the window.
   Vec3 FromTouch(float nx, float ny) const;
+  /// Screen units (drawable pixels, y downwards) per UI unit.
+  float Scale() const;
+};
+
+/// Gives each finger of a touch screen a small id of its own for as long as it is down: 1, 2,
+/// ... (0 is the mouse), reusing the lowest free one.
+class FingerIds {
+ public:
+  int Down(int64_t sdlFinger);
+  /// The id of a finger that is down, or -1.
+  int Find(int64_t sdlFinger) const;
+  /// Forgets the finger; returns the id it had, or -1.
+  int Up(int64_t sdlFinger);
+
+ private:
+  std::map<int64_t, int> ids_;
 };
 
 /// A press that starts over the UI belongs to the UI until it ends; one that starts in the
@@ -27,20 +45,21 @@ class InputFeed {
 
   void KeyDown(std::string_view name);
   void KeyUp(std::string_view name);
-  /// Releases every held key and the pointer (the window lost focus, so their releases
-  /// would go elsewhere).
-  void ReleaseAll();
+  /// The window lost or regained the keyboard focus. Losing it releases every held key and
+  /// finger in the game (their releases would go elsewhere).
+  void Focus(bool focused);
+  /// The application went to the background (a phone's home button) or came back.
+  void Background(bool inBackground);
 
-  void PointerDown(Vec3 p, bool overUi);
-  void PointerMove(Vec3 p, bool overUi);
-  void PointerUp(Vec3 p);
-  bool pointerHeld() const { return pointerHeld_; }
+  void PointerDown(Vec3 p, bool overUi, int finger = 0);
+  void PointerMove(Vec3 p, bool overUi, int finger = 0);
+  void PointerUp(Vec3 p, int finger = 0);
+  bool pointerHeld(int finger = 0) const { return held_.count(finger) > 0; }
 
  private:
   Input& input_;
-  std::set<std::string, std::less<>> held_;
-  bool pointerHeld_ = false;
-  Vec3 last_{};
+  std::set<std::string, std::less<>> keys_;
+  std::set<int> held_;
 };
 
 }  // namespace recess::window

@@ -1,8 +1,15 @@
 #pragma once
-// Player input. A backend (the SDL front-end, a headless script, a test) feeds key and pointer
-// events at any time; they take effect at the next frame start, so every component sees the
-// same state for a whole frame and a "down" or "up" edge lasts exactly one frame.
+// Player input. A backend (the SDL front-end, a headless script, the autoplay bot, a test)
+// queues events at any time; they are applied in order at the next frame start, so every
+// component sees the same state for a whole frame and a "down" or "up" edge lasts exactly one
+// frame. Whatever is applied can be observed (`SetRecorder`), which is how a session is
+// written out as an input script that replays the same game.
+//
+// Pointer positions are in UI units: canvas units of a 1280x720 reference canvas scaled to the
+// screen (see platform/ui/layout.h), x to the right and y upwards from the bottom-left corner.
+// Fingers have ids; the mouse is finger 0.
 
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -12,74 +19,139 @@
 
 namespace recess {
 
+/// One input event as it enters the queue (and as an input script line names it).
+struct InputEvent {
+  enum class Kind {
+    Press,       ///< name: key
+    Release,     ///< name: key
+    Pointer,     ///< finger, position, on: held
+    Click,       ///< name: object path of a Button ("MainParent/MainMenu/PlayButton")
+    Screen,      ///< position.x, position.y: the screen size in pixels
+    Focus,       ///< on: the window has the keyboard focus
+    Background,  ///< on: the application went to the background
+  };
+  Kind kind = Kind::Press;
+  std::string name;
+  int finger = 0;
+  Vec3 position{};
+  bool on = false;
+};
+
 class Input : public Subsystem {
  public:
   explicit Input(World& world) : world_(world) {}
 
-  // --- backend -------------------------------------------------------------------------
+  // --- backend (queued, applied at the next frame start) --------------------------------
   /// Key names: "z", "x", "left", "right", "up", "down", "space", "escape", "return", letters
   /// (case does not matter).
   void Press(std::string_view key);
   void Release(std::string_view key);
-  /// Moves the pointer (a touch or the mouse) to `screenPos` with the button held or not.
-  void SetPointer(Vec3 screenPos, bool down);
+  /// Moves finger `finger` to `pos` (UI units), held down or not.
+  void SetPointer(Vec3 pos, bool down, int finger = 0);
   /// A press and release at one position, both seen in the next frame.
-  void Tap(Vec3 screenPos);
+  void Tap(Vec3 pos, int finger = 0);
+  /// Clicks the Button at this object path (names from a root, separated by '/'; a single
+  /// name finds the first active object of that name).
+  void Click(std::string_view objectPath);
+  /// The screen's size in pixels; the UI lays itself out in it.
+  void SetScreenSize(int width, int height);
+  /// Losing the focus releases every held key and finger (their releases go elsewhere).
+  void SetFocus(bool focused);
+  void SetBackground(bool inBackground);
+  void Queue(InputEvent e);
+
+  /// Sees every event as it is applied, with the frame it takes effect in.
+  using Recorder = std::function<void(uint64_t frame, const InputEvent&)>;
+  void SetRecorder(Recorder r) { recorder_ = std::move(r); }
 
   // --- queries (state of the current frame) ------------------------------------------
   bool GetKey(std::string_view key) const;
   bool GetKeyDown(std::string_view key) const;
   bool GetKeyUp(std::string_view key) const;
   bool anyKeyDown() const;
-  bool pointerHeld() const { return pointerHeld_; }
-  bool pointerDown() const { return pointerDown_; }
-  bool pointerUp() const { return pointerUp_; }
-  Vec3 pointerPosition() const { return pointerPos_; }
+
+  struct Pointer {
+    int finger = 0;
+    Vec3 position{};
+    bool held = false, down = false, up = false;
+  };
+  /// Every finger seen so far (released ones keep their last position), by id.
+  const std::vector<Pointer>& pointers() const { return pointers_; }
+  const Pointer* pointer(int finger) const;
+  /// Pointer events applied this frame, in order (a tap shows its down and its up).
+  const std::vector<InputEvent>& pointerEvents() const { return frameEvents_; }
+  /// Some finger is held / went down / went up this frame.
+  bool pointerHeld() const;
+  bool pointerDown() const;
+  bool pointerUp() const;
+  /// Where the finger of the latest pointer event is.
+  Vec3 pointerPosition() const { return lastPosition_; }
   /// -1, 0 or 1 from two held keys (e.g. "left", "right").
   float KeyAxis(std::string_view negative, std::string_view positive) const;
+
+  int screenWidth() const { return screenW_; }
+  int screenHeight() const { return screenH_; }
+  bool focused() const { return focused_; }
+  bool inBackground() const { return background_; }
+
+  /// A finger pressed on a UI element belongs to the UI until it is lifted; the game's own
+  /// pointer users (the joystick) leave it alone. Set by the UI event system.
+  void Claim(int finger);
+  bool Claimed(int finger) const;
 
   void FrameStart() override;
 
  private:
-  struct Event {
-    enum Kind { KeyDown, KeyUp, Pointer } kind;
-    std::string key;
-    Vec3 pos;
-    bool down = false;
-  };
   struct KeyState {
     bool held = false, down = false, up = false;
   };
   static std::string Normalise(std::string_view key);
   const KeyState* Find(std::string_view key) const;
+  Pointer& PointerFor(int finger);
+  void Apply(const InputEvent& e);
+  void ApplyClick(const std::string& path);
+  void ReleaseAll();
 
   World& world_;
-  std::vector<Event> pending_;
+  std::vector<InputEvent> pending_;
+  std::vector<InputEvent> frameEvents_;
   std::map<std::string, KeyState, std::less<>> keys_;
-  Vec3 pointerPos_{};
-  bool pointerHeld_ = false, pointerDown_ = false, pointerUp_ = false;
+  std::vector<Pointer> pointers_;
+  Vec3 lastPosition_{};
+  std::vector<int> claimed_;
+  int screenW_ = 1280, screenH_ = 720;
+  bool focused_ = true, background_ = false;
+  Recorder recorder_;
 };
+
+/// Finds the object at a path written by `ObjectPath` (or a single name: the first active
+/// object so named). Null when nothing is there.
+SceneObject* FindByPath(World& world, std::string_view path);
+/// "Root/Child/Grandchild".
+std::string ObjectPath(const SceneObject& o);
 
 /// The on-screen joystick: a knob dragged within `radius` of its start position. Its axes are
 /// the knob's offset divided by the radius, so each lies in -1..1 and their length is at most 1.
+/// One finger drives it at a time: the first one to go down within `touchRadius` of the start
+/// (0: anywhere) that no UI element took.
 class Joystick : public ComponentOf<Joystick> {
  public:
   static constexpr std::string_view kTypeName = "Joystick";
   static inline ClassWide<Ref<Joystick>> ins{};
 
   float radius = 100;
-  /// Follow the pointer: a press within `touchRadius` of the start (0: anywhere) starts a
-  /// drag, the release ends it.
   bool followPointer = true;
   float touchRadius = 0;
 
+  /// Centre of the stick in UI units (its UI rectangle's centre, else its position).
   Vec3 startPosition() const { return start_; }
+  Vec3 knobPosition() const { return start_ + Vec3{horizontal_ * radius, vertical_ * radius, 0}; }
   float horizontal() const { return horizontal_; }
   float vertical() const { return vertical_; }
-  bool dragging() const { return dragging_; }
+  bool dragging() const { return finger_ >= 0; }
 
-  /// Puts the knob at `screenPos`, pulled back onto the radius when beyond it.
-  void SetAxesFromPosition(Vec3 screenPos);
+  /// Puts the knob at `pos`, pulled back onto the radius when beyond it.
+  void SetAxesFromPosition(Vec3 pos);
   /// Knob back to the start, axes zero.
   void ResetToStart();
 
@@ -94,10 +166,13 @@ class Joystick : public ComponentOf<Joystick> {
   }
   static void DescribeOps(OpTable<Joystick>& t) { t.Op("ResetToStart", &Joystick::ResetToStart); }
 
+  /// Set by the UI layer each frame: where the stick sits on screen.
+  void SetCentre(Vec3 centre) { start_ = centre; }
+
  private:
   Vec3 start_{};
   float horizontal_ = 0, vertical_ = 0;
-  bool dragging_ = false;
+  int finger_ = -1;
 };
 
 void RegisterInputComponents();

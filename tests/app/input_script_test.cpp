@@ -58,3 +58,96 @@ TEST(InputScript, CommandsTakeEffectInTheFrameTheyName) {
 
 }  // namespace
 }  // namespace recess
+
+namespace recess {
+namespace {
+
+TEST(InputScript, EveryCommandFormatsAndParsesBackToTheSameEvent) {
+  using Kind = InputEvent::Kind;
+  const InputCommand cases[] = {
+      {{Kind::Press, "space"}, 3},
+      {{Kind::Release, "shift"}, 4},
+      {{Kind::Click, "MainParent/Level Selection/Grid/7"}, 5},
+      {{Kind::Pointer, {}, 0, {640.25f, 0.1f, 0}, true}, 6},
+      {{Kind::Pointer, {}, 3, {1e-7f, 719.999f, 0}, false}, 6},
+      {{Kind::Screen, {}, 0, {1920, 1080, 0}}, 7},
+      {{Kind::Focus, {}, 0, {}, false}, 8},
+      {{Kind::Focus, {}, 0, {}, true}, 8},
+      {{Kind::Background, {}, 0, {}, true}, 9},
+      {{Kind::Background, {}, 0, {}, false}, 9},
+  };
+  std::string text;
+  for (const InputCommand& c : cases) text += FormatInputCommand(c.frame, c) + "\n";
+  auto r = ParseInputScript(text, "round.input");
+  ASSERT_TRUE(r.error.empty()) << r.error << "\n" << text;
+  ASSERT_EQ(r.commands.size(), std::size(cases)) << text;
+  for (size_t i = 0; i < r.commands.size(); ++i) {
+    const InputEvent &a = cases[i], &b = r.commands[i];
+    SCOPED_TRACE(FormatInputCommand(cases[i].frame, a));
+    EXPECT_EQ(r.commands[i].frame, cases[i].frame);
+    EXPECT_EQ(b.kind, a.kind);
+    EXPECT_EQ(b.name, a.name);
+    EXPECT_EQ(b.finger, a.finger);
+    EXPECT_EQ(b.position.x, a.position.x) << "positions round-trip exactly";
+    EXPECT_EQ(b.position.y, a.position.y);
+    EXPECT_EQ(b.on, a.on);
+  }
+}
+
+TEST(InputScript, OldPointerLinesAreFingerZeroAndNewOnesAreChecked) {
+  auto r = ParseInputScript("5 pointer 10 20 down\n6 tap 1 2\n", "s");
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  ASSERT_EQ(r.commands.size(), 3u);
+  EXPECT_EQ(r.commands[0].finger, 0);
+  EXPECT_TRUE(r.commands[1].on);
+  EXPECT_FALSE(r.commands[2].on) << "a tap is a press and a release";
+  for (const char* bad : {"5 pointer 300 1 2 down", "5 pointer -1 1 2 down", "5 window 0 720", "5 window 1280",
+                          "5 focus maybe", "5 background now", "5 pointer nan 2 down", "5 click"}) {
+    auto b = ParseInputScript(bad, "s");
+    EXPECT_FALSE(b.error.empty()) << bad;
+    EXPECT_NE(b.error.find("s:1: "), std::string::npos) << b.error;
+  }
+}
+
+// What the recorder sees is what the game got, stamped with the frame it took effect in.
+TEST(InputRecording, StampsEachEventWithTheFrameThatAppliedIt) {
+  World w;
+  Input& input = w.Get<Input>();
+  std::vector<std::string> lines;
+  input.SetRecorder([&](uint64_t frame, const InputEvent& e) { lines.push_back(FormatInputCommand(frame, e)); });
+  input.Press("Space");
+  w.Frame();  // frame 1
+  w.Frame();
+  input.SetPointer({10, 20, 0}, true, 2);
+  input.SetFocus(false);
+  w.Frame();  // frame 3
+  EXPECT_EQ(lines, (std::vector<std::string>{"1 press space", "3 pointer 2 10 20 down", "3 focus lost"}));
+  EXPECT_TRUE(input.GetKeyUp("space")) << "losing the focus releases what was held";
+  EXPECT_FALSE(input.pointerHeld());
+  EXPECT_TRUE(input.pointer(2)->up);
+}
+
+TEST(InputRecording, ClicksGoByObjectPathAtTheNextFrameStart) {
+  World w;
+  Input& input = w.Get<Input>();
+  auto& root = w.CreateObject("Root");
+  auto& panel = w.CreateObject("Panel", &root);
+  auto& first = w.CreateObject("Ok", &panel);
+  auto* ok = first.AddComponent<Button>();
+  auto& other = w.CreateObject("Ok");  // the same name elsewhere: a path tells them apart
+  auto* decoy = other.AddComponent<Button>();
+  EXPECT_EQ(ObjectPath(first), "Root/Panel/Ok");
+  input.Click(ObjectPath(first));
+  EXPECT_EQ(ok->clickCount(), 0) << "queued, not run at once";
+  w.Frame();
+  EXPECT_EQ(ok->clickCount(), 1);
+  EXPECT_EQ(decoy->clickCount(), 0);
+  panel.SetActive(false);
+  input.Click("Root/Panel/Ok");
+  w.Frame();
+  EXPECT_EQ(ok->clickCount(), 1) << "a hidden button takes no click";
+  EXPECT_TRUE(w.log().Contains("no active button named \"Root/Panel/Ok\""));
+}
+
+}  // namespace
+}  // namespace recess

@@ -9,7 +9,7 @@
 
 #include "app/window/key_names.h"
 #include "app/window/tone_mixer.h"
-#include "app/window/ui_layout.h"
+#include "platform/ui/layout.h"
 #include "platform/audio/audio.h"
 #include "platform/core/world.h"
 

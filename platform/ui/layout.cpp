@@ -1,9 +1,9 @@
-#include "app/window/ui_layout.h"
+#include "platform/ui/layout.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace recess::window {
+namespace recess {
 
 float CanvasScale(Vec3 ref, float screenW, float screenH) {
   if (!(ref.x > 0) || !(ref.y > 0) || !(screenW > 0) || !(screenH > 0)) return 1;
@@ -33,4 +33,4 @@ Vec3 AlignText(const Rect& box, float textW, float textH, TextAnchor anchor) {
   return {x, y, 0};
 }
 
-}  // namespace recess::window
+}  // namespace recess

@@ -1,0 +1,127 @@
+#include "app/frame_stats.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "platform/core/world.h"
+
+namespace recess {
+namespace {
+
+double Now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double CpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// Seconds since this process started, from the kernel's record (ticks of 1/100 s or so).
+double SinceProcessStart() {
+  std::ifstream stat("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  auto close = text.rfind(')');  // the command name may hold blanks
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string f;
+  for (int i = 3; i <= 22 && fields >> f; ++i) {
+    if (i != 22) continue;
+    double ticks = std::stod(f) / double(sysconf(_SC_CLK_TCK));
+    timespec boot{};
+    clock_gettime(CLOCK_BOOTTIME, &boot);
+    return double(boot.tv_sec) + double(boot.tv_nsec) * 1e-9 - ticks;
+  }
+  return -1;
+}
+
+double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+  std::nth_element(v.begin(), v.begin() + long(i), v.end());
+  return v[i];
+}
+
+}  // namespace
+
+FrameStats::FrameStats(World& world) : world_(world), shared_(std::make_shared<Shared>()) {
+  wallStart_ = Now();
+  cpuStart_ = CpuSeconds();
+  world.AddEventListener([s = shared_](const EngineEvent& e) {
+    switch (e.kind) {
+      case EventKind::SceneSwitch: s->notes.push_back("scene switch to " + e.text); break;
+      case EventKind::LevelOutcome:
+        s->notes.push_back("level " + std::to_string(e.value) + (e.text == "up" ? " won" : " failed"));
+        break;
+      case EventKind::CurrencyChange: s->notes.push_back("save of " + e.text); break;
+      default: break;
+    }
+  });
+}
+
+void FrameStats::BeginFrame() {
+  shared_->notes.clear();
+  frameStart_ = Now();
+}
+
+void FrameStats::EndFrame() {
+  double ms = (Now() - frameStart_) * 1000;
+  logic_.push_back(ms);
+  if (ms > slowest_) {
+    slowest_ = ms;
+    slowestFrame_ = world_.time().frameCount();
+    slowestWhat_.clear();
+    for (const std::string& n : shared_->notes) slowestWhat_ += (slowestWhat_.empty() ? "" : "; ") + n;
+    if (slowestWhat_.empty()) slowestWhat_ = "nothing special";
+  }
+}
+
+void FrameStats::Presented() {
+  double now = Now();
+  if (lastPresent_ >= 0) intervals_.push_back((now - lastPresent_) * 1000);
+  else firstShown_ = SinceProcessStart();
+  lastPresent_ = now;
+}
+
+FrameStats::Summary FrameStats::Summarise() const {
+  Summary s;
+  s.frames = logic_.size();
+  s.logicP50 = Percentile(logic_, 0.5);
+  s.logicP99 = Percentile(logic_, 0.99);
+  s.logicMax = logic_.empty() ? 0 : *std::max_element(logic_.begin(), logic_.end());
+  s.slowestFrame = slowestFrame_;
+  s.slowestWhat = slowestWhat_;
+  s.presented = intervals_.size() + (lastPresent_ >= 0 ? 1 : 0);
+  s.intervalP50 = Percentile(intervals_, 0.5);
+  s.intervalP99 = Percentile(intervals_, 0.99);
+  double sum = 0;
+  for (double v : intervals_) sum += v;
+  s.intervalMean = intervals_.empty() ? 0 : sum / double(intervals_.size());
+  double wall = Now() - wallStart_;
+  s.cpuPerWall = wall > 0 ? (CpuSeconds() - cpuStart_) / wall : 0;
+  s.firstShownMs = firstShown_ >= 0 ? firstShown_ * 1000 : -1;
+  return s;
+}
+
+void FrameStats::Print(std::FILE* out) const {
+  Summary s = Summarise();
+  std::fprintf(out, "frame stats: %zu frames; game logic per frame p50 %.3f ms, p99 %.3f ms, max %.3f ms\n", s.frames,
+               s.logicP50, s.logicP99, s.logicMax);
+  std::fprintf(out, "frame stats: slowest frame %llu (%.3f ms): %s\n", static_cast<unsigned long long>(s.slowestFrame),
+               s.logicMax, s.slowestWhat.c_str());
+  if (s.presented > 0) {
+    std::fprintf(out,
+                 "frame stats: %zu frames shown; interval p50 %.2f ms, p99 %.2f ms, mean %.2f ms; CPU / wall %.2f; "
+                 "first frame on screen %.0f ms after start\n",
+                 s.presented, s.intervalP50, s.intervalP99, s.intervalMean, s.cpuPerWall, s.firstShownMs);
+  }
+}
+
+}  // namespace recess

@@ -1,0 +1,52 @@
+#pragma once
+// `--frame-stats`: what each frame cost, printed to standard error when the run ends. Game
+// logic is timed around World::Frame; the window adds the interval between frames shown and
+// the process's CPU time against the wall clock (every thread: the renderer's too).
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace recess {
+
+class World;
+
+class FrameStats {
+ public:
+  /// Starts the clocks and listens to the world's events (scene switches, level outcomes,
+  /// currency changes) to say what happened in the slowest frame.
+  explicit FrameStats(World& world);
+
+  void BeginFrame();
+  void EndFrame();
+  /// A frame reached the screen (after the buffer swap).
+  void Presented();
+
+  struct Summary {
+    size_t frames = 0;
+    double logicP50 = 0, logicP99 = 0, logicMax = 0;  ///< milliseconds
+    uint64_t slowestFrame = 0;
+    std::string slowestWhat;  ///< "scene switch to Loading; currency coins", or "nothing special"
+    size_t presented = 0;
+    double intervalP50 = 0, intervalP99 = 0, intervalMean = 0;  ///< milliseconds
+    double cpuPerWall = 0;
+    double firstShownMs = -1;  ///< from process start to the first frame on screen
+  };
+  Summary Summarise() const;
+  void Print(std::FILE* out) const;
+
+ private:
+  struct Shared {
+    std::vector<std::string> notes;  ///< of the frame being run
+  };
+  World& world_;
+  std::shared_ptr<Shared> shared_;
+  std::vector<double> logic_, intervals_;
+  double frameStart_ = 0, lastPresent_ = -1, wallStart_ = 0, cpuStart_ = 0, firstShown_ = -1;
+  double slowest_ = -1;
+  uint64_t slowestFrame_ = 0;
+  std::string slowestWhat_;
+};
+
+}  // namespace recess
