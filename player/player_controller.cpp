@@ -66,15 +66,12 @@ void PlayerController::WireActionHandler() {
 void PlayerController::Start() {
   // An action handler added after this component still reaches the game's actions.
   WireActionHandler();
+  AssignEquipedHat(4);
+  AssignEquipedWatch(5);
   if (GUIHandler* gui = Gui()) {
-    if (!weaponParent.empty() && !weaponParent.front().weaponSprite.empty()) {
-      if (Button* b = gui->gamePlayUI.btnAttack.get()) {
-        if (auto* picture = b->GetComponent<Image>()) picture->SetSprite(weaponParent.front().weaponSprite);
-      }
-    }
-    // The shop's operation; called by name so a UI controller without a shop still starts.
-    if (!TypeOf<GUIHandler>().Call(*gui, "SetAttackButtons", true))
-      world().log().Write("PlayerController: the UI controller has no SetAttackButtons");
+    if (!weaponParent.empty() && !weaponParent.front().weaponSprite.empty())
+      SetAttackPicture(weaponParent.front().weaponSprite);
+    gui->SetAttackButtons(true);
   }
   world().log().Write("PlayerController: level " + std::to_string(GlobalHandler::LevelIndex(world())));
 
@@ -444,7 +441,12 @@ void PlayerController::DescribeOps(OpTable<PlayerController>& t) {
       .Op("Idle", &PlayerController::Idle)
       .Op("Clean", &PlayerController::Clean)
       .Op("Painting", &PlayerController::Painting)
-      .Op("iFinishGameScene", &PlayerController::iFinishGameScene);
+      .Op("iFinishGameScene", &PlayerController::iFinishGameScene)
+      .Op("AssignEquipedHat", &PlayerController::AssignEquipedHat)
+      .Op("AssignEquipedWatch", &PlayerController::AssignEquipedWatch)
+      .Op("ChangeWeapon", &PlayerController::ChangeWeapon)
+      .Op("ThrowStone", &PlayerController::ThrowStone)
+      .Op("StoneAttack", &PlayerController::StoneAttack);
 }
 
 }  // namespace recess

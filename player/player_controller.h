@@ -123,6 +123,18 @@ class PlayerController : public ComponentOf<PlayerController> {
   /// Switches off every drawn body part of the character (it keeps running unseen).
   void PlayerSkinnedHandler();
 
+  // --- equipment (equipment.cpp) --------------------------------------------------------
+  /// Shows the hat equipped in shop category `index`; hat ID 1 also heals slowly.
+  void AssignEquipedHat(int index);
+  void AssignEquipedWatch(int index);
+  /// Arms the player with the equipped item of the next weapon group that has one.
+  void ChangeWeapon();
+  /// Throws a copy of the current stone along the player's facing.
+  void ThrowStone();
+  Routine StoneAttack();
+  /// Seconds a thrown stone lies around before it is removed.
+  static constexpr double kStoneLifetime = 5;
+
   // --- activity routines ----------------------------------------------------------------
   Routine HomeWork(float _time);
   Routine iSitInClass();
@@ -150,6 +162,9 @@ class PlayerController : public ComponentOf<PlayerController> {
   void InputFreeze();
   void PlaceAt(SceneObject& target, const Ref<SceneObject>& spot);
   void DestroyAllEnemies();
+  void AdvanceWeaponIndex();
+  const Gloves::WeaponObject* ChosenWeapon() const;
+  void SetAttackPicture(const std::string& sprite);
 
   std::vector<ObjectId> consumed_;
 };

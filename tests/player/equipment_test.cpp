@@ -1,0 +1,357 @@
+// What the player wears and fights with: hats and watches from the equip keys at start-up, the
+// weapon cycle, stone throwing, and the on-screen buttons that reach them.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/anim/anim.h"
+#include "platform/packages/melee.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/storage/stores.h"
+#include "player/equipment.h"
+#include "player_scene.h"
+#include "ui/item_keys.h"
+
+namespace recess {
+namespace {
+
+using Group = PlayerController::Gloves;
+using Weapon = PlayerController::Gloves::WeaponObject;
+
+constexpr int kHats = 4, kWatches = 5, kGlovesId = 1, kMeleeId = 2, kStonesId = 3;
+
+// The player with three hats, two watches, the five left-hand pieces and four weapon groups:
+// 0 bare hands (ID 0), 1 gloves (ID 1), 2 stones (ID 3), 3 melee weapons (ID 2). Entry 0 of
+// every group is the "nothing chosen" placeholder.
+struct Equipped : test::PlayerScene {
+  std::vector<SceneObject*> hats, watches, pieces;  // pieces: old glove, bracers, collars, glove, punk
+  std::vector<std::vector<SceneObject*>> weapons;   // per group, per entry (null: no object)
+  SceneObject* stonePos = nullptr;
+  Button *btnAttack = nullptr, *btnStoneAttack = nullptr;
+
+  void Wear(int category, int item) { Prefs(w).SetInt(item_keys::Equip(category, item), 1); }
+
+  SceneObject* Piece(const std::string& name, bool shown = true) {
+    SceneObject& o = w.CreateObject(name, player);
+    o.SetActive(shown);
+    return &o;
+  }
+
+  void Start(std::vector<int> groupIds = {0, kGlovesId, kStonesId, kMeleeId}) {
+    Build({Record("Fight")}, 1, [&](GamePlay&) {
+      btnAttack = Widget<Button>("btnAttack", &gui->gameObject());
+      btnStoneAttack = Widget<Button>("btnStoneAttack", &gui->gameObject());
+      btnAttack->gameObject().AddComponent<Image>();
+      gui->gamePlayUI.btnAttack = btnAttack;
+      gui->gamePlayUI.btnStoneAttack = btnStoneAttack;
+      character->healthRecovery = 2;
+      character->healthRecoveryDelay = 4;
+      for (int id : {1, 2, 3}) {
+        hats.push_back(Piece("hat" + std::to_string(id)));
+        pc->hat.push_back({"hat", id, hats.back()});
+      }
+      for (int id : {1, 2}) {
+        watches.push_back(Piece("watch" + std::to_string(id)));
+        pc->watch.push_back({"watch", id, watches.back()});
+      }
+      for (const char* n : {"leftGloveOld", "leftBracers", "leftCollars", "leftGlove", "leftPunkBracers"})
+        pieces.push_back(Piece(n, false));
+      pc->leftGloveOld = pieces[0];
+      pc->leftBracers = pieces[1];
+      pc->leftCollars = pieces[2];
+      pc->leftGlove = pieces[3];
+      pc->leftPunkBracers = pieces[4];
+      stonePos = Piece("stonePos");
+      stonePos->SetLocalPosition({0, 1.5f, 0.5f});
+      pc->stonePos = stonePos;
+      player->AddComponent<MeleeManager>();
+      player->AddComponent<Animator>();
+      for (size_t g = 0; g < groupIds.size(); ++g) {
+        Group group;
+        group.ID = groupIds[g];
+        group.weaponSprite = g == 2 ? "" : "sprite" + std::to_string(g);
+        weapons.emplace_back();
+        for (int i = 0; i < 6; ++i) {
+          SceneObject* obj = i == 0 ? nullptr : Piece("w" + std::to_string(g) + "_" + std::to_string(i));
+          weapons.back().push_back(obj);
+          Weapon wpn;
+          wpn.ID = i;
+          wpn.weaponObj = obj;
+          wpn.stoneSpeed = 500;
+          group.weaponObject.push_back(wpn);
+        }
+        pc->weaponParent.push_back(group);
+      }
+    });
+  }
+
+  bool MeleeButton() const { return btnAttack->gameObject().activeSelf() && !btnStoneAttack->gameObject().activeSelf(); }
+  bool StoneButton() const { return !btnAttack->gameObject().activeSelf() && btnStoneAttack->gameObject().activeSelf(); }
+  std::string AttackPicture() const { return btnAttack->GetComponent<Image>()->sprite; }
+  int PiecesShown() const {
+    int n = 0;
+    for (auto* p : pieces) n += p->activeSelf();
+    return n;
+  }
+  size_t Stones() const { return w.FindComponents<Rigidbody>().size(); }
+};
+
+TEST(PlayerEquipment, AFreshInstallShowsNothingAndKeepsTheRecovery) {
+  Equipped s;
+  s.Start();
+  for (auto* h : s.hats) EXPECT_FALSE(h->activeSelf());
+  for (auto* wt : s.watches) EXPECT_FALSE(wt->activeSelf());
+  EXPECT_FLOAT_EQ(s.character->healthRecovery, 2);
+  EXPECT_FLOAT_EQ(s.character->healthRecoveryDelay, 4);
+  EXPECT_TRUE(s.MeleeButton());
+  EXPECT_EQ(s.AttackPicture(), "sprite0");
+  s.pc->ChangeWeapon();
+  EXPECT_EQ(s.pc->val, (std::vector<int>{0, 0, 0, 0}));
+}
+
+TEST(PlayerEquipment, TheWornHatSetsTheRecovery) {
+  struct Case {
+    int hat;
+    float rate, delay;
+  };
+  for (Case c : {Case{1, 1, 5}, Case{2, 0, 0}, Case{3, 0, 0}}) {
+    SCOPED_TRACE(c.hat);
+    Equipped s;
+    s.Wear(kHats, c.hat);
+    s.Start();
+    // Hats before the worn one are switched off, later ones keep their state (shown here).
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(s.hats[i]->activeSelf(), i + 1 >= c.hat) << i;
+    EXPECT_FLOAT_EQ(s.character->healthRecovery, c.rate);
+    EXPECT_FLOAT_EQ(s.character->healthRecoveryDelay, c.delay);
+  }
+}
+
+TEST(PlayerEquipment, OfTwoWornHatsTheFirstShowsAndLaterOnesAreLeftAlone) {
+  Equipped s;
+  s.Wear(kHats, 2);
+  s.Wear(kHats, 3);
+  s.Start();
+  EXPECT_FALSE(s.hats[0]->activeSelf());
+  EXPECT_TRUE(s.hats[1]->activeSelf());
+  EXPECT_TRUE(s.hats[2]->activeSelf());  // after the worn one: not switched off
+  EXPECT_FLOAT_EQ(s.character->healthRecovery, 0);
+}
+
+TEST(PlayerEquipment, WatchesFollowTheirOwnCategory) {
+  Equipped s;
+  s.Wear(kWatches, 2);
+  s.Wear(kHats, 1);
+  s.Start();
+  EXPECT_FALSE(s.watches[0]->activeSelf());
+  EXPECT_TRUE(s.watches[1]->activeSelf());
+  EXPECT_TRUE(s.hats[0]->activeSelf());
+}
+
+TEST(WeaponChange, TheLeftHandGroupShowsItsPieceAndALaterGroupHidesAll) {
+  Equipped s;
+  s.Wear(kGlovesId, 4);
+  s.Wear(kMeleeId, 2);
+  s.Start();
+  s.pc->ChangeWeapon();
+  EXPECT_EQ(s.pc->weaponIndex, 1);
+  EXPECT_TRUE(s.pieces[3]->activeSelf());  // leftGlove
+  EXPECT_EQ(s.PiecesShown(), 1);
+  EXPECT_TRUE(s.weapons[1][4]->activeSelf());
+  EXPECT_EQ(s.player->GetComponent<MeleeManager>()->rightHandWeapon.get(), s.weapons[1][4]);
+  EXPECT_EQ(s.AttackPicture(), "sprite1");
+  EXPECT_TRUE(s.MeleeButton());
+
+  s.pc->ChangeWeapon();  // the stones group has no stone: moves on to the melee weapons
+  EXPECT_EQ(s.pc->weaponIndex, 3);
+  EXPECT_TRUE(s.MeleeButton());
+  EXPECT_EQ(s.PiecesShown(), 0);
+  EXPECT_FALSE(s.weapons[1][4]->activeSelf());
+  // Passing the stones only moves the index: the melee weapon shows from a change made there.
+  EXPECT_FALSE(s.weapons[3][2]->activeSelf());
+  s.pc->weaponIndex = 2;
+  s.pc->ChangeWeapon();
+  EXPECT_EQ(s.pc->weaponIndex, 3);
+  EXPECT_TRUE(s.weapons[3][2]->activeSelf());
+  EXPECT_EQ(s.player->GetComponent<MeleeManager>()->rightHandWeapon.get(), s.weapons[3][2]);
+  EXPECT_EQ(s.AttackPicture(), "sprite3");
+}
+
+TEST(WeaponChange, EachLeftHandIdHasItsPiece) {
+  for (int id = 1; id <= 6; ++id) {
+    SCOPED_TRACE(id);
+    Equipped s;
+    s.Wear(kGlovesId, id);
+    s.Start();
+    s.pc->ChangeWeapon();
+    const int want[] = {-1, 0, 1, 2, 3, 4, -1};  // ID -> leftGloveOld, leftBracers, leftCollars, leftGlove, punk
+    for (int p = 0; p < 5; ++p) EXPECT_EQ(s.pieces[p]->activeSelf(), p == want[id]) << p;
+  }
+}
+
+TEST(WeaponChange, AStonesGroupWithoutARealStoneIsPassed) {
+  for (bool idZero : {false, true}) {
+    SCOPED_TRACE(idZero ? "stone with ID 0 equipped" : "no stone equipped");
+    Equipped s;
+    if (idZero) s.Wear(kStonesId, 0);
+    s.Start();
+    s.pc->weaponParent[2].weaponObject[3].ID = 0;  // an ID 0 entry past the placeholder
+    s.pc->weaponIndex = 1;
+    s.pc->ChangeWeapon();
+    EXPECT_EQ(s.pc->weaponIndex, 3);
+    EXPECT_TRUE(s.MeleeButton());
+  }
+}
+
+TEST(WeaponChange, AnEquippedStoneShowsTheThrowButton) {
+  Equipped s;
+  s.Wear(kStonesId, 1);
+  s.Wear(kStonesId, 3);  // several equipped: the last one wins
+  s.Start();
+  s.pc->weaponIndex = 1;
+  s.pc->ChangeWeapon();
+  EXPECT_EQ(s.pc->weaponIndex, 2);
+  EXPECT_EQ(s.pc->val[2], 3);
+  EXPECT_TRUE(s.StoneButton());
+  s.pc->ChangeWeapon();  // leaving the stones brings the melee button back
+  EXPECT_TRUE(s.MeleeButton());
+}
+
+TEST(WeaponChange, TheCycleWrapsFromTheLastGroupToTheFirst) {
+  Equipped s;
+  s.Wear(0, 2);
+  s.Start();
+  s.pc->weaponIndex = 3;
+  s.pc->ChangeWeapon();
+  EXPECT_EQ(s.pc->weaponIndex, 0);
+  EXPECT_TRUE(s.weapons[0][2]->activeSelf());
+  EXPECT_EQ(s.AttackPicture(), "sprite0");
+}
+
+TEST(WeaponChange, AGroupWithNothingChosenIsPassedWithoutLookingAtTheNext) {
+  Equipped s;  // nothing worn: from the last group, group 0 is passed and group 1 taken
+  s.Start();
+  s.pc->weaponIndex = 3;
+  s.pc->ChangeWeapon();
+  EXPECT_EQ(s.pc->weaponIndex, 1);
+  EXPECT_EQ(s.PiecesShown(), 0);
+  EXPECT_EQ(s.AttackPicture(), "sprite0");
+}
+
+TEST(WeaponChange, EmptyGroupsAndAnEmptyListAreSkipped) {
+  {
+    Equipped s;
+    s.Start({0, kGlovesId});
+    s.pc->weaponParent[1].weaponObject.clear();
+    s.pc->ChangeWeapon();
+    s.pc->ChangeWeapon();
+    s.pc->ThrowStone();
+    EXPECT_EQ(s.Stones(), 0u);
+  }
+  {
+    Equipped s;
+    s.Start({});
+    s.pc->ChangeWeapon();
+    s.pc->ThrowStone();
+    EXPECT_TRUE(s.pc->val.empty());
+    EXPECT_TRUE(s.MeleeButton());
+  }
+}
+
+TEST(StoneThrow, NothingBeforeTheFirstWeaponChange) {
+  Equipped s;
+  s.Wear(kStonesId, 2);
+  s.Start();
+  s.pc->ThrowStone();
+  s.w.Frame();
+  EXPECT_EQ(s.Stones(), 0u);
+}
+
+TEST(StoneThrow, TheCopyFliesAlongThePlayersFacingAndIsRemovedLater) {
+  Equipped s;
+  s.Wear(kStonesId, 2);
+  s.Start();
+  s.player->SetEulerAngles({0, 90, 0});  // facing +x
+  s.pc->weaponIndex = 1;
+  s.pc->ChangeWeapon();
+  ASSERT_TRUE(s.StoneButton());
+  s.pc->ThrowStone();
+  ASSERT_EQ(s.Stones(), 1u);
+  Rigidbody* body = s.w.FindComponents<Rigidbody>().front();
+  EXPECT_LT(Distance(body->gameObject().position(), s.stonePos->position()), 1e-4f);
+  EXPECT_TRUE(s.weapons[2][2]->activeSelf());  // the stone in hand shows
+  s.w.RunFrames(3);
+  EXPECT_GT(body->velocity.x, 5);
+  EXPECT_LT(std::abs(body->velocity.z), 1e-3f);
+  EXPECT_GT(body->angularVelocity.Length(), 0);
+  s.w.RunSeconds(PlayerController::kStoneLifetime + 0.1);
+  EXPECT_EQ(s.Stones(), 0u);
+  EXPECT_TRUE(s.weapons[2][2]->activeSelf());
+}
+
+TEST(StoneThrow, TheAttackRoutinePlaysItsAnimationAfterATenth) {
+  Equipped s;
+  s.Start();
+  auto* anim = s.player->GetComponent<Animator>();
+  s.pc->StartRoutine(s.pc->StoneAttack());
+  s.w.RunFrames(5);
+  EXPECT_NE(anim->currentState(), "StoneAttack");
+  s.w.RunFrames(2);
+  EXPECT_EQ(anim->currentState(), "StoneAttack");
+}
+
+TEST(StoneThrow, TheSceneThrowerUsesItsOwnFacing) {
+  Equipped s;
+  s.Start();
+  SceneObject& stone = s.w.CreateTemplate("Stone");
+  SceneObject& thrower = s.w.CreateObject("Thrower");
+  thrower.SetEulerAngles({0, -90, 0});  // facing -x
+  auto* m = thrower.AddComponent<ThrowStoneManager>();
+  m->stonePrefab = &stone;
+  m->stonePos = &thrower;
+  m->stoneSpeed = 300;
+  m->ThrowStoneAttack();
+  s.w.RunFrames(2);
+  ASSERT_EQ(s.Stones(), 1u);
+  EXPECT_LT(s.w.FindComponents<Rigidbody>().front()->velocity.x, -2);
+  s.w.RunSeconds(PlayerController::kStoneLifetime + 0.1);
+  EXPECT_EQ(s.Stones(), 0u);
+}
+
+TEST(WeaponButtons, SwapCyclesAndStoneThrows) {
+  Equipped s;
+  s.Wear(kStonesId, 1);
+  s.Start();
+  SceneObject& ui = s.gui->gameObject();
+  auto* swapButton = s.Widget<Button>("Swap", &ui);
+  swapButton->gameObject().AddComponent<ChangeWeaponButton>();
+  s.btnStoneAttack->gameObject().AddComponent<StoneAttackButton>()->throwDelay = 0.25f;
+  s.w.Frame();  // the buttons wire themselves before their first frame
+  swapButton->Click();
+  EXPECT_EQ(s.pc->weaponIndex, 2);
+  ASSERT_TRUE(s.StoneButton());
+  s.w.Frame();  // the stone button, just shown, wires itself
+  s.btnStoneAttack->Click();
+  s.w.RunFrames(10);
+  EXPECT_EQ(s.Stones(), 0u);
+  s.w.RunFrames(8);
+  EXPECT_EQ(s.Stones(), 1u);
+  EXPECT_EQ(s.player->GetComponent<Animator>()->currentState(), "StoneAttack");
+}
+
+TEST(WeaponButtons, APressWithoutAPlayerDoesNothing) {
+  test::PlayScene s;
+  s.AddGui();
+  auto* b = s.Widget<Button>("Stone", &s.gui->gameObject());
+  b->gameObject().AddComponent<StoneAttackButton>();
+  b->gameObject().AddComponent<ChangeWeaponButton>();
+  s.w.Frame();
+  b->Click();
+  s.w.RunFrames(60);
+  EXPECT_EQ(s.w.FindComponents<Rigidbody>().size(), 0u);
+}
+
+}  // namespace
+}  // namespace recess
