@@ -258,7 +258,18 @@ void Autoplay::OnLevel(GUIHandler& gui) {
     ClickIfShown(Child(ui.winWatchVideo, "NoThanksButton"), "time is up: No thanks");
     return;
   }
-  if (Shown(ui.winLevelFail) || Shown(ui.winGameOver)) {
+  if (Shown(ui.winGameOver)) {
+    // The last level ends the game on its own window, with Home as the only way on.
+    ReleaseKeys();
+    if (ClickIfShown(Child(ui.winGameOver, "HomeButton"), "level " + std::to_string(playing_) +
+                                                               " finished the game: Home")) {
+      done_.insert(playing_);
+      won_.push_back(playing_);
+      playing_ = 0;
+    }
+    return;
+  }
+  if (Shown(ui.winLevelFail)) {
     ReleaseKeys();
     if (tries_ < options_.retries && ClickIfShown(Child(ui.winLevelFail, "RestartButton"),
                                                    "level " + std::to_string(playing_) + " failed: Try again")) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
 
 #include "level/game_play.h"
 #include "level/global_handler.h"
@@ -107,7 +106,7 @@ void LevelReport::Close() {
 }
 
 int LevelReport::LevelsWon() const {
-  std::set<int> won;
+  std::set<int> won = wonBefore_;
   for (auto& r : results_)
     if (r.won()) won.insert(r.level);
   return static_cast<int>(won.size());
@@ -116,7 +115,7 @@ int LevelReport::LevelsWon() const {
 int LevelReport::FirstNotWon(int total, std::string* why) const {
   for (int level = 1; level <= total; ++level) {
     const LevelResult* last = nullptr;
-    bool won = false;
+    bool won = wonBefore_.count(level) > 0;
     for (auto& r : results_) {
       if (r.level != level) continue;
       won = won || r.won();

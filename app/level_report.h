@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ class LevelReport final : public Subsystem {
   void Close();
 
   const std::vector<LevelResult>& results() const { return results_; }
+  /// Levels the saved progress shows as won (the level after each is unlocked), in this run
+  /// or an earlier one; they count as won below.
+  void SetWonBefore(std::set<int> levels) { wonBefore_ = std::move(levels); }
   /// How many different levels were won (or finished).
   int LevelsWon() const;
   /// The lowest level number from 1 to `total` never won, with why ("time out", "not
@@ -60,6 +64,7 @@ class LevelReport final : public Subsystem {
   int startCash_ = 0;
   ObjectId controller_{};  ///< the level controller of the level being played
   bool timedOut_ = false;
+  std::set<int> wonBefore_;
 };
 
 }  // namespace recess

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <set>
 
 #include "app/autoplay.h"
 #include "app/frame_stats.h"
@@ -174,7 +175,13 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
   report.Close();
 
   int total = 0;
-  if (recess::LevelManger* m = recess::LevelManger::ins.get().get()) total = m->TotalLevels;
+  if (recess::LevelManger* m = recess::LevelManger::ins.get().get()) {
+    total = m->TotalLevels;
+    std::set<int> won;
+    for (size_t i = 1; i < m->Levels.size(); ++i)
+      if (m->Levels[i]) won.insert(static_cast<int>(i));
+    report.SetWonBefore(std::move(won));
+  }
   const double gameSeconds = static_cast<double>(world.time().frameCount()) / 60.0;
   char summary[256];
   std::snprintf(summary, sizeof summary, "%s: %d of %d levels won, %.1f s of game time in %.2f s: %.0fx real time",

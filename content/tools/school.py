@@ -1,25 +1,8 @@
 from common import *
+from shapes import box, zone, person, BRICK, WALL, WOOD, FLOOR
+import school_levels
 
 
-def box(name, pos, size, color, children=(), rot=None, tag=None, active=None, comps=()):
-    return obj(name, [comp("Renderer", shape="Box", size=list(size), color=color)] + list(comps),
-               list(children), pos=pos, rot=rot, tag=tag, active=active)
-
-def zone(name, pos, size=(2, 2, 2), tag=None, color=(1, 0.9, 0.2, 0.5), shape="Box", active=None):
-    return obj(name, [comp("BoxCollider", isTrigger=True, size=list(size)),
-                      comp("Renderer", shape=shape, size=list(size), color=list(color))],
-               pos=pos, tag=tag, active=active)
-
-def person(name, pos, color, active=None, rot=None, tag=None, comps=()):
-    return obj(name, [comp("Renderer", shape="Capsule", size=[0.7, 1.8, 0.7], offset=[0, 0.9, 0], color=color)]
-               + list(comps),
-               [obj("Head", [comp("Renderer", shape="Sphere", size=[0.45, 0.45, 0.45], color=[0.95, 0.8, 0.65, 1])],
-                    pos=[0, 1.95, 0])], pos=pos, active=active, rot=rot, tag=tag)
-
-BRICK = [0.8, 0.45, 0.35, 1]
-WALL = [0.92, 0.9, 0.82, 1]
-WOOD = [0.55, 0.35, 0.2, 1]
-FLOOR = [0.7, 0.7, 0.72, 1]
 
 # --- the campus: yard, school building, canteen, street (the main 3D set) ------------------
 campus = obj("Campus", [], [
@@ -107,7 +90,7 @@ study = obj("L4_Study", [], [
 ], active=False)
 
 def bully(i, x, z):
-    return person("Bully%d" % i, [x, 0, z], [0.4, 0.4, 0.1, 1], tag="Enemy", comps=[
+    return person("yard_bully%d" % i, [x, 0, z], [0.4, 0.4, 0.1, 1], tag="Enemy", comps=[
         comp("CharacterController", maxHealth=30, currentHealth=30, walkSpeed=1.5, runSpeed=3),
         comp("MeleeInput"),
         comp("MeleeManager", damage=4, reach=1.3, attackCooldown=1.2),
@@ -145,6 +128,8 @@ levels = [
     level("Yard fight", "L5_Fight", "Fight", "The bullies took over the yard. Beat all three of them!",
           {"isTimeBased": True, "timeForLevel": 120, "totalEnemies": 3}),
 ]
+more_contents, more_levels = school_levels.build()
+levels += more_levels
 
 player_comps = [
     comp("CharacterController", maxHealth=100, currentHealth=100, walkSpeed=3, runSpeed=6,
@@ -155,7 +140,7 @@ player_comps = [
     comp("ActionHandler"),
     comp("MapMarker", isActive=True, icon="player", color=[0.2, 0.6, 1, 1]),
 ]
-player_comps.append(comp("PlayerController"))
+player_comps.append(comp("PlayerController", **school_levels.player_fields()))
 
 student = obj("Student", player_comps, [
     obj("Body", [comp("Renderer", shape="Capsule", size=[0.7, 1.8, 0.7], offset=[0, 0.9, 0], color=[0.2, 0.4, 0.85, 1])]
@@ -164,7 +149,7 @@ student = obj("Student", player_comps, [
 , pos=[0, 1.95, 0]),
     obj("Backpack", [comp("Renderer", size=[0.5, 0.6, 0.25], color=[0.9, 0.3, 0.2, 1])], pos=[0, 1.2, -0.4]),
     obj("MainCamera", [comp("Camera", fieldOfView=60)], tag="MainCamera", pos=[0, 3.2, -6], rot=[15, 0, 0]),
-], tag="Player", pos=[0, 0, -12])
+] + school_levels.player_children(), tag="Player", pos=[0, 0, -12])
 
 game_play = comp("GamePlay",
     levels=levels, players=["Players/Student"],
@@ -181,11 +166,11 @@ school = {"scene": "School", "buildIndex": 2, "objects": [
     obj("GamePlay", [game_play, comp("GlobalHandler")]),
     obj("Sun", [comp("Renderer", shape="Sphere", size=[4, 4, 4], color=[1, 0.95, 0.6, 1])], pos=[30, 40, 60]),
     obj("School", [], [campus, class_room, corridor]),
-    obj("Levels", [], [homework, canteen, talk, study, fight]),
+    obj("Levels", [], [homework, canteen, talk, study, fight] + more_contents),
     obj("Players", [], [student]),
     obj("Cameras", [], [
         obj("DialogueCamera", [comp("Camera", fieldOfView=40)], pos=[-5, 1.8, -14.5], rot=[5, 0, 0], active=False),
-    ]),
+    ] + school_levels.cameras()),
     obj("Dialogue", [], [
         person("You", [-6, 0, -10.5], [0.2, 0.4, 0.85, 1], rot=[0, 90, 0]),
     ]),

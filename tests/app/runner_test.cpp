@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/nrbf/level_data_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -120,6 +121,22 @@ TEST(Runner, ScriptedRunKeepsItsDataFolder) {
   EXPECT_THAT(r.lines, ::testing::Contains(MatchesRegex(R"(run: 0 of [0-9]+ levels won, .*)")));
   EXPECT_TRUE(std::filesystem::exists(data.path() / "LevelData.dat"));
   EXPECT_TRUE(Empty(sandbox.path() / "home"));
+}
+
+// On a folder whose progress has every level unlocked, the bot picks up at the last level:
+// finishing it finishes the game, and the levels won before count.
+TEST(Runner, BotStartsFromTheSavedProgress) {
+  TempDir sandbox;
+  TempDir data;
+  recess::nrbf::LevelDataRecord record;
+  record.Stars = std::vector<int32_t>(15, 0);
+  record.Levels = std::vector<bool>(15, true);
+  data.Write("LevelData.dat", recess::nrbf::WriteLevelData(record));
+  RunResult r = Recess(sandbox.path(), "--headless --data-dir " + data.path().string());
+  EXPECT_EQ(r.code, 0) << ::testing::PrintToString(r.lines);
+  ASSERT_EQ(r.lines.size(), 2u) << ::testing::PrintToString(r.lines);
+  EXPECT_THAT(r.lines[0], MatchesRegex(R"(level 15: finished in [0-9.]+ s, \+0 cash, balance 0)"));
+  EXPECT_THAT(r.lines[1], MatchesRegex(R"(autoplay: 15 of 15 levels won, .*)"));
 }
 
 }  // namespace

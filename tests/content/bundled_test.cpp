@@ -68,7 +68,7 @@ TEST(BundledContent, HeadlessBootOpensTheMenuWithTheLevelButtons) {
   EXPECT_FALSE(gui->levelManagerObj->activeSelf());
   LevelManger* manager = LevelManger::ins.get().get();
   ASSERT_NE(manager, nullptr);
-  EXPECT_EQ(manager->lvlObj.size(), 5u);
+  EXPECT_EQ(manager->lvlObj.size(), 15u);
   EXPECT_EQ(ShownButtons(w), 1) << "a fresh profile opens level 1 only";
   EXPECT_THAT(TroubleLines(w), ::testing::IsEmpty());
 }
@@ -126,7 +126,7 @@ TEST(BundledContent, LoadingBarLeadsIntoTheSchoolWithTheGameplayPanel) {
   ASSERT_NE(gui, nullptr);
   EXPECT_TRUE(gui->gamePlayObj->activeSelf());
   ASSERT_NE(GamePlay::ins.get().get(), nullptr);
-  EXPECT_EQ(GamePlay::ins->levels.size(), 5u) << "the level table matches the level buttons";
+  EXPECT_EQ(GamePlay::ins->levels.size(), 15u) << "the level table matches the level buttons";
 }
 
 // Every level's goal zones can be reached: each is a trigger the player's table knows.
@@ -143,15 +143,18 @@ TEST(BundledContent, EveryLevelHasSomethingToDo) {
   for (size_t i = 0; i < gp->levels.size(); ++i) {
     const Levels& l = gp->levels[i];
     ASSERT_TRUE(l.lvlObj) << l.name;
-    int triggers = 0;
-    for (Collider* c : l.lvlObj->GetComponentsInChildren<Collider>(true))
-      if (c->isTrigger) ++triggers;
+    int triggers = 0, homework = 0;
+    for (Collider* c : l.lvlObj->GetComponentsInChildren<Collider>(true)) {
+      if (!c->isTrigger) continue;
+      ++triggers;
+      if (c->gameObject().tag() == "homework") ++homework;
+    }
     int enemies = 0;
     for (auto* o : l.lvlObj->GetComponentsInChildren<Collider>(true))
       if (o->gameObject().tag() == "Enemy") ++enemies;
     EXPECT_GT(triggers + enemies, 0) << l.name;
     if (l.levelData.totalEnemies > 0 && l.lvlFun != LevelFunction::Fight) {
-      EXPECT_EQ(triggers, l.levelData.totalEnemies) << l.name;
+      EXPECT_EQ(homework, l.levelData.totalEnemies) << l.name;
     }
     if (l.lvlFun == LevelFunction::Fight) {
       EXPECT_GE(enemies, l.levelData.totalEnemies) << l.name;
@@ -190,7 +193,9 @@ TEST(Autoplay, PlaysLevelOneToTheLevelUpAndUnlocksLevelTwo) {
   auto file = testing::ReadProgress(dir);
   ASSERT_TRUE(file);
   ASSERT_TRUE(file->Levels);
-  EXPECT_EQ(*file->Levels, (std::vector<bool>{true, true, false, false, false}));
+  std::vector<bool> two(15, false);
+  two[0] = two[1] = true;
+  EXPECT_EQ(*file->Levels, two);
   EXPECT_EQ(ShownButtons(w), 2);
   GUIHandler* gui = GUIHandler::ins.get().get();
   ASSERT_NE(gui, nullptr);
@@ -219,14 +224,16 @@ TEST(Autoplay, PlaysEveryReachableLevelAndStops) {
   Autoplay& bot = w.Get<Autoplay>();
   ASSERT_TRUE(AutoplayFinished(w)) << ::testing::PrintToString(bot.steps());
   // Levels 1 to 4 end in their zones and conversation; the fight's kill count comes with the
-  // enemy system, until then the bot leaves it when its time is up.
+  // enemy system, until then the bot leaves it when its time is up and can go no further.
   std::vector<int> won = bot.levelsWon();
   ASSERT_GE(won.size(), 4u) << ::testing::PrintToString(bot.steps());
   EXPECT_EQ(std::vector<int>(won.begin(), won.begin() + 4), (std::vector<int>{1, 2, 3, 4}));
-  EXPECT_EQ(bot.levelsWon().size() + bot.levelsLeft().size(), 5u) << "each level played to an end once";
+  EXPECT_LE(bot.levelsLeft().size(), 1u) << "each level played to an end once";
   auto file = testing::ReadProgress(dir);
   ASSERT_TRUE(file && file->Levels);
-  EXPECT_EQ(*file->Levels, std::vector<bool>(5, true));
+  std::vector<bool> unlocked(15, false);
+  for (size_t i = 0; i < unlocked.size() && i <= won.size(); ++i) unlocked[i] = true;
+  EXPECT_EQ(*file->Levels, unlocked);
   EXPECT_THAT(TroubleLines(w), ::testing::IsEmpty()) << "back in the menu again and again, cleanly";
   const auto& steps = bot.steps();
   EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [](const std::string& s) {

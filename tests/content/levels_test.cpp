@@ -1,0 +1,226 @@
+// The bundled level table: together its levels use every kind of level, zone, activity,
+// camera and conversation the game has, names mean what the player's zone tests read in them,
+// and the bot wins each level the way it was built to be won.
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/autoplay.h"
+#include "app/boot.h"
+#include "app/level_report.h"
+#include "level/game_play.h"
+#include "platform/anim/anim.h"
+#include "platform/nrbf/level_data_file.h"
+#include "platform/packages/actions.h"
+#include "platform/packages/minimap.h"
+#include "platform/physics/collider.h"
+#include "player/player_controller.h"
+#include "tests/support/menu_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "ui/gui_handler.h"
+
+namespace recess {
+namespace {
+
+using testing::TempDir;
+
+const char* kContent = RECESS_CONTENT_DIR;
+constexpr int kLevels = 15;
+
+bool Has(const std::string& s, std::string_view part) { return s.find(part) != std::string::npos; }
+
+// `o` and everything below it, shown or not.
+void Walk(SceneObject& o, std::vector<SceneObject*>& out) {
+  out.push_back(&o);
+  for (SceneObject* c : o.children()) Walk(*c, out);
+}
+
+// Levels 1 to `upto` unlocked, as a player who got that far.
+void UnlockUpTo(const TempDir& dir, int upto) {
+  nrbf::LevelDataRecord record;
+  record.Stars = std::vector<int32_t>(kLevels, 0);
+  std::vector<bool> open(kLevels, false);
+  for (int i = 0; i < upto; ++i) open[static_cast<size_t>(i)] = true;
+  record.Levels = open;
+  dir.Write("LevelData.dat", nrbf::WriteLevelData(record));
+}
+
+struct School {
+  TempDir dir;
+  World w{testing::In(dir)};
+  GamePlay* gp = nullptr;
+  School() {
+    w.log().SetEcho(false);
+    if (!BootGame(w, kContent)) return;
+    w.Frame();
+    w.LoadScene("School");
+    w.Frame();
+    gp = GamePlay::ins.get().get();
+  }
+};
+
+TEST(LevelTable, TogetherTheLevelsUseEverything) {
+  School s;
+  ASSERT_NE(s.gp, nullptr);
+  const auto& levels = s.gp->levels;
+  ASSERT_EQ(levels.size(), static_cast<size_t>(kLevels));
+  std::set<std::string> used;
+  for (const Levels& l : levels) {
+    const auto& d = l.levelData;
+    used.insert("function " + std::to_string(static_cast<int>(l.lvlFun)));
+    used.insert(l.lvlType == LevelType::_2D ? "2D" : "3D");
+    used.insert(l.showInstruction ? "instruction" : "no instruction");
+    used.insert(d.isTimeBased ? "timed" : "untimed");
+    if (d.isStartCam && d.startingCam && d.OffTime > 0) used.insert("start camera");
+    if (d.isCutScene && d.cutScene && d.cutSceneCam) used.insert("cut scene");
+    if (d.showDialogue && d.dialogueObject && d.dialogueOponent)
+      used.insert(d.startDialogues == DialoguesStart::onStart ? "opening conversation" : "closing conversation");
+    if (d.levelUpOnFinishDialogue) used.insert("level up on finish dialogue");
+    if (d.levelUpCam) used.insert("level-up camera");
+    if (l.lvlInsideObj) used.insert("inside object");
+    ASSERT_TRUE(l.lvlObj) << l.name;
+    for (Collider* c : l.lvlObj->GetComponentsInChildren<Collider>(true)) {
+      if (!c->isTrigger) continue;
+      const SceneObject& z = c->gameObject();
+      if (z.tag() == "homework") used.insert("homework");
+      if (z.tag() == "canteen") used.insert("canteen");
+      for (const char* word : {"Car", "sitclass", "study", "InClass", "OutClass"})
+        if (Has(z.name(), word)) used.insert(word);
+      if (auto* a = z.GetComponent<ActionTrigger>()) used.insert("action " + a->animationClip);
+    }
+    std::vector<SceneObject*> inside;
+    Walk(*l.lvlObj, inside);
+    for (SceneObject* e : inside)
+      if (e->tag() == "Enemy" && Has(e->name(), "bully")) used.insert("bullies");
+  }
+  for (const char* want :
+       {"function 0", "function 1", "function 2", "function 3", "function 4", "2D", "3D", "instruction",
+        "no instruction", "timed", "untimed", "start camera", "cut scene", "opening conversation",
+        "closing conversation", "level up on finish dialogue", "level-up camera", "inside object", "homework",
+        "canteen", "Car", "sitclass", "study", "InClass", "OutClass", "action Talk", "action Idle", "action Sad",
+        "action Clean", "action Painting", "bullies"})
+    EXPECT_TRUE(used.count(want)) << want;
+
+  // The last level is the painting that ends the game: one painting per map target, a finished
+  // picture for each on the player, and the finishing scene's object.
+  const Levels& last = levels.back();
+  int spots = 0;
+  for (auto* a : last.lvlObj->GetComponentsInChildren<ActionTrigger>(true))
+    if (a->animationClip == "Painting") ++spots;
+  EXPECT_EQ(spots, static_cast<int>(last.levelData.lookAtObj.size()));
+  EXPECT_GE(spots, 2);
+  EXPECT_TRUE(last.levelData.otherObj);
+  auto* player = s.gp->players.front()->GetComponent<PlayerController>();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->paingObj.size(), last.levelData.lookAtObj.size());
+  for (auto& p : player->paingObj) EXPECT_TRUE(p) << "every finished painting is in the scene";
+}
+
+// A name the player's zone tests read means that zone: only trigger zones carry the words, and
+// only the enemies that count for a level say "bully".
+TEST(LevelTable, NamesMeanWhatTheZoneTestsReadInThem) {
+  School s;
+  ASSERT_NE(s.gp, nullptr);
+  std::vector<SceneObject*> all;
+  for (SceneObject* root : s.w.Roots()) Walk(*root, all);
+  ASSERT_GT(all.size(), 100u);
+  for (SceneObject* o : all) {
+    bool zone = false;
+    for (Collider* c : o->GetComponents<Collider>()) zone = zone || c->isTrigger;
+    for (const char* word : {"Car", "sitclass", "study", "InClass", "OutClass"})
+      EXPECT_TRUE(zone || !Has(o->name(), word)) << o->name() << " reads as a \"" << word << "\" zone";
+    EXPECT_TRUE(!Has(o->name(), "bully") || o->tag() == "Enemy") << o->name();
+    EXPECT_TRUE(o->tag() != "Enemy" || Has(o->name(), "sidemission") || Has(o->name(), "bully")) << o->name();
+  }
+}
+
+// Plays from `from` with the bot, noting what happened on the way with `probe` after every frame.
+struct BotRun {
+  TempDir dir;
+  std::unique_ptr<World> w;
+  std::set<std::string> seen;
+  std::vector<LevelResult> results;
+  std::vector<std::string> steps;
+
+  void Play(int from, const std::function<void(World&, int level, std::set<std::string>&)>& probe) {
+    UnlockUpTo(dir, from);
+    w = std::make_unique<World>(testing::In(dir));
+    w->log().SetEcho(false);
+    ASSERT_TRUE(BootGame(*w, kContent));
+    auto& report = w->Get<LevelReport>();
+    AutoplayOptions o;
+    o.levelBudget = 130;
+    EnableAutoplay(*w, o);
+    for (int f = 0; f < 60 * 60 * 20 && !AutoplayFinished(*w); ++f) {
+      w->Frame();
+      if (GamePlay* gp = GamePlay::ins.get().get()) probe(*w, gp->levelIndex, seen);
+    }
+    results = report.results();
+    steps = w->Get<Autoplay>().steps();
+  }
+};
+
+bool Active(World& w, std::string_view name) { return w.Find(name) != nullptr; }
+
+TEST(LevelsPlayed, FromSixOnEachLevelIsWonTheWayItWasBuilt) {
+  BotRun run;
+  run.Play(6, [](World& w, int level, std::set<std::string>& seen) {
+    GamePlay* gp = GamePlay::ins.get().get();
+    SceneObject* player = gp->ActivePlayer();
+    auto at = [&](const char* fact) { seen.insert(std::to_string(level) + " " + fact); };
+    if (Active(w, "SamTalking") && Active(w, "Conversation")) at("closing conversation");
+    if (SceneObject* t = w.Find("teacher_MsReed"))
+      if (auto* a = t->GetComponent<Animator>(); a && a->GetBool("isTalk")) at("teacher talks");
+    if (Active(w, "CorridorCam")) at("level-up camera");
+    if (player && player->position().x > 90 && Active(w, "SeatTarget")) {
+      auto* m = w.Find("SeatTarget")->GetComponent<MapMarker>();
+      if (m && m->isActive) at("in class, next target shown");
+    }
+    if (Active(w, "Broom") && Active(w, "Janitor")) at("broom and janitor");
+    if (Active(w, "YardCam")) at("start camera");
+    if (level == 10 && player && player->activeInHierarchy() && player->position().x < 50) at("out of class");
+    if (Active(w, "StageCam")) at("cut scene");
+    if (Active(w, "LibrarianTalking") && Active(w, "Conversation")) at("closing conversation");
+  });
+  std::vector<int> won;
+  for (auto& r : run.results)
+    if (r.won()) won.push_back(r.level);
+  ASSERT_GE(won.size(), 8u) << ::testing::PrintToString(run.steps);
+  EXPECT_EQ(std::vector<int>(won.begin(), won.begin() + 8), (std::vector<int>{6, 7, 8, 9, 10, 11, 12, 13}));
+  for (const char* fact : {"6 closing conversation", "7 teacher talks", "7 level-up camera",
+                           "8 in class, next target shown", "9 broom and janitor", "10 start camera",
+                           "10 out of class", "12 cut scene", "13 closing conversation"})
+    EXPECT_TRUE(run.seen.count(fact)) << fact << "\n" << ::testing::PrintToString(run.seen);
+  EXPECT_FALSE(run.seen.count("6 level-up camera")) << "only the levels that name it use it";
+}
+
+TEST(LevelsPlayed, TheMuralFinishesTheGame) {
+  BotRun run;
+  std::vector<std::string> order;
+  run.Play(kLevels, [&](World& w, int, std::set<std::string>& seen) {
+    for (const char* p : {"Painting1", "Painting2", "Painting3"})
+      if (Active(w, p) && seen.insert(p).second) order.push_back(p);
+    if (Active(w, "Finale")) seen.insert("finale");
+    if (GUIHandler* gui = GUIHandler::ins.get().get(); gui && IsOpen(gui->gamePlayUI.winGameOver))
+      seen.insert("game over");
+  });
+  EXPECT_EQ(order, (std::vector<std::string>{"Painting1", "Painting2", "Painting3"}));
+  EXPECT_TRUE(run.seen.count("finale"));
+  EXPECT_TRUE(run.seen.count("game over"));
+  ASSERT_EQ(run.results.size(), 1u) << ::testing::PrintToString(run.steps);
+  EXPECT_EQ(run.results[0].level, kLevels);
+  EXPECT_EQ(run.results[0].outcome, LevelResult::Outcome::Finished);
+  EXPECT_THAT(run.results[0].Line(), ::testing::StartsWith("level 15: finished in "));
+  EXPECT_EQ(PlayerController::painting.get(), 0) << "the count starts over after the last painting";
+  EXPECT_THAT(run.steps, ::testing::Contains(::testing::HasSubstr("finished the game: Home")));
+  EXPECT_THAT(run.steps.back(), ::testing::HasSubstr("every level played"));
+}
+
+}  // namespace
+}  // namespace recess
