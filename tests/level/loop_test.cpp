@@ -101,6 +101,18 @@ TEST(Countdown, PauseFreezesItAndResumeGoesOn) {
   EXPECT_NEAR(s.gp->interval, before - 1, 0.05);
 }
 
+TEST(Countdown, ShowsTheTimeBeforeTheFramesDecrement) {
+  PlayScene s;
+  s.AddGui();
+  Levels l = s.Level("L1");
+  l.levelData.isTimeBased = true;
+  l.levelData.timeForLevel = 30.51f;  // 00:31 before a frame is taken off, 00:30 after
+  s.AddGamePlay({l}, 1);
+  ASSERT_NE(s.FramesUntil([&] { return s.Playing(); }, 100), -1);
+  EXPECT_EQ(s.txtTime->text, "00:31");
+  EXPECT_NEAR(s.gp->interval, 30.51f - 1.0f / 60, 1e-4);
+}
+
 TEST(ConversationEnd, WinsTheLevelOrStartsPlayFourSecondsLater) {
   struct Case {
     const char* name;
@@ -151,8 +163,9 @@ TEST(Hud, BarsFollowHealthAndStamina) {
   s.staminaBar->SetValue(1);
   ASSERT_NE(s.FramesUntil([&] { return s.Playing(); }, 100), -1);
   s.w.Frame();
-  EXPECT_LT(s.healthBar->value(), 1);
-  EXPECT_GT(s.healthBar->value(), 0.95f) << "a smooth approach, not a jump";
+  // One frame closes 1.5 × 1/60 of the gap: 1 → 1 − 0.5 × 0.025.
+  EXPECT_NEAR(s.healthBar->value(), 0.9875f, 1e-4f) << "a smooth approach, not a jump";
+  EXPECT_NEAR(s.staminaBar->value(), 1 - 0.7f * 0.025f, 1e-4f);
   s.w.RunFrames(600);
   EXPECT_NEAR(s.healthBar->value(), 0.5f, 0.01f);
   EXPECT_NEAR(s.staminaBar->value(), 0.3f, 0.01f);

@@ -26,6 +26,10 @@ TEST(GlobalHandler, FreshProfileReadsZeroAndChangesAreWholeAmounts) {
   EXPECT_EQ(Currency(w).Get("coins"), 50) << "cash lives under \"coins\"";
   EXPECT_EQ(Currency(w).Get("diamonds"), 3);
   EXPECT_EQ(Prefs(w).GetInt("CurrentLevel"), 4);
+  GlobalHandler::SetPlayerIndex(w, 2);
+  EXPECT_EQ(Prefs(w).GetInt("PlayerIndex"), 2) << "the player number lives under \"PlayerIndex\"";
+  Prefs(w).SetInt("PlayerIndex", 3);
+  EXPECT_EQ(GlobalHandler::PlayerIndex(w), 3);
   EXPECT_EQ(changes, (std::vector<std::pair<std::string, int64_t>>{{"coins", 50}, {"diamonds", 3}}));
 }
 

@@ -88,6 +88,34 @@ TEST(LevelStart, SkipButtonStartsPlayAtOnce) {
   EXPECT_FALSE(s.gp->levels[0].levelData.showDialogue) << "the table forgets the conversation";
 }
 
+TEST(LevelStart, StepsChangeObjectsThatStartTheOtherWay) {
+  // Every object here starts in the state the step must change, so only the step can fix it.
+  PlayScene s;
+  s.AddGui();
+  SceneObject& inside = s.w.CreateObject("inside");
+  inside.SetActive(false);
+  Levels l = s.Level("L1");
+  l.lvlFun = LevelFunction::Fight;
+  l.lvlInsideObj = &inside;
+  s.AddGamePlay({l}, 1);
+  s.classRoom->SetActive(true);
+  s.corridor->SetActive(true);
+  s.levelUpCam->SetActive(true);
+  s.w.Frame();
+  EXPECT_FALSE(s.classRoom->activeSelf()) << "the main set hides the class room";
+  EXPECT_FALSE(s.corridor->activeSelf()) << "and the corridor";
+  ASSERT_NE(s.FramesUntil([&] { return s.Playing(); }, 100), -1);
+  EXPECT_FALSE(s.levelUpCam->activeSelf()) << "the camera switch hides the level-up camera";
+  EXPECT_TRUE(inside.activeSelf()) << "a level without instructions shows its inside object";
+
+  s.topCanvas->SetActive(false);
+  s.w.CreateObject("Dialogue Manager");
+  s.gp->InitGame();
+  EXPECT_TRUE(s.topCanvas->activeSelf());
+  s.w.Frame();
+  EXPECT_EQ(s.w.Find("Dialogue Manager"), nullptr) << "InitGame removes a dialogue manager made since";
+}
+
 TEST(LevelStart, SkipBeforeTheConversationAppearsKeepsItAway) {
   PlayScene s;
   s.AddGui();

@@ -393,6 +393,30 @@ TEST(SideMission, RaceAimsTheArrowAtTheFirstWaypointUntilItIsTouched) {
   EXPECT_FALSE(arrowObj.activeSelf()) << "its waypoint gone, the arrow hides";
 }
 
+TEST(SideMission, TheClassWideItemDecidesTheKindNotTheSpotsOwn) {
+  using Type = vSideMissionItem::SideMissionType;
+  struct Case {
+    Type spotKind;
+    Type classWideKind;
+    bool revived;  ///< a fight revives the spot item's opponent; a race does not
+  };
+  for (Case c : {Case{Type::Fight, Type::Race, false}, Case{Type::Race, Type::Fight, true}}) {
+    SCOPED_TRACE(c.revived ? "fight decided class-wide" : "race decided class-wide");
+    PlayerScene s;
+    s.Build({s.Record("L1"), s.Record("L2")}, 2);
+    Mission atSpot(s, c.spotKind);
+    Mission latest(s, c.classWideKind);  // created last: the class-wide item
+    s.w.Frame();
+    ASSERT_EQ(vSideMissionItem::ins.get().get(), latest.item);
+    atSpot.opponentHealth->TakeDamage(500);
+    s.Use(*atSpot.spot);
+    s.w.RunFrames(40);
+    EXPECT_EQ(s.pc->vsidemissionitem.get(), atSpot.item);
+    EXPECT_TRUE(atSpot.missionObj->activeSelf()) << "the spot's own item is the one played";
+    EXPECT_EQ(!atSpot.opponentHealth->isDead, c.revived);
+  }
+}
+
 TEST(SideMission, RaceWithoutWaypointsLeavesTheArrowHidden) {
   PlayerScene s;
   s.Build({s.Record("L1"), s.Record("L2")}, 2);

@@ -62,6 +62,11 @@ TEST(Zones, FirstMatchingTestWinsInTableOrder) {
       {"redCarBlue", "Untagged", "removed car stopped level up"},
       {"sitclass_3", "Untagged", "removed hidden teacher shown level up"},
       {"studyDesk", "Untagged", "removed faces teacher level up"},
+      // Name rows come before the tag rows below them, and the car row before the last two.
+      {"OutClassDesk", "homework", "out"},
+      {"InClassTray", "canteen", "in"},
+      {"sitclassCar", "Untagged", "removed car stopped level up"},
+      {"studyCarpet", "Untagged", "removed car stopped level up"},
       {"Sitclass", "Untagged", ""},
       {"car", "Untagged", ""},
       {"Tree", "Player", ""},
@@ -106,6 +111,29 @@ TEST(Zones, DelayedRemovalsKeepTheZoneForTheirDelay) {
     // The fade (or the level-up camera) shows the frame the physics saw the zone.
     ASSERT_GT(s.FramesUntil([&] { return s.fadeInOut->activeSelf() || s.levelUpCam->activeSelf(); }, 5), 0);
     EXPECT_EQ(s.FramesUntil([&] { return !s.w.IsAlive(id); }, 200), c.frames);
+  }
+}
+
+TEST(Zones, LevelUpZonesWaitTheirTimeAndFadeWhereTheyShould) {
+  struct Case {
+    const char* name;
+    const char* tag;
+    bool fade;
+    int frames;  ///< from the entering to the level-up screen routine's start
+  };
+  // 0.1 s: six frames of 1/60 s sum to a hair less, so the seventh frame wakes it.
+  const Case cases[] = {{"tray", "canteen", true, 7}, {"Car", "Untagged", false, 90}, {"study", "Untagged", true, 120}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayerScene s;
+    s.Build({s.Record("L1"), s.Record("L2")}, 2);
+    s.fadeInOut->SetActive(false);
+    SceneObject& zone = s.Zone(c.name, c.tag);
+    zone.SetPosition(s.player->position());
+    // The level-up camera shows in the frame the physics saw the zone.
+    ASSERT_GT(s.FramesUntil([&] { return s.levelUpCam->activeSelf(); }, 5), 0);
+    EXPECT_EQ(s.fadeInOut->activeSelf(), c.fade);
+    EXPECT_EQ(s.FramesUntil([&] { return s.LevelUpStarted(); }, 300), c.frames);
   }
 }
 

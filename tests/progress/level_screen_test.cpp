@@ -45,6 +45,7 @@ TEST(LevelScreen, StarsShowPerButtonAndNeverOnTheCurrentLevel) {
   // Level 3 claims more stars than the button has pictures; level 4 is the current one.
   WriteProgress(dir, Progress(5, 4, {2, 0, 7, 3, 1}));
   World w(In(dir));
+  w.time().SetTimeScale(0.009f);  // as a paused level leaves it
   auto* m = MakeMenu(w, 5);
   w.Frame();
   const int expected[] = {2, 0, testing::kStarPictures, 0, 1};
@@ -53,7 +54,7 @@ TEST(LevelScreen, StarsShowPerButtonAndNeverOnTheCurrentLevel) {
     EXPECT_EQ(StarsShown(*ButtonOf(*m, level)), expected[level - 1]);
   }
   EXPECT_TRUE(ButtonOf(*m, 4)->CurrentLevel->activeSelf());
-  EXPECT_FLOAT_EQ(w.time().timeScale(), 1);
+  EXPECT_FLOAT_EQ(w.time().timeScale(), 1) << "the level buttons set the time scale back to 1";
 }
 
 TEST(LevelScreen, IconButtonsTakeTheirPictureAndLockState) {

@@ -148,6 +148,24 @@ TEST(GuiWindows, NextRecordsTheLevelWhenTheLevelManagerExists) {
   EXPECT_TRUE(LevelManger::next.get()) << "LevelCompleted(0) ran";
 }
 
+// Notes the time scale at the moment its object is shown.
+class ScaleProbe : public ComponentOf<ScaleProbe> {
+ public:
+  static constexpr std::string_view kTypeName = "ScaleProbe";
+  float seen = -1;
+  void OnEnable() override { seen = world().time().timeScale(); }
+};
+
+TEST(GuiWindows, PauseRunsItsHookBeforeSlowingTime) {
+  PlayScene s;
+  s.AddGui();
+  s.w.Frame();
+  auto* probe = s.winPause->AddComponent<ScaleProbe>();
+  s.gui->Pause();
+  EXPECT_FLOAT_EQ(probe->seen, 1) << "the pause window opens while time still runs";
+  EXPECT_FLOAT_EQ(s.w.time().timeScale(), 0.009f);
+}
+
 TEST(GuiWindows, PauseStretchesWaits) {
   PlayScene s;
   s.AddGui();
