@@ -1,6 +1,7 @@
 from common import *
 from shapes import box, zone, person, BRICK, WALL, WOOD, FLOOR
 import school_levels
+import shop
 
 
 
@@ -140,7 +141,8 @@ player_comps = [
     comp("ActionHandler"),
     comp("MapMarker", isActive=True, icon="player", color=[0.2, 0.6, 1, 1]),
 ]
-player_comps.append(comp("PlayerController", **school_levels.player_fields()))
+player_comps.append(comp("PlayerController", **school_levels.player_fields(),
+                         **shop.player_fields("Players/Student")))
 
 student = obj("Student", player_comps, [
     obj("Body", [comp("Renderer", shape="Capsule", size=[0.7, 1.8, 0.7], offset=[0, 0.9, 0], color=[0.2, 0.4, 0.85, 1])]
@@ -149,7 +151,7 @@ student = obj("Student", player_comps, [
 , pos=[0, 1.95, 0]),
     obj("Backpack", [comp("Renderer", size=[0.5, 0.6, 0.25], color=[0.9, 0.3, 0.2, 1])], pos=[0, 1.2, -0.4]),
     obj("MainCamera", [comp("Camera", fieldOfView=60)], tag="MainCamera", pos=[0, 3.2, -6], rot=[15, 0, 0]),
-] + school_levels.player_children(), tag="Player", pos=[0, 0, -12])
+] + school_levels.player_children() + shop.player_pieces(), tag="Player", pos=[0, 0, -12])
 
 game_play = comp("GamePlay",
     levels=levels, players=["Players/Student"],

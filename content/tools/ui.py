@@ -1,4 +1,5 @@
 from common import *
+import shop
 
 R = "."  # the template root
 
@@ -20,6 +21,7 @@ main_menu = obj("MainMenu", [rect(0, 0, 1280, 720)], [
     button("RateButton", "Rate us", [call(R, "Rate")], -260, -80),
     button("MoreGamesButton", "More games", [call(R, "MoreGames")], 0, -80),
     button("ExitButton", "Exit", [call(R, "Exit")], 260, -80),
+    button("ShopButton", "Shop", shop.open_from_menu(), 0, -150),
     obj("SoundSlider", [rect(-200, -220, 300, 30),
                         comp("Slider", value=0.9, onValueChanged=[call(R, "ChangeSoundVolume")])],
         [obj("Label", [rect(0, 30, 300, 30), text("Sound", 20)])]),
@@ -54,8 +56,8 @@ controls = obj("Controls", [rect(0, 0, 1280, 720)], [
     button("AttackButton", "Attack", [], 500, -220, 140, 140, extra=[comp("OnScreenButton", key="space")]),
     button("SprintButton", "Run", [], 340, -260, 120, 100),
     button("ActionButton", "Action", [], 500, -40, 140, 100, active=False, extra=[comp("OnScreenButton", key="e")]),
-    button("ChangeWeaponButton", "Swap", [], 340, -120, 120, 80),
-    button("StoneButton", "Stone", [], 180, -260, 120, 100),
+    button("ChangeWeaponButton", "Swap", [], 340, -120, 120, 80, extra=[comp("ChangeWeaponButton")]),
+    button("StoneButton", "Stone", [], 500, -220, 140, 140, active=False, extra=[comp("StoneAttackButton")]),
     button("LockOnButton", "Lock", [], 180, -120, 120, 80),
 ], active=False)
 
@@ -74,6 +76,7 @@ pause = window("Pause", "Paused", [
     button("ResumeButton", "Resume", [show(GP + "/Pause", False), call(R, "Resume")], 0, 60),
     button("RestartButton", "Restart", [show(GP + "/Pause", False), call(R, "Restart")], 0, -20),
     button("HomeButton", "Home", [show(GP + "/Pause", False)] + to_menu + [call(R, "Home")], 0, -100),
+    button("ShopButton", "Shop", shop.open_from_pause(GP + "/Pause"), 0, -180),
 ])
 
 level_up = window("LevelUp", "Level complete!", [
@@ -130,7 +133,7 @@ gui_fields = {
     "notEnoughCanvas": "NotEnough",
     "hud": "Hud",
     "mainMenu": {"sliderSound": "MainMenu/SoundSlider", "sliderMusic": "MainMenu/MusicSlider"},
-    "inventory": {"txtCash": "TopCanvas/Cash", "txtDiamonds": "TopCanvas/Diamonds"},
+    "inventory": shop.inventory_fields("TopCanvas/Cash", "TopCanvas/Diamonds"),
     "gamePlayUI": {
         "winRate": W("LevelUpRate"), "winLevelUp": W("LevelUp"), "winLevelFail": W("LevelFail"),
         "winPause": W("Pause"), "winLevelUpRate": W("LevelUpRate"), "winWatchVideo": W("WatchVideo"),
@@ -172,9 +175,9 @@ root = obj("MainParent", [
     ]),
 ], [
     obj("Music", [comp("AudioSource", clip="school_theme", loop=True, playOnAwake=True)]),
-    top, main_menu, level_selection, loading_panel, gameplay,
+    top, main_menu, level_selection, loading_panel, gameplay, shop.panel(button),
     obj("Fade", [rect(0, 0, 1280, 720), comp("Image", color=[0, 0, 0, 1])], active=False),
-    obj("NotEnough", [rect(0, 0, 500, 200), text("Not enough cash!", 32)], active=False),
+    shop.not_enough(button),
     obj("Hud", [rect(0, 0, 10, 10)]),
 ])
 
