@@ -25,6 +25,7 @@
 #include "app/window/demo_scene.h"
 #include "app/window/frontend.h"
 #include "platform/core/world.h"
+#include "platform/ui/layout.h"
 #include "platform/storage/data_dir.h"
 #include "platform/storage/stores.h"
 
@@ -49,6 +50,7 @@ struct RunOptions {
   std::string screenshot;
   bool demoScene = false;
   std::string recordPath;
+  std::string windowEvents;
   bool frameStats = false;
 };
 
@@ -144,6 +146,7 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
     }
   } printStats{stats.get()};
   world.Get<recess::Stores>();  // opens (and if needed creates) the saves
+  world.Get<recess::UiModel>();  // presses land on what lies under them, headless as in the window
   if (o.demoScene) {
     recess::window::BuildDemoScene(world);
   } else if (!recess::BootGame(world, o.contentDir)) {
@@ -158,6 +161,9 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
     wopt.screenshot = o.screenshot;
     wopt.unpaced = !o.screenshot.empty();  // a picture of frame N, as soon as it is there
     wopt.stats = stats.get();
+    wopt.contentDir = o.contentDir;
+    wopt.windowEvents = o.windowEvents;
+    if (!o.windowEvents.empty()) wopt.unpaced = true;  // one game frame per picture: events land on their frame
     return recess::window::RunWindow(world, wopt);
   }
   auto& report = world.Get<recess::LevelReport>();
@@ -231,6 +237,8 @@ int main(int argc, char** argv) {
       ->needs(frames);
   // Not for players: a few shapes and widgets built in code, for trying the window.
   app.add_flag("--demo-scene", o.demoScene, "")->group("");
+  // Not for players: SDL events pushed at given frames, for tests of the window's input path.
+  app.add_option("--window-events", o.windowEvents, "")->group("");
   app.add_option("--data-dir", o.dataDir, "persistent-data folder (saves)");
   app.add_option("--seed", o.seed, "seed of the random numbers");
   app.add_option("--trace", o.tracePath, "write one JSON line per event to this file");

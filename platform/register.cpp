@@ -8,6 +8,7 @@
 #include "platform/packages/minimap.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
+#include "platform/ui/layout.h"
 #include "platform/ui/widgets.h"
 
 namespace recess {
@@ -17,6 +18,7 @@ namespace recess {
 void RegisterPlatformComponents() {
   RegisterPhysicsComponents();
   RegisterUiComponents();
+  RegisterLayoutComponents();
   RegisterInputComponents();
   RegisterAudioComponents();
   RegisterAnimComponents();

@@ -1,212 +1,335 @@
 #include "app/window/draw_ui.h"
 
+#include <GLES3/gl3.h>
 #include <imgui.h>
+#include <stb_image.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/ui/layout.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/packages/dialogue.h"
+#include "platform/packages/minimap.h"
+#include "platform/ui/layout.h"
 #include "platform/ui/widgets.h"
 
 namespace recess::window {
 
 namespace {
 
-ImVec4 ToImGui(Color c) { return {c.r, c.g, c.b, c.a}; }
+constexpr const char* kFontDir = "/usr/share/fonts/truetype/dejavu/";
+constexpr float kFontSizes[3] = {20, 36, 72};  // baked sizes; drawn sizes pick the next one up
 
-// One canvas being drawn: where its positioned widgets go and how big things are.
-struct CanvasPass {
-  float scale = 1;     // screen units per canvas unit
-  float screenH = 0;
-  bool stacked = false;  // inside the per-canvas window rather than at a rectangle
-  int serial = 0;        // keeps ImGui ids apart for same-named objects
-};
-
-// Sets the cursor to the widget's rectangle (when positioned) and returns its screen size.
-ImVec2 Begin(const CanvasPass& pass, const Rect& canvasRect) {
-  if (pass.stacked) return {0, 0};
-  Rect s = CanvasToScreen(canvasRect, pass.scale, pass.screenH);
-  ImGui::SetCursorScreenPos({s.x, s.y});
-  return {std::max(s.w, 1.0f), std::max(s.h, 1.0f)};
+ImU32 Rgba(Color c, float dim = 1) {
+  return ImGui::ColorConvertFloat4ToU32({c.r * dim, c.g * dim, c.b * dim, c.a});
 }
 
-void FontFor(const CanvasPass& pass, int fontSize) {
-  // ImGui's built-in font is 13 px; a canvas font size is in canvas units.
-  float px = std::max(fontSize, 1) * (pass.stacked ? 1.0f : pass.scale);
-  ImGui::SetWindowFontScale(std::clamp(px / 13.0f, 0.5f, 4.0f));
-}
-
-void DrawText(const CanvasPass& pass, const Text& t, const Rect& r) {
-  ImVec2 size = Begin(pass, r);
-  FontFor(pass, t.fontSize);
-  ImGui::PushStyleColor(ImGuiCol_Text, ToImGui(t.color));
-  if (!pass.stacked && t.alignment != TextAnchor::UpperLeft) {
-    ImVec2 at = ImGui::GetCursorScreenPos();
-    ImVec2 text = ImGui::CalcTextSize(t.text.c_str(), nullptr, false, size.x);
-    Vec3 p = AlignText({at.x, at.y, size.x, size.y}, text.x, text.y, t.alignment);
-    ImGui::SetCursorScreenPos({p.x, p.y});
+// The words of `text` in lines no wider than `width` at this font and size.
+std::vector<std::string> Wrap(ImFont* font, float size, const std::string& text, float width) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t nl = text.find('\n', start);
+    std::string para = text.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    std::string line;
+    size_t i = 0;
+    while (i < para.size()) {
+      size_t sp = para.find(' ', i);
+      std::string word = para.substr(i, sp == std::string::npos ? std::string::npos : sp - i);
+      std::string tryLine = line.empty() ? word : line + " " + word;
+      if (!line.empty() && font->CalcTextSizeA(size, FLT_MAX, 0, tryLine.c_str()).x > width) {
+        lines.push_back(line);
+        line = word;
+      } else {
+        line = tryLine;
+      }
+      if (sp == std::string::npos) break;
+      i = sp + 1;
+    }
+    lines.push_back(line);
+    if (nl == std::string::npos) break;
+    start = nl + 1;
   }
-  if (!pass.stacked) ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + size.x);
-  ImGui::TextUnformatted(t.text.c_str());
-  if (!pass.stacked) ImGui::PopTextWrapPos();
-  ImGui::PopStyleColor();
+  return lines;
 }
 
-void DrawButton(const CanvasPass& pass, Button& b, const Rect& r) {
-  const Text* label = b.gameObject().GetComponentInChildren<Text>();
-  std::string text = label && !label->text.empty() ? label->text : b.gameObject().name();
-  ImVec2 size = Begin(pass, r);
-  FontFor(pass, label ? label->fontSize : 14);
-  ImGui::BeginDisabled(!b.interactable);
-  // Queued like any input, so the click happens at the next frame start (and is recorded).
-  if (ImGui::Button((text + "##" + std::to_string(pass.serial)).c_str(), size))
-    b.world().Get<Input>().Click(ObjectPath(b.gameObject()));
-  ImGui::EndDisabled();
-}
+}  // namespace
 
-void DrawSlider(const CanvasPass& pass, Slider& s, const Rect& r) {
-  ImVec2 size = Begin(pass, r);
-  // A slider has no font of its own: its value fits the bar's height.
-  FontFor(pass, pass.stacked ? 14 : std::max(14, int(r.h * 0.6f)));
-  if (!pass.stacked) ImGui::SetNextItemWidth(size.x);
-  float v = s.value();
-  ImGui::BeginDisabled(!s.interactable);
-  std::string id = "##" + s.gameObject().name() + std::to_string(pass.serial);
-  if (ImGui::SliderFloat(id.c_str(), &v, s.minValue(), s.maxValue(), s.wholeNumbers ? "%.0f" : "%.2f"))
-    s.SetValue(v);
-  ImGui::EndDisabled();
-}
+// Draws one frame of the UI into ImGui's background list.
+struct Painter {
+  UiDrawer& d;
+  ImDrawList* dl;
+  float ppu;      // pixels per UI unit
+  float screenH;  // pixels
 
-void DrawImage(const CanvasPass& pass, const Image& img, const Rect& r) {
-  ImVec2 size = Begin(pass, r);
-  if (pass.stacked) size = {200, 16};
-  if (img.type == ImageType::Filled) {
-    ImGui::PushStyleColor(ImGuiCol_PlotHistogram, ToImGui(img.color));
-    ImGui::ProgressBar(img.fillAmount(), size, "");
-    ImGui::PopStyleColor();
-    return;
+  ImVec2 Min(const Rect& r) const { return {r.x * ppu, screenH - (r.y + r.h) * ppu}; }
+  ImVec2 Max(const Rect& r) const { return {(r.x + r.w) * ppu, screenH - r.y * ppu}; }
+  ImVec2 Point(Vec3 p) const { return {p.x * ppu, screenH - p.y * ppu}; }
+
+  ImFont* FontFor(float px, bool bold) const {
+    if (bold && d.bold_) return d.bold_;
+    for (int i = 0; i < 3; ++i)
+      if (d.fonts_[i] && kFontSizes[i] >= px) return d.fonts_[i];
+    return d.fonts_[2] ? d.fonts_[2] : ImGui::GetFont();
   }
-  ImVec2 p = ImGui::GetCursorScreenPos();
-  ImGui::GetWindowDrawList()->AddRectFilled(p, {p.x + size.x, p.y + size.y},
-                                            ImGui::ColorConvertFloat4ToU32(ToImGui(img.color)));
-  ImGui::Dummy(size);
-}
 
-// The object's own widgets, then its children's. A button's label text and a slider's parts
-// are drawn by the button or slider itself. An element is positioned when it or an ancestor
-// below the canvas has a RectTransform; the others are stacked in the canvas's window.
-void DrawTree(CanvasPass& pass, SceneObject& o, const Rect& parent, bool parentPositioned, bool underButton,
-              bool positionedPass) {
-  if (!o.activeInHierarchy()) return;
-  const RectTransform* rt = o.GetComponent<RectTransform>();
-  Rect r = rt ? ResolveRect(parent, *rt) : parent;
-  bool positioned = parentPositioned || rt != nullptr;
-  pass.stacked = !positioned;
-  ++pass.serial;
-  auto* button = o.GetComponent<Button>();
-  auto* slider = o.GetComponent<Slider>();
-  if (positionedPass == positioned) {
-    if (button && button->enabled()) {
-      DrawButton(pass, *button, r);
-    } else if (slider && slider->enabled()) {
-      DrawSlider(pass, *slider, r);
-    } else {
-      if (auto* img = o.GetComponent<Image>(); img && img->enabled()) DrawImage(pass, *img, r);
-      if (auto* t = o.GetComponent<Text>(); t && t->enabled() && !underButton) DrawText(pass, *t, r);
+  void Image(const recess::Image& img, const Rect& r, float dim, bool isButton) {
+    ImVec2 a = Min(r), b = Max(r);
+    float fill = img.type == ImageType::Filled ? img.fillAmount() : 1.0f;
+    const UiDrawer::Texture* tex = img.sprite.empty() ? nullptr : &d.Sprite(img.sprite);
+    if (tex && tex->id) {
+      if (img.preserveAspect && tex->w > 0 && tex->h > 0) {
+        float aspect = float(tex->w) / float(tex->h), w = b.x - a.x, h = b.y - a.y;
+        if (w / h > aspect) {
+          float nw = h * aspect;
+          a.x += (w - nw) / 2;
+          b.x = a.x + nw;
+        } else {
+          float nh = w / aspect;
+          a.y += (h - nh) / 2;
+          b.y = a.y + nh;
+        }
+      }
+      if (isButton) dl->AddImage((ImTextureID)(intptr_t)tex->id, {a.x, a.y + 4}, {b.x, b.y + 4}, {0, 0}, {1, 1},
+                                 Rgba(img.color, 0.55f * dim));
+      b.x = a.x + (b.x - a.x) * fill;
+      dl->AddImage((ImTextureID)(intptr_t)tex->id, a, b, {0, 0}, {fill, 1}, Rgba(img.color, dim));
+      return;
+    }
+    float rounding = std::min(12.0f * ppu, std::min(b.x - a.x, b.y - a.y) * 0.25f);
+    if (img.type == ImageType::Filled) {
+      // A bar: its whole length dark, the filled part in its colour.
+      Color track{img.color.r * 0.25f, img.color.g * 0.25f, img.color.b * 0.25f, 0.6f};
+      dl->AddRectFilled(a, b, Rgba(track), rounding);
+      if (fill > 0) dl->AddRectFilled(a, {a.x + (b.x - a.x) * fill, b.y}, Rgba(img.color, dim), rounding);
+      return;
+    }
+    if (isButton) dl->AddRectFilled({a.x, a.y + 4}, {b.x, b.y + 4}, Rgba(img.color, 0.5f * dim), rounding);
+    dl->AddRectFilled(a, b, Rgba(img.color, dim), rounding);
+  }
+
+  void Slider(const recess::Slider& s, const recess::Image* fillImage, const Rect& r, float dim) {
+    ImVec2 a = Min(r), b = Max(r);
+    float h = b.y - a.y, t = s.maxValue() > s.minValue() ? (s.value() - s.minValue()) / (s.maxValue() - s.minValue()) : 0;
+    t = std::clamp(t, 0.0f, 1.0f);
+    Color fill = fillImage ? fillImage->color : Color{0.3f, 0.65f, 1, 1};
+    float rounding = h / 2;
+    dl->AddRectFilled(a, b, IM_COL32(20, 24, 36, 170), rounding);
+    if (t > 0) dl->AddRectFilled(a, {a.x + (b.x - a.x) * t, b.y}, Rgba(fill, dim), rounding);
+    dl->AddRect(a, b, IM_COL32(255, 255, 255, 90), rounding, 0, 1.5f);
+    if (s.interactable) {
+      ImVec2 knob{a.x + (b.x - a.x) * t, (a.y + b.y) / 2};
+      dl->AddCircleFilled(knob, h * 0.75f, IM_COL32(245, 245, 250, 255));
+      dl->AddCircle(knob, h * 0.75f, IM_COL32(0, 0, 0, 90), 0, 2);
     }
   }
-  if (slider) return;
-  for (SceneObject* child : o.children())
-    DrawTree(pass, *child, r, positioned, underButton || button != nullptr, positionedPass);
-}
 
-bool HasPositioned(const SceneObject& o) {
-  if (!o.activeInHierarchy()) return false;
-  if (o.GetComponent<RectTransform>()) return true;
-  return std::any_of(o.children().begin(), o.children().end(), [](SceneObject* c) { return HasPositioned(*c); });
-}
-
-bool HasStacked(const SceneObject& o) {
-  if (!o.activeInHierarchy() || o.GetComponent<RectTransform>()) return false;
-  if (o.GetComponent<Text>() || o.GetComponent<Button>() || o.GetComponent<Slider>() || o.GetComponent<Image>())
-    return true;
-  return std::any_of(o.children().begin(), o.children().end(), [](SceneObject* c) { return HasStacked(*c); });
-}
-
-void DrawCanvas(const Canvas& canvas, int index, bool& overUi) {
-  const ImGuiIO& io = ImGui::GetIO();
-  CanvasPass pass;
-  pass.scale = CanvasScale(canvas.referenceResolution, io.DisplaySize.x, io.DisplaySize.y);
-  pass.screenH = io.DisplaySize.y;
-  Rect full{0, 0, io.DisplaySize.x / pass.scale, io.DisplaySize.y / pass.scale};
-  SceneObject& root = canvas.gameObject();
-  std::string id = "##canvas" + std::to_string(index);
-
-  if (HasPositioned(root)) {
-    ImGui::SetNextWindowPos({0, 0});
-    ImGui::SetNextWindowSize(io.DisplaySize);
-    ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
-                             ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                             ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav;
-    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
-    ImGui::Begin((root.name() + id).c_str(), nullptr, flags);
-    for (SceneObject* child : root.children()) DrawTree(pass, *child, full, false, false, true);
-    ImGui::End();
-    ImGui::PopStyleVar();
+  void Text(const recess::Text& t, const Rect& r, float unit, float dim) {
+    if (t.text.empty()) return;
+    ImVec2 a = Min(r), b = Max(r);
+    float boxW = std::max(b.x - a.x, 1.0f), boxH = std::max(b.y - a.y, 1.0f);
+    float px = float(std::max(t.fontSize, 1)) * unit * ppu;
+    bool bold = t.fontSize >= 32;
+    // Shrink until the wrapped text fits its rectangle: a text never spills onto its neighbours.
+    ImFont* font = FontFor(px, bold);
+    std::vector<std::string> lines;
+    float lineH = 0, widest = 0;
+    for (int tries = 0; tries < 24; ++tries) {
+      font = FontFor(px, bold);
+      lines = Wrap(font, px, t.text, boxW);
+      lineH = px * 1.15f;
+      widest = 0;
+      for (auto& l : lines) widest = std::max(widest, font->CalcTextSizeA(px, FLT_MAX, 0, l.c_str()).x);
+      if ((float(lines.size()) * lineH <= boxH * 1.1f && widest <= boxW * 1.02f) || px < 9) break;
+      px *= 0.9f;
+    }
+    float total = float(lines.size()) * lineH;
+    Vec3 at = AlignText({a.x, a.y, boxW, boxH}, widest, total, t.alignment);
+    bool centre = t.alignment == TextAnchor::UpperCenter || t.alignment == TextAnchor::MiddleCenter;
+    dl->PushClipRect({a.x - 4, a.y - 4}, {b.x + 4, b.y + 4}, true);
+    float y = at.y;
+    for (auto& l : lines) {
+      float w = font->CalcTextSizeA(px, FLT_MAX, 0, l.c_str()).x;
+      float x = centre ? a.x + (boxW - w) / 2 : a.x;
+      float shadow = std::max(1.0f, px / 18);
+      dl->AddText(font, px, {x + shadow, y + shadow}, IM_COL32(0, 0, 0, int(110 * t.color.a)), l.c_str());
+      dl->AddText(font, px, {x, y}, Rgba(t.color, dim), l.c_str());
+      y += lineH;
+    }
+    dl->PopClipRect();
   }
-  if (std::any_of(root.children().begin(), root.children().end(), [](SceneObject* c) { return HasStacked(*c); })) {
-    ImGui::SetNextWindowPos({20.0f + 30.0f * index, 60.0f + 30.0f * index}, ImGuiCond_FirstUseEver);
-    ImGui::Begin((root.name() + id + "stack").c_str(), nullptr,
-                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
-    for (SceneObject* child : root.children()) DrawTree(pass, *child, full, false, false, false);
-    overUi |= ImGui::IsWindowHovered(ImGuiHoveredFlags_RootAndChildWindows);
-    ImGui::End();
+
+  void Joystick(const recess::Joystick& j) {
+    ImVec2 c = Point(j.startPosition()), k = Point(j.knobPosition());
+    float r = j.radius * ppu;
+    dl->AddCircleFilled(c, r, IM_COL32(255, 255, 255, 40), 48);
+    dl->AddCircle(c, r, IM_COL32(255, 255, 255, 130), 48, 3);
+    dl->AddCircleFilled(k, r * 0.42f, IM_COL32(250, 250, 255, j.dragging() ? 210 : 150), 32);
+    dl->AddCircle(k, r * 0.42f, IM_COL32(0, 0, 0, 60), 32, 2);
+  }
+};
+
+UiDrawer::~UiDrawer() {
+  for (auto& [name, t] : sprites_)
+    if (t.id) glDeleteTextures(1, &t.id);
+}
+
+void UiDrawer::Init(const std::string& spriteDir) {
+  spriteDir_ = spriteDir;
+  ImGuiIO& io = ImGui::GetIO();
+  std::string regular = std::string(kFontDir) + "DejaVuSans.ttf", boldPath = std::string(kFontDir) + "DejaVuSans-Bold.ttf";
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(regular, ec)) {
+    ImFontConfig cfg;
+    cfg.OversampleH = 2;
+    for (int i = 0; i < 3; ++i) fonts_[i] = io.Fonts->AddFontFromFileTTF(regular.c_str(), kFontSizes[i], &cfg);
+    if (std::filesystem::is_regular_file(boldPath, ec)) bold_ = io.Fonts->AddFontFromFileTTF(boldPath.c_str(), 72, &cfg);
+    trueType_ = fonts_[0] && fonts_[1] && fonts_[2];
+  }
+  if (!trueType_) {
+    std::fprintf(stderr, "recess: no DejaVu Sans in %s (Debian's fonts-dejavu-core); using the built-in font\n", kFontDir);
+    for (auto& f : fonts_) f = nullptr;
+    bold_ = nullptr;
+    io.Fonts->Clear();
+    io.Fonts->AddFontDefault();
   }
 }
 
-void DrawDialogue(bool& overUi) {
+const UiDrawer::Texture& UiDrawer::Sprite(const std::string& name) {
+  auto it = sprites_.find(name);
+  if (it != sprites_.end()) return it->second;
+  Texture t;
+  // Names are plain file names: a sprite cannot reach outside its folder.
+  bool plain = !name.empty() && name.find('/') == std::string::npos && name.find("..") == std::string::npos;
+  std::string path = spriteDir_ + "/" + name + ".png";
+  int channels = 0;
+  unsigned char* pixels = plain ? stbi_load(path.c_str(), &t.w, &t.h, &channels, 4) : nullptr;
+  if (pixels && t.w > 0 && t.h > 0 && t.w <= 4096 && t.h <= 4096) {
+    glGenTextures(1, &t.id);
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t.w, t.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  } else {
+    std::fprintf(stderr, "recess: sprite \"%s\" not found as %s; drawn as a plain shape\n", name.c_str(), path.c_str());
+    t = {};
+  }
+  if (pixels) stbi_image_free(pixels);
+  return sprites_.emplace(name, t).first->second;
+}
+
+namespace {
+
+// The map in the top-right corner: the followed player in the middle, markers around it.
+void DrawMinimap(Painter& p, World& world, float screenW) {
+  MapController* map = world.FindComponent<MapController>();
+  if (!map || !map->isActiveAndEnabled()) return;
+  const float size = 170 * p.ppu, margin = 20 * p.ppu;
+  ImVec2 a{screenW - margin - size, 110 * p.ppu}, b{a.x + size, a.y + size};
+  ImVec2 c{(a.x + b.x) / 2, (a.y + b.y) / 2};
+  p.dl->AddRectFilled(a, b, IM_COL32(15, 25, 20, 150), 14 * p.ppu);
+  p.dl->AddRect(a, b, IM_COL32(255, 255, 255, 120), 14 * p.ppu, 0, 2);
+  const float metres = 25 / std::max(map->zoom, 0.1f);  // from the centre to the edge
+  const float k = (size / 2 - 8 * p.ppu) / metres;
+  Vec3 centre = map->centre();
+  auto place = [&](Vec3 w) {
+    float dx = (w.x - centre.x) * k, dy = -(w.z - centre.z) * k;
+    float len = std::sqrt(dx * dx + dy * dy), edge = size / 2 - 8 * p.ppu;
+    if (len > edge) {  // beyond the map: on its rim, pointing the way
+      dx *= edge / len;
+      dy *= edge / len;
+    }
+    return ImVec2{c.x + dx, c.y + dy};
+  };
+  p.dl->PushClipRect(a, b, true);
+  auto dot = [&](Vec3 w, ImU32 col, float r) { p.dl->AddCircleFilled(place(w), r * p.ppu, col, 16); };
+  for (SceneObject* e : world.FindAllWithTag("Enemy")) dot(e->position(), IM_COL32(235, 70, 60, 255), 5);
+  for (SceneObject* h : world.FindAllWithTag("homework")) dot(h->position(), IM_COL32(255, 215, 60, 255), 5);
+  SceneObject* followed = map->followed();
+  for (MapMarker* m : map->VisibleMarkers()) {
+    if (&m->gameObject() == followed) continue;
+    dot(m->gameObject().position(), Rgba(m->color), 6);
+  }
+  if (followed) {
+    Vec3 f = followed->forward();
+    ImVec2 o = place(followed->position());
+    float r = 9 * p.ppu, fx = f.x, fy = -f.z, len = std::sqrt(fx * fx + fy * fy);
+    if (len < 1e-4f) fx = 0, fy = -1, len = 1;
+    fx /= len;
+    fy /= len;
+    p.dl->AddTriangleFilled({o.x + fx * r * 1.4f, o.y + fy * r * 1.4f}, {o.x - fx * r - fy * r * 0.8f, o.y - fy * r + fx * r * 0.8f},
+                            {o.x - fx * r + fy * r * 0.8f, o.y - fy * r - fx * r * 0.8f}, IM_COL32(60, 160, 255, 255));
+  }
+  p.dl->PopClipRect();
+}
+
+void DrawDialogue(Painter& p, float screenW) {
   DialogueManager* manager = DialogueManager::ins.get().get();
   Conversation* talk = manager ? manager->current() : nullptr;
   if (!talk || !talk->isRunning() || !talk->currentLine()) return;
-  const ImGuiIO& io = ImGui::GetIO();
-  float w = std::min(io.DisplaySize.x * 0.8f, 900.0f);
-  ImGui::SetNextWindowPos({(io.DisplaySize.x - w) / 2, io.DisplaySize.y - 150});
-  ImGui::SetNextWindowSize({w, 110});
-  ImGui::Begin("##dialogue", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
-  ImGui::SetWindowFontScale(1.5f);
-  std::string line = talk->speaker().empty() ? talk->text() : talk->speaker() + ": " + talk->text();
-  ImGui::PushTextWrapPos(0);
-  ImGui::TextUnformatted(line.c_str());
-  ImGui::PopTextWrapPos();
-  bool hovered = ImGui::IsWindowHovered();
-  overUi |= hovered;
-  if (hovered && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) talk->Advance();
-  ImGui::End();
+  float w = std::min(screenW * 0.8f, 900 * p.ppu), h = 130 * p.ppu;
+  Rect box{(screenW / p.ppu - w / p.ppu) / 2, 20, w / p.ppu, h / p.ppu};
+  p.dl->AddRectFilled(p.Min(box), p.Max(box), IM_COL32(15, 18, 30, 225), 16 * p.ppu);
+  p.dl->AddRect(p.Min(box), p.Max(box), IM_COL32(255, 255, 255, 90), 16 * p.ppu, 0, 2);
+  recess::Text speaker;
+  speaker.text = talk->speaker();
+  speaker.fontSize = 24;
+  speaker.color = {1, 0.82f, 0.3f, 1};
+  recess::Text line;
+  line.text = talk->text();
+  line.fontSize = 24;
+  line.color = Color::White();
+  recess::Text hint;
+  hint.text = "tap to go on";
+  hint.fontSize = 15;
+  hint.color = {1, 1, 1, 0.6f};
+  p.Text(speaker, {box.x + 24, box.y + box.h - 44, box.w - 48, 32}, 1, 1);
+  p.Text(line, {box.x + 24, box.y + 26, box.w - 48, box.h - 72}, 1, 1);
+  hint.alignment = TextAnchor::UpperLeft;
+  p.Text(hint, {box.x + box.w - 130, box.y + 6, 120, 20}, 1, 1);
+}
+
+const Button* OwningButton(const SceneObject& o) {
+  for (const SceneObject* s = &o; s; s = s->parent())
+    if (auto* b = s->GetComponent<Button>()) return b;
+  return nullptr;
 }
 
 }  // namespace
 
 void UiDrawer::Draw(World& world) {
-  std::vector<Canvas*> canvases;
-  for (Canvas* c : world.FindComponents<Canvas>()) {
-    if (!c->isActiveAndEnabled()) continue;
-    const SceneObject* parent = c->gameObject().parent();
-    // A canvas inside another is drawn as part of the outer one.
-    if (parent && parent->GetComponentInParent<Canvas>()) continue;
-    canvases.push_back(c);
+  const ImGuiIO& io = ImGui::GetIO();
+  UiModel& model = world.Get<UiModel>();
+  model.Build();
+  Painter p{*this, ImGui::GetBackgroundDrawList(), CanvasScale(kUiReference, io.DisplaySize.x, io.DisplaySize.y),
+            io.DisplaySize.y};
+  for (const UiElement& e : model.elements()) {
+    const SceneObject& o = *e.object;
+    float dim = 1;
+    if (const Button* b = e.underButton || o.GetComponent<Button>() ? OwningButton(o) : nullptr; b && !b->interactable)
+      dim = 0.5f;
+    auto* slider = o.GetComponent<recess::Slider>();
+    auto* image = o.GetComponent<recess::Image>();
+    if (slider && slider->enabled()) {
+      p.Slider(*slider, image && image->enabled() ? image : nullptr, e.rect, dim);
+    } else if (image && image->enabled()) {
+      p.Image(*image, e.rect, dim, o.GetComponent<Button>() != nullptr);
+    } else if (auto* raw = o.GetComponent<RawImage>(); raw && raw->enabled()) {
+      p.dl->AddRectFilled(p.Min(e.rect), p.Max(e.rect), Rgba(raw->color, dim));
+    }
+    if (auto* t = o.GetComponent<recess::Text>(); t && t->enabled()) p.Text(*t, e.rect, e.unit, dim);
+    if (auto* j = o.GetComponent<recess::Joystick>(); j && j->isActiveAndEnabled()) p.Joystick(*j);
   }
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-  bool over = false;
-  int index = 0;
-  for (const Canvas* c : canvases) DrawCanvas(*c, index++, over);
-  DrawDialogue(over);
-  over |= ImGui::IsAnyItemHovered() || ImGui::IsAnyItemActive();
-  overUi_ = over;
+  DrawMinimap(p, world, io.DisplaySize.x);
+  DrawDialogue(p, io.DisplaySize.x);
 }
 
 }  // namespace recess::window

@@ -1,7 +1,16 @@
 #pragma once
-// The game's canvases and the dialogue line through Dear ImGui. Call between ImGui::NewFrame
-// and ImGui::Render. Widgets act on the game only through Button::Click, Slider::SetValue and
-// Conversation::Advance.
+// The game's UI drawn from the UI model (platform/ui/layout.h) through Dear ImGui's draw
+// lists: panels, sprites, texts in DejaVu Sans, bars, sliders, the on-screen joystick, the
+// minimap and the conversation line. Nothing here reacts to input: presses reach the game
+// as pointer input and the UI model decides what they hit, as in a headless run.
+//
+// Call Init once after the ImGui context exists and before its first frame; Draw between
+// ImGui::NewFrame and ImGui::Render.
+
+#include <map>
+#include <string>
+
+struct ImFont;
 
 namespace recess {
 class World;
@@ -11,14 +20,31 @@ namespace recess::window {
 
 class UiDrawer {
  public:
+  UiDrawer() = default;
+  ~UiDrawer();
+  UiDrawer(const UiDrawer&) = delete;
+  UiDrawer& operator=(const UiDrawer&) = delete;
+
+  /// Loads the fonts (DejaVu Sans, else ImGui's own) and remembers where sprites live.
+  void Init(const std::string& spriteDir);
   void Draw(World& world);
-  /// The pointer is over a widget or a UI window (or dragging one): keep it from the game.
-  /// ImGui's own WantCaptureMouse is not used because the full-screen canvas layer would
-  /// swallow every click.
-  bool pointerOverUi() const { return overUi_; }
+  /// Whether the TrueType font was found.
+  bool trueType() const { return trueType_; }
+
+  struct Texture {
+    unsigned id = 0;
+    int w = 0, h = 0;
+  };
+  /// The sprite of that name (spriteDir/NAME.png), loaded on first use; id 0 when missing.
+  const Texture& Sprite(const std::string& name);
 
  private:
-  bool overUi_ = false;
+  std::string spriteDir_;
+  std::map<std::string, Texture> sprites_;
+  ImFont* fonts_[3] = {};
+  ImFont* bold_ = nullptr;
+  bool trueType_ = false;
+  friend struct Painter;
 };
 
 }  // namespace recess::window

@@ -5,6 +5,7 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
 #include <imgui.h>
+#include <stb_image.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,11 +22,13 @@
 #include "app/window/audio_out.h"
 #include "app/window/draw_scene.h"
 #include "app/window/draw_ui.h"
+#include "app/window/event_script.h"
 #include "app/window/input_feed.h"
 #include "app/window/key_names.h"
 #include "platform/audio/audio.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/ui/layout.h"
 
 namespace recess::window {
 
@@ -83,6 +87,18 @@ struct Platform {
   }
 };
 
+void SetIcon(SDL_Window* window, const std::string& png) {
+  int w = 0, h = 0, channels = 0;
+  unsigned char* pixels = stbi_load(png.c_str(), &w, &h, &channels, 4);
+  if (!pixels) return;  // a window without an icon still works
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+  stbi_image_free(pixels);
+}
+
 bool OpenPlatform(Platform& p, const WindowOptions& o) {
   // Touches are handled as touches; a mouse must not also pose as a finger.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -101,6 +117,7 @@ bool OpenPlatform(Platform& p, const WindowOptions& o) {
     std::fprintf(stderr, "recess: cannot open a window: %s\n", SDL_GetError());
     return false;
   }
+  SetIcon(p.window, o.contentDir + "/sprites/app_icon.png");
   p.gl = SDL_GL_CreateContext(p.window);
   if (!p.gl) {
     std::fprintf(stderr, "recess: no OpenGL ES 3 context: %s\n", SDL_GetError());
@@ -143,7 +160,7 @@ struct EventPump {
   }
 
   // Returns false when the window should close.
-  bool Pump(bool overUi) {
+  bool Pump() {
     bool keepGoing = true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -170,7 +187,7 @@ struct EventPump {
         // events below count it once.
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
-            feed.PointerDown(map.FromWindow(float(e.button.x), float(e.button.y)), overUi);
+            feed.PointerDown(map.FromWindow(float(e.button.x), float(e.button.y)));
           break;
         case SDL_MOUSEBUTTONUP:
           if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
@@ -178,14 +195,14 @@ struct EventPump {
           break;
         case SDL_MOUSEMOTION:
           if (e.motion.which != SDL_TOUCH_MOUSEID)
-            feed.PointerMove(map.FromWindow(float(e.motion.x), float(e.motion.y)), overUi);
+            feed.PointerMove(map.FromWindow(float(e.motion.x), float(e.motion.y)));
           break;
         case SDL_FINGERDOWN:
-          feed.PointerDown(map.FromTouch(e.tfinger.x, e.tfinger.y), overUi, fingers.Down(e.tfinger.fingerId));
+          feed.PointerDown(map.FromTouch(e.tfinger.x, e.tfinger.y), fingers.Down(e.tfinger.fingerId));
           break;
         case SDL_FINGERMOTION:
           if (int id = fingers.Find(e.tfinger.fingerId); id >= 0)
-            feed.PointerMove(map.FromTouch(e.tfinger.x, e.tfinger.y), overUi, id);
+            feed.PointerMove(map.FromTouch(e.tfinger.x, e.tfinger.y), id);
           break;
         case SDL_FINGERUP:
           if (int id = fingers.Up(e.tfinger.fingerId); id >= 0)
@@ -250,7 +267,22 @@ int RunWindow(World& world, const WindowOptions& o) {
     ~Close() { s.open = false; }
   } close{*shared};
 
+  std::vector<WindowEvent> injected;
+  size_t nextInjected = 0;
+  if (!o.windowEvents.empty()) {
+    std::ifstream in(o.windowEvents);
+    std::string text((std::istreambuf_iterator<char>(in)), {}), why;
+    if (!in.good() && !in.eof()) why = o.windowEvents + ": cannot read";
+    injected = ParseWindowEvents(text, o.windowEvents, why);
+    if (!why.empty()) {
+      std::fprintf(stderr, "recess: %s\n", why.c_str());
+      return 1;
+    }
+  }
+
   UiDrawer ui;
+  ui.Init(o.contentDir + "/sprites");
+  world.Get<UiModel>();  // presses land on what the UI model says lies under them
   Input& input = world.Get<Input>();
   InputFeed feed(input);
   PointerMapper map;
@@ -267,7 +299,8 @@ int RunWindow(World& world, const WindowOptions& o) {
       shownH = map.drawH;
       input.SetScreenSize(shownW, shownH);
     }
-    if (!pump.Pump(ui.pointerOverUi())) break;
+    PushWindowEvents(injected, nextInjected, uint64_t(frame) + 1, SDL_GetWindowID(platform.window));
+    if (!pump.Pump()) break;
 
     // Fixed frames of game time, as many as the wall clock asks for (a few at most).
     for (int due = pacer.FramesDue(); due > 0 && (o.frames < 0 || frame < o.frames); --due) {

@@ -19,6 +19,8 @@ struct WindowOptions {
   /// Show frames as fast as they are made instead of at the display's pace (screenshots).
   bool unpaced = false;
   FrameStats* stats = nullptr;  ///< `--frame-stats`
+  std::string contentDir;       ///< sprites/ and the window icon come from here
+  std::string windowEvents;     ///< `--window-events`: SDL events to push (tests of the input path)
   int width = 1280, height = 720;
   std::string title = "recess";
 };

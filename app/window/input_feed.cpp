@@ -73,13 +73,12 @@ void InputFeed::Background(bool inBackground) {
   input_.SetBackground(inBackground);
 }
 
-void InputFeed::PointerDown(Vec3 p, bool overUi, int finger) {
-  if (overUi) return;
+void InputFeed::PointerDown(Vec3 p, int finger) {
   held_.insert(finger);
   input_.SetPointer(p, true, finger);
 }
 
-void InputFeed::PointerMove(Vec3 p, bool /*overUi*/, int finger) {
+void InputFeed::PointerMove(Vec3 p, int finger) {
   // Only drags matter to the game; hovering would fill a recording with nothing.
   if (pointerHeld(finger)) input_.SetPointer(p, true, finger);
 }

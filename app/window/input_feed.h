@@ -37,8 +37,8 @@ class FingerIds {
   std::map<int64_t, int> ids_;
 };
 
-/// A press that starts over the UI belongs to the UI until it ends; one that starts in the
-/// game keeps reaching the game while it is dragged over the UI, so its release is never lost.
+/// Keys pressed once however many keyboard keys share a name, and fingers with their drags
+/// (hovering is not input). Which widget a press lands on is the UI model's business.
 class InputFeed {
  public:
   explicit InputFeed(Input& input) : input_(input) {}
@@ -51,8 +51,8 @@ class InputFeed {
   /// The application went to the background (a phone's home button) or came back.
   void Background(bool inBackground);
 
-  void PointerDown(Vec3 p, bool overUi, int finger = 0);
-  void PointerMove(Vec3 p, bool overUi, int finger = 0);
+  void PointerDown(Vec3 p, int finger = 0);
+  void PointerMove(Vec3 p, int finger = 0);
   void PointerUp(Vec3 p, int finger = 0);
   bool pointerHeld(int finger = 0) const { return held_.count(finger) > 0; }
 

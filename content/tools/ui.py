@@ -8,9 +8,13 @@ def button(name, label, actions, x=0, y=0, w=220, h=60, active=None, extra=()):
                       comp("Button", onClick=actions)] + list(extra),
                [obj("Label", [rect(0, 0, w, h), text(label, 26)])], active=active)
 
+# A window: the game behind it dimmed and out of reach (the backdrop takes every press that
+# misses the window's own buttons), then the panel, its title and its contents.
 def window(name, title, children, active=False):
-    return obj(name, [rect(0, 0, 700, 460), comp("Image", color=[0.1, 0.1, 0.15, 0.92])],
-               [obj("Title", [rect(0, 170, 600, 60), text(title, 40)])] + children, active=active)
+    return obj(name, [rect(0, 0, 700, 460)],
+               [obj("Backdrop", [rect(0, 0, 4000, 4000), comp("Image", color=[0, 0, 0, 0.45])]),
+                obj("Panel", [rect(0, 0, 700, 460), comp("Image", color=[0.1, 0.1, 0.15, 0.94])]),
+                obj("Title", [rect(0, 170, 600, 60), text(title, 40)])] + children, active=active)
 
 click = call(R, "PlaySound")
 GP = "GamePlayPanel"
@@ -32,7 +36,8 @@ main_menu = obj("MainMenu", [rect(0, 0, 1280, 720)], [
 
 level_selection = obj("LevelSelection", [rect(0, 0, 1280, 720)], [
     obj("Title", [rect(0, 280, 800, 80), text("Choose a level", 44)]),
-    obj("Grid", [rect(0, 0, 1000, 400)]),
+    # The level buttons, laid out in rows of as many as fit, in level order.
+    obj("Grid", [rect(0, -20, 1000, 480), comp("GridLayout", cellSize=[150, 150, 0], spacing=[24, 24, 0])]),
     button("BackButton", "Back", [click, show("LevelSelection", False), show("MainMenu", True)], -500, -300, 160, 60),
 ], active=False)
 
@@ -44,11 +49,14 @@ to_menu = [show(GP, False), show("LevelSelection", False), show("MainMenu", True
 to_levels = [show(GP, False), show("MainMenu", False), show("LevelSelection", True), show("TopCanvas", True)]
 
 hud = obj("HUD", [rect(0, 300, 1280, 120)], [
-    obj("Health", [rect(-450, 20, 300, 24), comp("Slider", interactable=False, value=1)]),
-    obj("Stamina", [rect(-450, -20, 300, 24), comp("Slider", interactable=False, value=1)]),
+    # The bars' own colours fill them; they show no numbers.
+    obj("Health", [rect(-440, 22, 320, 22), comp("Slider", interactable=False, value=1),
+                   comp("Image", color=[0.35, 0.85, 0.35, 1])]),
+    obj("Stamina", [rect(-440, -12, 320, 16), comp("Slider", interactable=False, value=1),
+                    comp("Image", color=[1, 0.8, 0.25, 1])]),
     obj("Time", [rect(0, 0, 200, 60), comp("Image", color=[0, 0, 0, 0.5])],
         [obj("Text", [rect(0, 0, 200, 60), text("00:00", 36)])], active=False),
-    obj("Score", [rect(450, 0, 200, 60), text("", 30)]),
+    obj("Score", [rect(0, -60, 300, 44), text("", 28)]),
 ], active=False)
 
 controls = obj("Controls", [rect(0, 0, 1280, 720)], [
@@ -62,7 +70,7 @@ controls = obj("Controls", [rect(0, 0, 1280, 720)], [
 ], active=False)
 
 main_win = obj("Main", [rect(0, 0, 1280, 720)], [
-    button("PauseButton", "II", [call(R, "Pause")], 580, 300, 80, 80),
+    button("PauseButton", "II", [call(R, "Pause")], 590, 310, 72, 72),
 ], active=False)
 
 instructions = window("Instructions", "Mission", [
@@ -117,9 +125,12 @@ gameplay = obj(GP, [rect(0, 0, 1280, 720)], [
     obj("Tutorial", [rect(0, 0, 600, 100), text("Drag the stick to walk.", 24)], active=False),
 ], active=False)
 
+# Cash and diamonds, each a number beside its icon, left of the pause button's corner.
 top = obj("TopCanvas", [rect(0, 320, 1280, 80)], [
-    obj("Cash", [rect(400, 0, 200, 50), text("0", 30, [1, 0.85, 0.2, 1])]),
-    obj("Diamonds", [rect(580, 0, 160, 50), text("0", 30, [0.5, 0.9, 1, 1])]),
+    obj("CashIcon", [rect(250, 0, 36, 36), comp("Image", sprite="coin", preserveAspect=True)]),
+    obj("Cash", [rect(335, 0, 120, 44), text("0", 28, [1, 0.85, 0.2, 1], "MiddleLeft")]),
+    obj("DiamondsIcon", [rect(410, 0, 34, 34), comp("Image", sprite="diamond", preserveAspect=True)]),
+    obj("Diamonds", [rect(480, 0, 90, 44), text("0", 28, [0.5, 0.9, 1, 1], "MiddleLeft")]),
 ])
 
 W = lambda p: GP + "/" + p
@@ -183,16 +194,18 @@ root = obj("MainParent", [
 
 write(CONTENT + "/prefabs/MainParent.json", {"template": "MainParent", "root": root})
 
-star = lambda i: obj("Star%d" % i, [rect(-40 + 40 * i, -40, 32, 32), comp("Image", sprite="star")], active=False)
+# A tile with its number on top, the lock (or the stars earned) below, and the marker of the
+# level to play next above it.
+star = lambda i: obj("Star%d" % i, [rect(-38 + 38 * i, -42, 34, 34), comp("Image", sprite="star")], active=False)
 button_root = obj("LevelButton", [
-    rect(0, 0, 160, 160), comp("Image", sprite="level_tile", color=[0.95, 0.75, 0.3, 1]),
+    rect(0, 0, 150, 150), comp("Image", sprite="level_tile", color=[0.95, 0.7, 0.25, 1]),
     comp("Button", onClick=[call(".", "Play")]),
     comp("LevelsClick", btn=".", LevelNo="Caption", Stars=["Star0", "Star1", "Star2"], CurrentLevel="Marker",
          LockIcon="Lock"),
 ], [
-    obj("Caption", [rect(0, 20, 150, 50), comp("Text", enabled=False, text="", fontSize=28)]),
+    obj("Caption", [rect(0, 30, 140, 56), text("", 30)]),
     star(0), star(1), star(2),
-    obj("Marker", [rect(0, 70, 60, 30), comp("Image", sprite="arrow_down")], active=False),
-    obj("Lock", [rect(0, 0, 60, 60), comp("Image", sprite="lock")]),
+    obj("Marker", [rect(0, 100, 44, 44), comp("Image", sprite="arrow_down")], active=False),
+    obj("Lock", [rect(0, -34, 52, 52), comp("Image", sprite="lock")]),
 ])
 write(CONTENT + "/prefabs/LevelButton.json", {"template": "LevelButton", "root": button_root})

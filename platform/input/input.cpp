@@ -77,6 +77,12 @@ bool Input::Claimed(int finger) const {
   return false;
 }
 
+bool Input::freePointerDown() const {
+  for (const Pointer& p : pointers_)
+    if (p.down && !Claimed(p.finger)) return true;
+  return false;
+}
+
 void Input::FrameStart() {
   for (auto& [_, k] : keys_) k.down = k.up = false;
   // A claim ends with the frame that lifted its finger.

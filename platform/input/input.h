@@ -98,6 +98,8 @@ class Input : public Subsystem {
   /// pointer users (the joystick) leave it alone. Set by the UI event system.
   void Claim(int finger);
   bool Claimed(int finger) const;
+  /// Some finger went down this frame that no UI element took (a tap on the game itself).
+  bool freePointerDown() const;
 
   void FrameStart() override;
 

@@ -74,7 +74,7 @@ void Conversation::Update() {
   // The tap that opened the conversation (a button press) reaches Input in the frame after
   // it or in the same one; it must not also skip the first line.
   bool fresh = std::exchange(firstUpdate_, false);
-  bool tapped = advanceOnTap && !fresh && (in.pointerDown() || in.GetKeyDown("space"));
+  bool tapped = advanceOnTap && !fresh && (in.freePointerDown() || in.GetKeyDown("space"));
   if (tapped || (lineTime > 0 && Now() - lineStart_ >= lineTime - 1e-9)) Advance();
 }
 

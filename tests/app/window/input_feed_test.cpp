@@ -43,25 +43,12 @@ class WindowFeed : public testing::Test {
   InputFeed feed{input};
 };
 
-TEST_F(WindowFeed, PressOverTheUiNeverReachesTheGame) {
-  feed.PointerDown({100, 100, 0}, true);
-  world.Frame();
-  EXPECT_FALSE(input.pointerDown());
-  EXPECT_FALSE(input.pointerHeld());
-  feed.PointerMove({300, 300, 0}, false);  // dragged off the button: still the UI's press
-  feed.PointerUp({300, 300, 0});
-  world.Frame();
-  EXPECT_FALSE(input.pointerHeld());
-  EXPECT_FALSE(input.pointerUp());
-  EXPECT_FALSE(feed.pointerHeld());
-}
-
-TEST_F(WindowFeed, GamePressKeepsItsDragAndReleaseOverTheUi) {
-  feed.PointerDown({100, 100, 0}, false);
+TEST_F(WindowFeed, APressKeepsItsDragUntilItsRelease) {
+  feed.PointerDown({100, 100, 0});
   world.Frame();
   EXPECT_TRUE(input.pointerDown());
   EXPECT_TRUE(input.pointerHeld());
-  feed.PointerMove({400, 200, 0}, true);
+  feed.PointerMove({400, 200, 0});
   world.Frame();
   EXPECT_TRUE(input.pointerHeld());
   EXPECT_EQ(input.pointerPosition(), (Vec3{400, 200, 0}));
@@ -72,7 +59,7 @@ TEST_F(WindowFeed, GamePressKeepsItsDragAndReleaseOverTheUi) {
 }
 
 TEST_F(WindowFeed, HoverIsNotInput) {
-  feed.PointerMove({50, 60, 0}, false);
+  feed.PointerMove({50, 60, 0});
   world.Frame();
   EXPECT_FALSE(input.pointerHeld());
   EXPECT_TRUE(input.pointers().empty()) << "hovering is not passed on";
@@ -86,7 +73,7 @@ TEST_F(WindowFeed, KeysPressOnceAndLostFocusReleasesEverything) {
   EXPECT_TRUE(input.GetKeyDown("shift"));
   EXPECT_TRUE(input.GetKey("left"));
   feed.KeyUp("right");  // never pressed: nothing to release
-  feed.PointerDown({1, 1, 0}, false);
+  feed.PointerDown({1, 1, 0});
   world.Frame();
   EXPECT_TRUE(input.GetKey("left"));
   EXPECT_TRUE(input.pointerHeld());
@@ -109,15 +96,15 @@ TEST_F(WindowFeed, KeysPressOnceAndLostFocusReleasesEverything) {
 }
 
 TEST_F(WindowFeed, TwoFingersAreHeldApart) {
-  feed.PointerDown({100, 100, 0}, false, 1);
-  feed.PointerDown({1100, 100, 0}, false, 2);
+  feed.PointerDown({100, 100, 0}, 1);
+  feed.PointerDown({1100, 100, 0}, 2);
   world.Frame();
   ASSERT_NE(input.pointer(1), nullptr);
   ASSERT_NE(input.pointer(2), nullptr);
   EXPECT_TRUE(input.pointer(1)->down);
   EXPECT_TRUE(input.pointer(2)->down);
   feed.PointerUp({1100, 100, 0}, 2);
-  feed.PointerMove({150, 100, 0}, false, 1);
+  feed.PointerMove({150, 100, 0}, 1);
   world.Frame();
   EXPECT_TRUE(input.pointer(1)->held);
   EXPECT_EQ(input.pointer(1)->position, (Vec3{150, 100, 0}));

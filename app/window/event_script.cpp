@@ -1,0 +1,90 @@
+#include "app/window/event_script.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <sstream>
+
+namespace recess::window {
+
+std::vector<WindowEvent> ParseWindowEvents(const std::string& text, const std::string& file, std::string& error) {
+  std::vector<WindowEvent> out;
+  std::istringstream in(text);
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream w(line);
+    WindowEvent e;
+    std::string kind;
+    if (!(w >> e.frame)) {
+      if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+      error = file + ":" + std::to_string(n) + ": expected a frame number";
+      return {};
+    }
+    w >> kind;
+    bool ok = false;
+    if (kind == "mouse") {
+      e.kind = WindowEvent::Kind::Mouse;
+      ok = static_cast<bool>(w >> e.x >> e.y >> e.state);
+    } else if (kind == "finger") {
+      e.kind = WindowEvent::Kind::Finger;
+      ok = static_cast<bool>(w >> e.finger >> e.x >> e.y >> e.state);
+    } else if (kind == "key") {
+      e.kind = WindowEvent::Kind::Key;
+      ok = static_cast<bool>(w >> e.key >> e.state) && SDL_GetKeyFromName(e.key.c_str()) != SDLK_UNKNOWN;
+    }
+    ok = ok && (e.state == "down" || e.state == "up" || (e.state == "move" && kind != "key"));
+    if (!ok) {
+      error = file + ":" + std::to_string(n) + ": expected FRAME mouse X Y down|up|move, FRAME finger ID X Y " +
+              "down|up|move or FRAME key NAME down|up";
+      return {};
+    }
+    out.push_back(e);
+  }
+  std::stable_sort(out.begin(), out.end(), [](const WindowEvent& a, const WindowEvent& b) { return a.frame < b.frame; });
+  return out;
+}
+
+void PushWindowEvents(const std::vector<WindowEvent>& events, size_t& next, uint64_t frame, uint32_t windowId) {
+  for (; next < events.size() && events[next].frame <= frame; ++next) {
+    const WindowEvent& w = events[next];
+    SDL_Event e{};
+    switch (w.kind) {
+      case WindowEvent::Kind::Mouse:
+        if (w.state == "move") {
+          e.type = SDL_MOUSEMOTION;
+          e.motion.windowID = windowId;
+          e.motion.x = int(w.x);
+          e.motion.y = int(w.y);
+        } else {
+          e.type = w.state == "down" ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+          e.button.windowID = windowId;
+          e.button.button = SDL_BUTTON_LEFT;
+          e.button.state = w.state == "down" ? SDL_PRESSED : SDL_RELEASED;
+          e.button.x = int(w.x);
+          e.button.y = int(w.y);
+        }
+        break;
+      case WindowEvent::Kind::Finger:
+        e.type = w.state == "down" ? SDL_FINGERDOWN : w.state == "up" ? SDL_FINGERUP : SDL_FINGERMOTION;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = w.finger;
+        e.tfinger.x = w.x;
+        e.tfinger.y = w.y;
+        e.tfinger.pressure = 1;
+        break;
+      case WindowEvent::Kind::Key:
+        e.type = w.state == "down" ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.windowID = windowId;
+        e.key.state = w.state == "down" ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = SDL_GetKeyFromName(w.key.c_str());
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+        break;
+    }
+    SDL_PushEvent(&e);
+  }
+}
+
+}  // namespace recess::window

@@ -1,0 +1,33 @@
+#pragma once
+// Window events from a file, for tests of the window's own input path (`--window-events`,
+// not for players): each line becomes an SDL event pushed just before the frame it names, so
+// it travels exactly as a person's mouse, finger or key would, through SDL, the input feed,
+// the input module and the UI model.
+//
+//   12 mouse 640 320 down     left button at window pixel (640, 320), y downwards; up, move
+//   30 finger 1 0.1 0.8 down  touch finger 1 at 0..1 of the window; up, move
+//   40 key escape down        a key by its SDL name; up
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace recess::window {
+
+struct WindowEvent {
+  enum class Kind { Mouse, Finger, Key };
+  uint64_t frame = 0;
+  Kind kind = Kind::Mouse;
+  int64_t finger = 0;
+  float x = 0, y = 0;
+  std::string state;  ///< "down", "up", "move"
+  std::string key;
+};
+
+/// The events in frame order; on a malformed line, none and `error` set to "file:line: ...".
+std::vector<WindowEvent> ParseWindowEvents(const std::string& text, const std::string& file, std::string& error);
+
+/// Pushes the events of `frame` onto SDL's queue for `window`.
+void PushWindowEvents(const std::vector<WindowEvent>& events, size_t& next, uint64_t frame, uint32_t windowId);
+
+}  // namespace recess::window
