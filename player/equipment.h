@@ -3,16 +3,34 @@
 // change-weapon and stone buttons (the character package's button, extended), and a stone
 // thrower that scenes can place anywhere.
 
+#include <string>
 #include <string_view>
 
 #include "platform/core/world.h"
+#include "platform/input/input.h"
 #include "platform/packages/actions.h"
 #include "platform/packages/character.h"
 
 namespace recess {
 
+/// An on-screen button with a keyboard shortcut: the key presses the button while it is shown.
+/// (Unlike `key`, which a press taps for whoever reads that key.)
+template <class Derived>
+class ShortcutButton : public SubclassOf<Derived, OnScreenButton> {
+ public:
+  std::string shortcut;
+
+  void Update() override {
+    if (!shortcut.empty() && this->world().template Get<Input>().GetKeyDown(shortcut)) this->Press();
+  }
+  void VisitFields(FieldVisitor& v) override {
+    OnScreenButton::VisitFields(v);
+    Field(v, "shortcut", shortcut);
+  }
+};
+
 /// The change-weapon button: each press cycles the player's weapon groups.
-class ChangeWeaponButton : public SubclassOf<ChangeWeaponButton, OnScreenButton> {
+class ChangeWeaponButton : public ShortcutButton<ChangeWeaponButton> {
  public:
   static constexpr std::string_view kTypeName = "ChangeWeaponButton";
 
@@ -22,13 +40,13 @@ class ChangeWeaponButton : public SubclassOf<ChangeWeaponButton, OnScreenButton>
 
 /// The stone-throw button: starts the player's stone attack as a routine of the button and
 /// throws the stone `throwDelay` seconds later, at the swing of the throw.
-class StoneAttackButton : public SubclassOf<StoneAttackButton, OnScreenButton> {
+class StoneAttackButton : public ShortcutButton<StoneAttackButton> {
  public:
   static constexpr std::string_view kTypeName = "StoneAttackButton";
   float throwDelay = 0.4f;
 
   void VisitFields(FieldVisitor& v) override {
-    OnScreenButton::VisitFields(v);
+    ShortcutButton::VisitFields(v);
     Field(v, "throwDelay", throwDelay);
   }
 

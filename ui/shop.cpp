@@ -231,9 +231,8 @@ void GUIHandler::Buy() {
     SetShown(notEnoughCanvas, true);
     return;
   }
-  // have >= price >= 0, so the difference cannot wrap.
-  if (cash) GlobalHandler::SetSavedCash(world(), have - d->price);
-  else GlobalHandler::SetSavedDiamond(world(), have - d->price);
+  if (cash) GlobalHandler::AddSavedCash(world(), -int64_t{d->price});
+  else GlobalHandler::AddSavedDiamond(world(), -int64_t{d->price});
   SetCashAndDiamondText();
   ActiveInventoryButtons(inventory.btnEquip);
   Prefs(world()).SetInt(item_keys::Bought(c->ID, d->ID), 1);

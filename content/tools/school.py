@@ -139,6 +139,7 @@ player_comps = [
     comp("MeleeManager", damage=10, reach=1.6, attackCooldown=0.5),
     comp("CharacterCollider", radius=0.4, height=1.8, center=[0, 0.9, 0]),
     comp("ActionHandler"),
+    comp("LockOnTarget", range=8),
     comp("MapMarker", isActive=True, icon="player", color=[0.2, 0.6, 1, 1]),
 ]
 player_comps.append(comp("PlayerController", **school_levels.player_fields(),

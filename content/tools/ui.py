@@ -64,9 +64,10 @@ controls = obj("Controls", [rect(0, 0, 1280, 720)], [
     button("AttackButton", "Attack", [], 500, -220, 140, 140, extra=[comp("OnScreenButton", key="space")]),
     button("SprintButton", "Run", [], 340, -260, 120, 100),
     button("ActionButton", "Action", [], 500, -40, 140, 100, active=False, extra=[comp("OnScreenButton", key="e")]),
-    button("ChangeWeaponButton", "Swap", [], 340, -120, 120, 80, extra=[comp("ChangeWeaponButton")]),
-    button("StoneButton", "Stone", [], 500, -220, 140, 140, active=False, extra=[comp("StoneAttackButton")]),
-    button("LockOnButton", "Lock", [], 180, -120, 120, 80),
+    button("ChangeWeaponButton", "Swap", [], 340, -120, 120, 80, extra=[comp("ChangeWeaponButton", shortcut="q")]),
+    button("StoneButton", "Stone", [], 500, -220, 140, 140, active=False,
+           extra=[comp("StoneAttackButton", shortcut="f")]),
+    button("LockOnButton", "Lock", [], 180, -120, 120, 80, extra=[comp("OnScreenButton", key="l")]),
 ], active=False)
 
 main_win = obj("Main", [rect(0, 0, 1280, 720)], [

@@ -141,6 +141,7 @@ void RegisterPackageComponents() {
   Components().Register<CharacterController>();
   Components().Register<MeleeInput>();
   Components().Register<MeleeManager>();
+  Components().Register<LockOnTarget>();
   Components().Register<AIController>();
   Components().Register<ActionTrigger>();
   Components().Register<ActionHandler>();

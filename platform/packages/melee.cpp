@@ -65,12 +65,20 @@ void MeleeManager::VisitFields(FieldVisitor& v) {
   Field(v, "attackTrigger", attackTrigger);
 }
 
-std::vector<std::string_view> MeleeManager::OpponentTags() const {
-  const std::string& tag = gameObject().tag();
+namespace {
+std::vector<std::string_view> OpponentTagsOf(const std::string& tag) {
   if (tag == "Enemy") return {"Player", "CompanionAI"};
   if (tag == "Player" || tag == "CompanionAI") return {"Enemy"};
   return {};
 }
+
+Vec3 Flat(Vec3 v) {
+  v.y = 0;
+  return v;
+}
+}  // namespace
+
+std::vector<std::string_view> MeleeManager::OpponentTags() const { return OpponentTagsOf(gameObject().tag()); }
 
 bool MeleeManager::CanAttack() const {
   if (auto* hc = GetComponent<HealthController>(); hc && hc->isDead) return false;
@@ -115,6 +123,53 @@ int MeleeManager::PerformAttack() {
   for (HealthController* hc : hits) hc->TakeDamage(damage);
   if (onAttack) onAttack(*this, hits);
   return static_cast<int>(hits.size());
+}
+
+// --- LockOnTarget --------------------------------------------------------------------
+
+void LockOnTarget::VisitFields(FieldVisitor& v) {
+  Field(v, "key", key);
+  Field(v, "range", range);
+}
+
+bool LockOnTarget::Holds(const SceneObject& o) const {
+  if (!o.activeInHierarchy()) return false;
+  auto* hc = o.GetComponent<HealthController>();
+  if (!hc || hc->isDead) return false;
+  return Flat(o.position() - gameObject().position()).Length() <= range;
+}
+
+SceneObject* LockOnTarget::Nearest() const {
+  SceneObject* best = nullptr;
+  float bestDist = 0;
+  for (std::string_view tag : OpponentTagsOf(gameObject().tag())) {
+    for (SceneObject* o : world().FindAllWithTag(tag)) {
+      if (o == &gameObject() || !Holds(*o)) continue;
+      float d = Flat(o->position() - gameObject().position()).Length();
+      if (!best || d < bestDist) best = o, bestDist = d;
+    }
+  }
+  return best;
+}
+
+void LockOnTarget::Toggle() {
+  if (locked()) target_.reset();
+  else target_ = Nearest();
+}
+
+void LockOnTarget::Update() {
+  if (!key.empty() && world().Get<Input>().GetKeyDown(key)) Toggle();
+}
+
+void LockOnTarget::LateUpdate() {
+  SceneObject* t = target_.get();
+  if (!t) return;
+  if (!Holds(*t)) {
+    target_.reset();
+    return;
+  }
+  Vec3 to = Flat(t->position() - gameObject().position());
+  if (to.Length() > 1e-4f) gameObject().SetRotation(Quat::LookRotation(to));
 }
 
 }  // namespace recess

@@ -82,4 +82,30 @@ class MeleeManager : public ComponentOf<MeleeManager> {
   int attacks_ = 0;
 };
 
+/// Lock-on for the player: `key` toggles it (the on-screen Lock button taps that key). While
+/// locked the character faces the nearest living opponent within `range` after its motor has
+/// turned it, so its attacks land; the lock lets go when that opponent dies, leaves the range
+/// or is switched off, and a new lock picks the nearest again.
+class LockOnTarget : public ComponentOf<LockOnTarget> {
+ public:
+  static constexpr std::string_view kTypeName = "LockOnTarget";
+  std::string key = "l";
+  float range = 8;  ///< metres, on the ground plane
+
+  bool locked() const { return target_.get() != nullptr; }
+  SceneObject* target() const { return target_.get(); }
+  /// Locks onto the nearest opponent in range, or lets go when locked.
+  void Toggle();
+
+  void Update() override;
+  void LateUpdate() override;
+  void VisitFields(FieldVisitor& v) override;
+  static void DescribeOps(OpTable<LockOnTarget>& t) { t.Op("Toggle", &LockOnTarget::Toggle); }
+
+ private:
+  SceneObject* Nearest() const;
+  bool Holds(const SceneObject& o) const;
+  Ref<SceneObject> target_;
+};
+
 }  // namespace recess

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/anim/anim.h"
+#include "platform/input/input.h"
 #include "platform/packages/melee.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/storage/stores.h"
@@ -351,6 +352,40 @@ TEST(WeaponButtons, APressWithoutAPlayerDoesNothing) {
   b->Click();
   s.w.RunFrames(60);
   EXPECT_EQ(s.w.FindComponents<Rigidbody>().size(), 0u);
+}
+
+}  // namespace
+}  // namespace recess
+
+namespace recess {
+namespace {
+
+TEST(WeaponButtons, KeyboardShortcutsPressShownButtonsOnly) {
+  Equipped s;
+  s.Wear(kStonesId, 1);
+  s.Start();
+  auto* swap = s.Widget<Button>("Swap", &s.gui->gameObject())->gameObject().AddComponent<ChangeWeaponButton>();
+  swap->shortcut = "q";
+  auto* stone = s.btnStoneAttack->gameObject().AddComponent<StoneAttackButton>();
+  stone->shortcut = "f";
+  stone->throwDelay = 0;
+  Input& in = s.w.Get<Input>();
+  auto tap = [&](const char* key) {
+    in.Press(key);
+    s.w.Frame();
+    in.Release(key);
+    s.w.Frame();
+  };
+  tap("f");  // the stone button is hidden while the melee button shows
+  EXPECT_EQ(stone->pressCount(), 0);
+  tap("q");
+  EXPECT_EQ(swap->pressCount(), 1);
+  EXPECT_EQ(s.pc->weaponIndex, 2);
+  ASSERT_TRUE(s.StoneButton());
+  tap("f");
+  EXPECT_EQ(stone->pressCount(), 1);
+  s.w.Frame();
+  EXPECT_EQ(s.Stones(), 1u);
 }
 
 }  // namespace
