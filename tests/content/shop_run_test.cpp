@@ -95,5 +95,42 @@ TEST(ShopRun, AHatBoughtInTheMenuIsWornInTheNextLevelAfterARestart) {
   EXPECT_FALSE(player->Find("Hats/Beanie")->activeSelf());
 }
 
+// During a level the shop opens from the pause window: play goes on behind it at a crawl, and at
+// full speed once it closes, with the countdown running and the main menu left hidden.
+TEST(ShopRun, TheShopOpensFromThePauseWindowAndPlayGoesOnAfterIt) {
+  TempDir data;
+  World w(testing::In(data));
+  w.log().SetEcho(false);
+  ASSERT_TRUE(BootGame(w, RECESS_CONTENT_DIR));
+  w.RunFrames(3);
+  Input& input = w.Get<Input>();
+  input.Click("MainParent/MainMenu/PlayButton");
+  w.RunFrames(2);
+  input.Click("MainParent/LevelSelection/Grid/1");
+  ASSERT_TRUE(PlayUntil(w, [&] { return PlayerController::ins.get() && PlayerController::ins->gameObject().activeInHierarchy(); }));
+  GUIHandler* gui = GUIHandler::ins.get().get();
+  ASSERT_NE(gui, nullptr);
+  SceneObject* shop = w.Find("MainParent")->Find("Shop");
+  SceneObject* pause = gui->gamePlayUI.winPause.get();
+  ASSERT_TRUE(shop && pause);
+  ASSERT_TRUE(PlayUntil(w, [&] { return IsOpen(gui->gamePlayUI.winInstructions); }));
+  input.Click("MainParent/GamePlayPanel/Instructions/OkButton");
+  w.RunFrames(2);
+  input.Click("MainParent/GamePlayPanel/Main/PauseButton");
+  w.RunFrames(2);
+  ASSERT_TRUE(pause->activeSelf());
+  input.Click("MainParent/GamePlayPanel/Pause/ShopButton");
+  w.RunFrames(2);
+  EXPECT_FALSE(pause->activeSelf());
+  EXPECT_TRUE(shop->activeSelf());
+  EXPECT_FLOAT_EQ(w.time().timeScale(), 0.002f);
+  EXPECT_FALSE(gui->gamePlayUI.timeStop);
+  input.Click("MainParent/Shop/CloseButton");
+  w.RunFrames(2);
+  EXPECT_FALSE(shop->activeSelf());
+  EXPECT_FLOAT_EQ(w.time().timeScale(), 1);
+  EXPECT_FALSE(gui->menuObj->activeSelf());
+}
+
 }  // namespace
 }  // namespace recess
