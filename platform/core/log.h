@@ -33,4 +33,19 @@ class Log {
   bool echo_ = true;
 };
 
+/// A line written the first time only: for a scene mistake that would otherwise be logged
+/// every frame. Keep one per kind of mistake.
+class LogOnce {
+ public:
+  void Write(Log& log, std::string line) {
+    if (done_) return;
+    done_ = true;
+    log.Write(std::move(line));
+  }
+  bool done() const { return done_; }
+
+ private:
+  bool done_ = false;
+};
+
 }  // namespace recess

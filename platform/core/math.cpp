@@ -99,6 +99,14 @@ Quat Slerp(const Quat& a, const Quat& bIn, float t) {
   return Quat{a.w * wa + b.w * wb, a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb}.Normalized();
 }
 
+Quat Nlerp(const Quat& a, const Quat& bIn, float t) {
+  t = std::clamp(t, 0.0f, 1.0f);
+  Quat b = bIn;
+  if (a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z < 0) b = {-b.w, -b.x, -b.y, -b.z};
+  return Quat{a.w + (b.w - a.w) * t, a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t}
+      .Normalized();
+}
+
 Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
   float angle = Angle(from, to);
   if (angle < 1e-4f) return to;

@@ -85,6 +85,9 @@ struct Quat {
 /// Angle in degrees between two rotations.
 float Angle(const Quat& a, const Quat& b);
 Quat Slerp(const Quat& a, const Quat& b, float t);
+/// Normalised linear interpolation, the short way round; `t` is clamped to [0, 1]. Cheaper
+/// than Slerp and, for small steps, the same path at a slightly uneven pace.
+Quat Nlerp(const Quat& a, const Quat& b, float t);
 /// Rotates `from` toward `to` by at most `maxDegrees`.
 Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees);
 

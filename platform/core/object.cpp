@@ -106,6 +106,12 @@ SceneObject& SceneObject::root() {
   return *o;
 }
 
+std::string SceneObject::path() const {
+  std::string out = name_;
+  for (const SceneObject* o = parent_; o; o = o->parent_) out = o->name_ + "/" + out;
+  return out;
+}
+
 Vec3 SceneObject::position() const { return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_; }
 
 void SceneObject::SetPosition(Vec3 world) {

@@ -132,6 +132,8 @@ class SceneObject {
   /// Reparents; keeps the world position and rotation when `keepWorld`.
   void SetParent(SceneObject* parent, bool keepWorld = true);
   SceneObject& root();
+  /// The names from the root down to this object, joined by '/' (for log lines).
+  std::string path() const;
 
   // --- transform -----------------------------------------------------------------------
   Vec3 localPosition() const { return localPosition_; }

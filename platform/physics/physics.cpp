@@ -1,5 +1,7 @@
 #include "platform/physics/physics.h"
 
+#include "platform/physics/physics2d.h"
+
 namespace recess {
 
 void RegisterPhysicsComponents() {
@@ -11,6 +13,8 @@ void RegisterPhysicsComponents() {
   r.Register<Rigidbody>();
   r.Register<Terrain>();
   r.Register<NavAgent>();
+  r.Register<BoxCollider2D>();
+  r.Register<CircleCollider2D>();
 }
 
 }  // namespace recess

@@ -34,6 +34,33 @@ class Renderer : public ComponentOf<Renderer> {
   }
 };
 
+/// The size of the screen in pixels, as the front-end last reported it (headless: 1280 by 720).
+/// Pointer positions are in the same pixels, with y growing upwards from the bottom edge.
+class Screen : public Subsystem {
+ public:
+  explicit Screen(World&) {}
+  static Screen& Of(World& world) { return world.Get<Screen>(); }
+
+  /// Sizes below one pixel are taken as one.
+  void SetSize(int w, int h) {
+    width_ = w < 1 ? 1 : w;
+    height_ = h < 1 ? 1 : h;
+  }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  float aspect() const { return float(width_) / float(height_); }
+
+ private:
+  int width_ = 1280, height_ = 720;
+};
+
+/// A half-line: `direction` has unit length.
+struct Ray {
+  Vec3 origin;
+  Vec3 direction = Vec3::Forward();
+  Vec3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
 /// A camera. The front-end renders through the first enabled camera on an active object
 /// (preferring one tagged "MainCamera" when several are live).
 class Camera : public ComponentOf<Camera> {
@@ -43,16 +70,50 @@ class Camera : public ComponentOf<Camera> {
   float nearClip = 0.1f;
   float farClip = 500;
   Color background{0.55f, 0.75f, 0.95f, 1};
+  /// Parallel projection: `orthographicSize` is half the height of the view, in world units.
+  bool orthographic = false;
+  float orthographicSize = 5;
 
   void VisitFields(FieldVisitor& v) override {
     Field(v, "fieldOfView", fieldOfView);
     Field(v, "nearClip", nearClip);
     Field(v, "farClip", farClip);
     Field(v, "background", background);
+    Field(v, "orthographic", orthographic);
+    Field(v, "orthographicSize", orthographicSize);
   }
+
+  /// The ray from this camera through a screen point (pixels of `Screen`, y up), starting on
+  /// the near plane.
+  Ray ScreenPointToRay(Vec3 screenPos) const;
+  /// The same on a screen of the given size.
+  Ray ScreenPointToRay(Vec3 screenPos, int screenWidth, int screenHeight) const;
+  /// Where a world point lands on a screen of the given size (pixels, y up); z is the depth in
+  /// front of the camera (negative: behind it).
+  Vec3 WorldToScreenPoint(Vec3 world, int screenWidth, int screenHeight) const;
 
   /// The camera to render through, or null.
   static Camera* Current(World& world);
+};
+
+/// Text standing in the world (a sign, a label in a demonstration scene), facing the way its
+/// object faces. `characterSize` is the height of a line in world units.
+class TextMesh : public ComponentOf<TextMesh> {
+ public:
+  static constexpr std::string_view kTypeName = "TextMesh";
+  std::string text;
+  float characterSize = 1;
+  int fontSize = 24;  ///< pixel size of the drawn glyphs before scaling
+  Color color = Color::White();
+
+  void SetText(std::string t) { text = std::move(t); }
+  void VisitFields(FieldVisitor& v) override {
+    Field(v, "text", text);
+    Field(v, "characterSize", characterSize);
+    Field(v, "fontSize", fontSize);
+    Field(v, "color", color);
+  }
+  static void DescribeOps(OpTable<TextMesh>& t) { t.Op("SetText", &TextMesh::SetText); }
 };
 
 void RegisterRenderComponents();
