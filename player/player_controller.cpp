@@ -15,6 +15,7 @@
 #include "platform/ui/widgets.h"
 #include "platform/render/render.h"
 #include "ui/gui_handler.h"
+#include "world/car_move.h"
 
 namespace recess {
 
@@ -37,11 +38,9 @@ void ShowTarget(const Ref<SceneObject>& target) {
   if (auto* marker = o->GetComponent<MapMarker>()) marker->isActive = true;
 }
 
-// The street car's driving component (world/); found by its registered name so the zone
-// works whichever car behaviour the scene carries.
+// The player reached the car's zone first: the car stops where it is.
 void StopCar(SceneObject& car) {
-  for (auto& c : car.components())
-    if (c->Type().name == "CarMove") c->SetEnabled(false);
+  for (CarMove* c : car.GetComponents<CarMove>()) c->SetEnabled(false);
 }
 
 }  // namespace

@@ -9,18 +9,13 @@
 
 #include "level/enemy_system_slot.h"
 #include "player_scene.h"
+#include "world/car_move.h"
 
 namespace recess {
 namespace {
 
 using test::Mark;
 using test::PlayerScene;
-
-// Stands in for the street car's driving component, known to the player only by its name.
-class CarMove : public ComponentOf<CarMove> {
- public:
-  static constexpr std::string_view kTypeName = "CarMove";
-};
 
 bool Near(Vec3 a, Vec3 b) { return Distance(a, b) < 1e-4f; }
 

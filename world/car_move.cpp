@@ -1,0 +1,36 @@
+#include "world/car_move.h"
+
+#include "platform/packages/actions.h"
+#include "platform/physics/collider.h"
+#include "ui/gui_handler.h"
+
+namespace recess {
+
+void CarMove::Start() { isMove = true; }
+
+void CarMove::Update() {
+  if (!isMove || !enabled()) return;
+  SceneObject* target = targetToMove.get();
+  if (!target) {
+    noTarget_.Write(world().log(), "CarMove: " + gameObject().path() + ": no targetToMove, the car stands");
+    return;
+  }
+  SceneObject& self = gameObject();
+  self.SetPosition(MoveTowards(self.position(), target->position(), speed * world().time().deltaTime()));
+}
+
+void CarMove::OnTriggerEnter(Collider& other) {
+  // A car already stopped at a zone has lost the level once; a car the player switched off
+  // has lost the race (trigger events reach disabled components too).
+  if (!isMove || !enabled()) return;
+  if (other.gameObject().name().find("Car") == std::string::npos) return;
+  isMove = false;
+  for (const Ref<SceneObject>& wheel : wheels) {
+    auto* rotator = wheel.get() ? wheel->GetComponent<ObjectRotator>() : nullptr;
+    if (rotator) rotator->SetEnabled(false);
+    else noRotator_.Write(world().log(), "CarMove: " + gameObject().path() + ": a wheel is missing or has no ObjectRotator");
+  }
+  if (GUIHandler* gui = GUIHandler::ins.get().get()) StartRoutine(gui->ILevelFail(1.0f));
+}
+
+}  // namespace recess
