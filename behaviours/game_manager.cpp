@@ -1,6 +1,7 @@
 #include "behaviours/game_manager.h"
 
 #include "platform/input/input.h"
+#include "platform/ui/layout.h"
 
 namespace recess {
 
@@ -40,7 +41,11 @@ void GameManager::Click() {
     noCamera_.Write(world().log(), "GameManager: " + gameObject().path() + ": no camera to click through");
     return;
   }
-  ray = cam->ScreenPointToRay(world().Get<Input>().pointerPosition());
+  // Pointer positions are in UI units; the camera wants pixels.
+  const Input& in = world().Get<Input>();
+  int w = in.screenWidth(), h = in.screenHeight();
+  Vec3 pixels = in.pointerPosition() * CanvasScale(kUiReference, float(w), float(h));
+  ray = cam->ScreenPointToRay(pixels, w, h);
   ray_cast_hit = Physics2D::Of(world()).OverlapPoint({ray.origin.x, ray.origin.y, 0});
   if (!ray_cast_hit) return;
   SceneObject& hit = ray_cast_hit.collider->gameObject();

@@ -7,11 +7,6 @@ namespace {
 constexpr float kDeg = 3.14159265358979323846f / 180.0f;
 }  // namespace
 
-Ray Camera::ScreenPointToRay(Vec3 screenPos) const {
-  const Screen& s = Screen::Of(world());
-  return ScreenPointToRay(screenPos, s.width(), s.height());
-}
-
 Ray Camera::ScreenPointToRay(Vec3 screenPos, int screenWidth, int screenHeight) const {
   float w = float(screenWidth < 1 ? 1 : screenWidth), h = float(screenHeight < 1 ? 1 : screenHeight);
   float nx = 2 * screenPos.x / w - 1, ny = 2 * screenPos.y / h - 1;  // -1..1 across the view

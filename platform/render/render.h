@@ -34,26 +34,6 @@ class Renderer : public ComponentOf<Renderer> {
   }
 };
 
-/// The size of the screen in pixels, as the front-end last reported it (headless: 1280 by 720).
-/// Pointer positions are in the same pixels, with y growing upwards from the bottom edge.
-class Screen : public Subsystem {
- public:
-  explicit Screen(World&) {}
-  static Screen& Of(World& world) { return world.Get<Screen>(); }
-
-  /// Sizes below one pixel are taken as one.
-  void SetSize(int w, int h) {
-    width_ = w < 1 ? 1 : w;
-    height_ = h < 1 ? 1 : h;
-  }
-  int width() const { return width_; }
-  int height() const { return height_; }
-  float aspect() const { return float(width_) / float(height_); }
-
- private:
-  int width_ = 1280, height_ = 720;
-};
-
 /// A half-line: `direction` has unit length.
 struct Ray {
   Vec3 origin;
@@ -83,10 +63,8 @@ class Camera : public ComponentOf<Camera> {
     Field(v, "orthographicSize", orthographicSize);
   }
 
-  /// The ray from this camera through a screen point (pixels of `Screen`, y up), starting on
-  /// the near plane.
-  Ray ScreenPointToRay(Vec3 screenPos) const;
-  /// The same on a screen of the given size.
+  /// The ray from this camera through a point of a screen of the given size (pixels, y up from
+  /// the bottom edge), starting on the near plane.
   Ray ScreenPointToRay(Vec3 screenPos, int screenWidth, int screenHeight) const;
   /// Where a world point lands on a screen of the given size (pixels, y up); z is the depth in
   /// front of the camera (negative: behind it).

@@ -248,10 +248,18 @@ TEST(EffectsBrowser, ClicksPlaceEffectsStepAndDismissTheInstructions) {
   ASSERT_EQ(stars.size(), 1u);
   EXPECT_EQ(stars[0]->position(), Vec3{}) << "space places one at the origin";
 
+  // A screen of twice the pixels: pointer positions stay in UI units, the click lands alike.
+  b.in.SetScreenSize(2560, 1440);
+  b.w.Frame();
+  b.ClickAt(-3, -2);
+  auto placed = b.Placed("Stars");
+  ASSERT_EQ(placed.size(), 2u);
+  EXPECT_TRUE(Near(placed[1]->position(), {-3, -2, 0}, 0.02f));
+
   ObjectId id = b.instructions->id();
   b.ClickAt(0, 4);
   EXPECT_FALSE(b.w.IsAlive(id));
-  EXPECT_EQ(b.Placed("Stars").size(), 1u);
+  EXPECT_EQ(b.Placed("Stars").size(), 2u) << "the instructions take the click";
 }
 
 TEST(EffectsBrowser, AnEmptyListOrAMissingEffectIsSkipped) {

@@ -63,19 +63,15 @@ TEST(ScreenRay, OrthographicRaysAreParallelAndSpanTheViewSize) {
   EXPECT_TRUE(Near(other.direction, corner.direction));
 }
 
-TEST(ScreenRay, UsesTheScreenSizeTheFrontEndReported) {
+TEST(ScreenRay, AnEmptyScreenStillGivesAUsableRay) {
   World w;
   auto* cam = w.CreateObject("Cam").AddComponent<Camera>();
-  cam->orthographic = true;
-  cam->orthographicSize = 1;
-  EXPECT_EQ(Screen::Of(w).width(), 1280);
-  EXPECT_EQ(Screen::Of(w).height(), 720);
-  Screen::Of(w).SetSize(100, 100);
-  EXPECT_TRUE(Near(cam->ScreenPointToRay({100, 50, 0}).origin, {1, 0, cam->nearClip}));
-  Screen::Of(w).SetSize(0, -5);  // a minimised window
-  EXPECT_EQ(Screen::Of(w).width(), 1);
-  EXPECT_EQ(Screen::Of(w).height(), 1);
-  EXPECT_TRUE(std::isfinite(cam->ScreenPointToRay({0, 0, 0}).origin.x));
+  for (bool ortho : {false, true}) {
+    cam->orthographic = ortho;
+    Ray r = cam->ScreenPointToRay({0, 0, 0}, 0, -5);  // a minimised window
+    EXPECT_TRUE(std::isfinite(r.origin.x) && std::isfinite(r.origin.y) && std::isfinite(r.direction.x));
+    EXPECT_NEAR(r.direction.Length(), 1, 1e-5f);
+  }
 }
 
 TEST(TextMesh, TakesItsTextByName) {
