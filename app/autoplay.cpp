@@ -145,7 +145,7 @@ void Autoplay::FrameEnd() {
     Finish("out of time for the whole run");
     return;
   }
-  GUIHandler* gui = GUIHandler::ins.get().get();
+  GUIHandler* gui = GUIHandler::ins.ptr();
   const std::string& scene = world_.activeSceneName();
   if (scene == "Loading" || !gui) return;  // the bar fills by itself
   if (scene == "Menu") {
@@ -165,7 +165,7 @@ void Autoplay::OnMenu(GUIHandler& gui) {
     return;
   }
   if (!Shown(gui.levelManagerObj)) return;
-  LevelManger* manager = LevelManger::ins.get().get();
+  LevelManger* manager = LevelManger::ins.ptr();
   if (!manager) {
     Finish("no level manager");
     return;
@@ -316,7 +316,7 @@ void Autoplay::FollowConversation() {
 
 // Walks the player to the nearest goal of the level: a zone it reacts to, or an opponent to hit.
 void Autoplay::Drive() {
-  GamePlay* gp = GamePlay::ins.get().get();
+  GamePlay* gp = GamePlay::ins.ptr();
   SceneObject* player = gp ? gp->ActivePlayer() : nullptr;
   if (!Shown(player)) {
     ReleaseKeys();

@@ -58,7 +58,7 @@ FrameStats::FrameStats(World& world) : world_(world), shared_(std::make_shared<S
     switch (e.kind) {
       case EventKind::SceneSwitch: s->notes.push_back("scene switch to " + e.text); break;
       case EventKind::LevelOutcome:
-        s->notes.push_back("level " + std::to_string(e.value) + (e.text == "up" ? " won" : " failed"));
+        s->notes.push_back("level " + std::to_string(e.value) + (e.outcome == LevelOutcome::Up ? " won" : " failed"));
         break;
       case EventKind::CurrencyChange: s->notes.push_back("save of " + e.text); break;
       default: break;

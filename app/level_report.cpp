@@ -46,14 +46,14 @@ LevelReport::LevelReport(World& world) : world_(world) {
 
 void LevelReport::OnEvent(const EngineEvent& e) {
   if (e.kind != EventKind::LevelOutcome || !playing_) return;
-  if (e.text == "up") End(LevelResult::Outcome::Won, "");
-  else if (e.text == "fail") End(LevelResult::Outcome::Lost, FailCause());
+  if (e.outcome == LevelOutcome::Up) End(LevelResult::Outcome::Won, "");
+  else End(LevelResult::Outcome::Lost, FailCause());
 }
 
 // The fail screen does not say why; what the level shows at that moment does.
 std::string LevelReport::FailCause() const {
   if (timedOut_) return "time out";
-  GamePlay* gp = GamePlay::ins.get().get();
+  GamePlay* gp = GamePlay::ins.ptr();
   if (gp && Dead(gp->ActivePlayer())) return "death";
   for (SceneObject* c : world_.FindAllWithTag("CompanionAI"))
     if (Dead(c)) return "companion died";
@@ -85,7 +85,7 @@ void LevelReport::End(LevelResult::Outcome outcome, std::string cause) {
 }
 
 void LevelReport::FrameEnd() {
-  GamePlay* gp = GamePlay::ins.get().get();
+  GamePlay* gp = GamePlay::ins.ptr();
   ObjectId now = gp ? gp->gameObject().id() : ObjectId{};
   if (now != controller_) {
     // The level scene went away (Home, a restart) before the level ended.
@@ -94,7 +94,7 @@ void LevelReport::FrameEnd() {
     if (gp) Begin(gp->levelIndex);
   }
   if (!playing_) return;
-  GUIHandler* gui = GUIHandler::ins.get().get();
+  GUIHandler* gui = GUIHandler::ins.ptr();
   if (!gui) return;
   if (IsOpen(gui->gamePlayUI.winWatchVideo)) timedOut_ = true;
   // The last painting ends the game on its own window, without a level-up.

@@ -181,7 +181,7 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
   report.Close();
 
   int total = 0;
-  if (recess::LevelManger* m = recess::LevelManger::ins.get().get()) {
+  if (recess::LevelManger* m = recess::LevelManger::ins.ptr()) {
     total = m->TotalLevels;
     std::set<int> won;
     for (size_t i = 1; i < m->Levels.size(); ++i)

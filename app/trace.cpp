@@ -10,7 +10,8 @@ void TraceWriter::Attach(World& world) {
     j["frame"] = world.time().frameCount();
     j["time"] = world.time().time();
     j["event"] = ToString(e.kind);
-    if (!e.text.empty()) j["text"] = e.text;
+    if (e.kind == EventKind::LevelOutcome) j["text"] = ToString(e.outcome);
+    else if (!e.text.empty()) j["text"] = e.text;
     if (e.kind == EventKind::CurrencyChange || e.kind == EventKind::LevelOutcome) j["value"] = e.value;
     // Invalid UTF-8 in a log line must not stop the trace.
     out_ << j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';

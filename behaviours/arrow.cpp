@@ -13,7 +13,7 @@ void Arrow::Start() {
 
 void Arrow::SetTarget(int nextWayPoint) {
   lookAtObject.reset();
-  vSideMissionItem* item = vSideMissionItem::ins.get().get();
+  vSideMissionItem* item = vSideMissionItem::ins.ptr();
   if (!item) return;
   // A count past the list (a race without waypoints) leaves no target: the arrow hides.
   if (nextWayPoint < 0 || static_cast<size_t>(nextWayPoint) >= item->playerWayPoints.size()) return;

@@ -39,7 +39,7 @@ Levels* GamePlay::CurrentLevel() {
 }
 
 int GamePlay::PlayedLevel(World& w) {
-  if (GamePlay* gp = ins.get().get()) return gp->levelIndex;
+  if (GamePlay* gp = ins.ptr()) return gp->levelIndex;
   int stored = GlobalHandler::LevelIndex(w);
   return stored < 1 ? 1 : stored;
 }
@@ -306,7 +306,7 @@ void GamePlay::JoyStickControl() {
       input->useVertical = false;
     }
   }
-  if (Joystick* j = Joystick::ins.get().get()) j->SetAxesFromPosition(j->startPosition());
+  if (Joystick* j = Joystick::ins.ptr()) j->SetAxesFromPosition(j->startPosition());
   StartRoutine(iActiveJoyStick());
 }
 

@@ -115,6 +115,6 @@ class GamePlay : public ComponentOf<GamePlay> {
 };
 
 /// The level controller, or null outside a gameplay scene.
-inline GamePlay* Gp() { return GamePlay::ins.get().get(); }
+inline GamePlay* Gp() { return GamePlay::ins.ptr(); }
 
 }  // namespace recess

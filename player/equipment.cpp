@@ -167,15 +167,15 @@ Routine PlayerController::StoneAttack() {
 // --- the buttons and the stone thrower -----------------------------------------------------------
 
 void ChangeWeaponButton::OnPressed() {
-  if (PlayerController* p = PlayerController::ins.get().get()) p->ChangeWeapon();
+  if (PlayerController* p = PlayerController::ins.ptr()) p->ChangeWeapon();
 }
 
 void StoneAttackButton::OnPressed() {
-  PlayerController* p = PlayerController::ins.get().get();
+  PlayerController* p = PlayerController::ins.ptr();
   if (!p) return;
   StartRoutine(p->StoneAttack());
   Invoke(throwDelay, [] {
-    if (PlayerController* thrower = PlayerController::ins.get().get()) thrower->ThrowStone();
+    if (PlayerController* thrower = PlayerController::ins.ptr()) thrower->ThrowStone();
   });
 }
 

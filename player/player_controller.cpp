@@ -57,7 +57,7 @@ void PlayerController::WireActionHandler() {
   if (auto* handler = GetComponent<ActionHandler>()) {
     handler->performAction = [](ActionTrigger& t) {
       if (t.animationClip.empty()) return;
-      if (PlayerController* p = ins.get().get()) p->PerformAction(t);
+      if (PlayerController* p = ins.ptr()) p->PerformAction(t);
     };
   }
 }
@@ -356,7 +356,7 @@ Routine PlayerController::SideMission() {
   if (Levels* l = Level()) SetShown(l->lvlObj, false);
   raceWayPointCount = 0;
   co_await Wait(0.5);
-  vSideMissionItem* current = vSideMissionItem::ins.get().get();
+  vSideMissionItem* current = vSideMissionItem::ins.ptr();
   if (!current) co_return;
   auto type = current->sideMissionType;
   if (type != vSideMissionItem::SideMissionType::Fight && type != vSideMissionItem::SideMissionType::Race) co_return;
@@ -380,7 +380,7 @@ Routine PlayerController::SideMission() {
     }
   }
   if (type == vSideMissionItem::SideMissionType::Race) {
-    if (Arrow* a = Arrow::ins.get().get()) a->SetTarget(raceWayPointCount);
+    if (Arrow* a = Arrow::ins.ptr()) a->SetTarget(raceWayPointCount);
   }
 }
 

@@ -73,7 +73,7 @@ void LevelManger::Save() {
   data->IsGameStartedFirstTime = IsGameStartedFirstTime;
   // Written beside the old file and renamed over it, so the old progress stays whole until
   // the new one is complete.
-  auto result = WriteFileAtomic(FilePath(), nrbf::WriteLevelData(*data), fileOps.get());
+  auto result = WriteFileAtomic(FilePath(), nrbf::WriteLevelData(*data), world().Get<Stores>().fileOps());
   unsaved_ = !result;
   if (!result) world().log().Write("LevelData.dat couldn't be saved: " + result.error);
 }

@@ -9,7 +9,6 @@
 
 #include "platform/core/world.h"
 #include "platform/nrbf/level_data_file.h"
-#include "platform/storage/file_io.h"
 #include "platform/ui/widgets.h"
 
 namespace recess {
@@ -27,9 +26,6 @@ class LevelManger : public ComponentOf<LevelManger> {
   static inline ClassWide<bool> next{false};
   /// The progress has just been reset: the menu opens on the level selection.
   static inline ClassWide<bool> reset{false};
-
-  /// The system calls saves go through; tests break one to act out a full disk.
-  static inline ClassWide<FileOps> fileOps{};
 
   int TotalLevels = 0;
   Ref<SceneObject> parentFirst;

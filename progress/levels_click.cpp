@@ -34,7 +34,7 @@ void LevelsClick::ShowStars(int count) {
 
 void LevelsClick::InitializeLevel() {
   if (LevelNo) LevelNo->SetText("Level " + gameObject().name());
-  auto* manager = LevelManger::ins.get().get();
+  auto* manager = LevelManger::ins.ptr();
   const int n = LevelNumber();
   if (!manager || n < 1) return;
   const auto i = static_cast<size_t>(n - 1);
@@ -46,7 +46,7 @@ void LevelsClick::InitializeLevel() {
 
 void LevelsClick::InitializeIcons() {
   if (LevelNo) LevelNo->SetText(gameObject().name());
-  auto* manager = LevelManger::ins.get().get();
+  auto* manager = LevelManger::ins.ptr();
   const int n = LevelNumber();
   if (!manager || n < 1) return;
   const auto i = static_cast<size_t>(n - 1);

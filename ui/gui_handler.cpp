@@ -89,7 +89,7 @@ void GUIHandler::LateUpdate() { ConnectSoundPlayer(); }
 
 // A named-sound player that appears later (a new scene) must read the same record too.
 void GUIHandler::ConnectSoundPlayer() {
-  SoundPlayer* player = SoundPlayer::ins.get().get();
+  SoundPlayer* player = SoundPlayer::ins.ptr();
   if (!player || !settings_ || soundPlayerLinked_.get() == player) return;
   std::shared_ptr<GameSettings> s = settings_;
   player->SetEffectsVolumeSource([s] { return s->SFXVolume; });
@@ -134,14 +134,14 @@ void GUIHandler::Exit() {
 }
 
 void GUIHandler::Next() {
-  if (LevelManger* lm = LevelManger::ins.get().get()) lm->LevelCompleted(0);
+  if (LevelManger* lm = LevelManger::ins.ptr()) lm->LevelCompleted(0);
   else world().log().Write("GUIHandler.Next: no level manager, the level is not recorded");
   world().LoadScene("Menu");
 }
 
 void GUIHandler::OKIns() {
   PlaySound();
-  GamePlay* gp = GamePlay::ins.get().get();
+  GamePlay* gp = GamePlay::ins.ptr();
   // The record being played: the level controller has already mended an unusable stored number.
   if (gp) {
     if (Levels* l = gp->CurrentLevel()) SetShown(l->lvlInsideObj, true);
@@ -156,11 +156,11 @@ void GUIHandler::ShowIns(std::string msg) {
 }
 
 void GUIHandler::SkipCutScene() {
-  if (GamePlay* gp = GamePlay::ins.get().get()) gp->InitGame();
+  if (GamePlay* gp = GamePlay::ins.ptr()) gp->InitGame();
 }
 
 void GUIHandler::MapHandler(bool val) {
-  if (GamePlay* gp = GamePlay::ins.get().get()) SetShown(gp->winMap, val);
+  if (GamePlay* gp = GamePlay::ins.ptr()) SetShown(gp->winMap, val);
 }
 
 void GUIHandler::DisableAllWin() {
@@ -172,7 +172,7 @@ void GUIHandler::DisableAllWin() {
 void GUIHandler::DialogueEndFun() { GamePlay::isChatEnd = true; }
 
 void GUIHandler::PlaySound() {
-  if (SoundPlayer* p = SoundPlayer::ins.get().get()) p->PlayEffect("ButtonSound");
+  if (SoundPlayer* p = SoundPlayer::ins.ptr()) p->PlayEffect("ButtonSound");
 }
 
 void GUIHandler::ChangeMusisVolume() {
@@ -185,7 +185,7 @@ void GUIHandler::ChangeMusisVolume() {
   if (!source) return;
   // The music item's own volume scales the slider; without that item the slider alone counts.
   float itemVolume = 1;
-  SoundPlayer* player = SoundPlayer::ins.get().get();
+  SoundPlayer* player = SoundPlayer::ins.ptr();
   if (player && player->sounds.size() > 1) itemVolume = player->sounds[1].volume;
   source->SetVolume(itemVolume * slider->value());
 }
@@ -245,7 +245,7 @@ void GUIHandler::StopMusic() {
 
 Routine GUIHandler::ILevelUp(float _time) {
   Ref<GUIHandler> self(this);
-  if (GamePlay* gp = GamePlay::ins.get().get()) {
+  if (GamePlay* gp = GamePlay::ins.ptr()) {
     SetShown(gp->winMap, false);
     gp->JoyStickControl();
   }
@@ -256,7 +256,7 @@ Routine GUIHandler::ILevelUp(float _time) {
   co_await Wait(_time);
   if (!self) co_return;
   StopMusic();
-  if (SoundPlayer* p = SoundPlayer::ins.get().get()) p->PlayEffect("LevelUp");
+  if (SoundPlayer* p = SoundPlayer::ins.ptr()) p->PlayEffect("LevelUp");
   int level = GamePlay::PlayedLevel(world());
   if (level >= 1 && level <= 9 && level % 2 == 1) {
     // Early odd levels ask for a rating first; its continue action grants the reward.
@@ -277,13 +277,13 @@ void GUIHandler::LevelUpFunction() {
   GlobalHandler::AddSavedCash(world(), reward);
   if (Text* t = gamePlayUI.txtLevelUp.get()) t->SetText(std::to_string(reward));
   SetCashAndDiamondText();
-  world().Emit({EventKind::LevelOutcome, "up", GamePlay::PlayedLevel(world())});
+  world().Emit({EventKind::LevelOutcome, "", GamePlay::PlayedLevel(world()), LevelOutcome::Up});
   RunHook(levelUpEvent, "GUIHandler.levelUpEvent");
 }
 
 Routine GUIHandler::ILevelFail(float _time) {
   Ref<GUIHandler> self(this);
-  if (GamePlay* gp = GamePlay::ins.get().get()) {
+  if (GamePlay* gp = GamePlay::ins.ptr()) {
     SetShown(gp->winMap, false);
     gp->JoyStickControl();
   }
@@ -296,7 +296,7 @@ Routine GUIHandler::ILevelFail(float _time) {
   GlobalHandler::AddSavedCash(world(), 0);
   if (Text* t = gamePlayUI.txtLevelFail.get()) t->SetText("0");
   SetCashAndDiamondText();
-  world().Emit({EventKind::LevelOutcome, "fail", GamePlay::PlayedLevel(world())});
+  world().Emit({EventKind::LevelOutcome, "", GamePlay::PlayedLevel(world()), LevelOutcome::Fail});
   RunHook(levelFailEvent, "GUIHandler.levelFailEvent");
 }
 

@@ -141,6 +141,6 @@ class GUIHandler : public ComponentOf<GUIHandler> {
 };
 
 /// The UI controller, or null when the scene has none (most callers skip their call then).
-inline GUIHandler* Gui() { return GUIHandler::ins.get().get(); }
+inline GUIHandler* Gui() { return GUIHandler::ins.ptr(); }
 
 }  // namespace recess

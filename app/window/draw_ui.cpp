@@ -272,7 +272,7 @@ void DrawMinimap(Painter& p, World& world, float screenW) {
 }
 
 void DrawDialogue(Painter& p, float screenW) {
-  DialogueManager* manager = DialogueManager::ins.get().get();
+  DialogueManager* manager = DialogueManager::ins.ptr();
   Conversation* talk = manager ? manager->current() : nullptr;
   if (!talk || !talk->isRunning() || !talk->currentLine()) return;
   float w = std::min(screenW * 0.8f, 900 * p.ppu), h = 130 * p.ppu;

@@ -92,7 +92,7 @@ void SoundPlayer::Awake() {
 }
 
 void SoundPlayer::OnDestroy() {
-  if (ins.get().get() == this) ins = Ref<SoundPlayer>();
+  if (ins.ptr() == this) ins = Ref<SoundPlayer>();
 }
 
 void SoundPlayer::OnDisable() {

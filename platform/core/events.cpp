@@ -16,4 +16,6 @@ const char* ToString(EventKind k) {
   return "unknown";
 }
 
+const char* ToString(LevelOutcome o) { return o == LevelOutcome::Up ? "up" : "fail"; }
+
 }  // namespace recess

@@ -15,15 +15,22 @@ enum class EventKind {
   WindowShown,     ///< text: the window's object name
   WindowHidden,    ///< text: the window's object name
   CurrencyChange,  ///< text: currency name, value: new amount
-  LevelOutcome,    ///< text: "up" or "fail", value: level number
+  LevelOutcome,    ///< outcome, value: level number
 };
 
 const char* ToString(EventKind k);
+
+/// How a level ended: won ("up") or lost ("fail").
+enum class LevelOutcome { Up, Fail };
+
+/// "up" or "fail", as the trace writes it.
+const char* ToString(LevelOutcome o);
 
 struct EngineEvent {
   EventKind kind;
   std::string text;
   int64_t value = 0;
+  LevelOutcome outcome = LevelOutcome::Up;  ///< LevelOutcome events only
 };
 
 using EventListener = std::function<void(const EngineEvent&)>;

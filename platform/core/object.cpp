@@ -51,16 +51,16 @@ SceneObject::~SceneObject() = default;
 
 void SceneObject::SetName(std::string name) {
   if (name == name_) return;
-  if (!template_) world_->IndexRemove(world_->byName_, name_, this, nameSlot_);
+  if (!template_) world_->byName_.Remove(name_, *this);
   name_ = std::move(name);
-  if (!template_) world_->IndexAdd(world_->byName_, name_, this, nameSlot_);
+  if (!template_) world_->byName_.Add(name_, *this);
 }
 
 void SceneObject::SetTag(std::string tag) {
   if (tag == tag_) return;
-  if (!template_) world_->IndexRemove(world_->byTag_, tag_, this, tagSlot_);
+  if (!template_) world_->byTag_.Remove(tag_, *this);
   tag_ = std::move(tag);
-  if (!template_) world_->IndexAdd(world_->byTag_, tag_, this, tagSlot_);
+  if (!template_) world_->byTag_.Add(tag_, *this);
 }
 
 void SceneObject::SetActive(bool on) {
@@ -87,9 +87,12 @@ SceneObject* SceneObject::Find(std::string_view path) const {
 }
 
 void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
+  RECESS_ASSERT(parent != this, "SetParent: an object cannot be its own parent");
   if (parent == parent_ || parent == this) return;
-  for (SceneObject* p = parent; p; p = p->parent_)
-    if (p == this) return;  // would make a cycle
+  for (SceneObject* p = parent; p; p = p->parent_) {
+    RECESS_ASSERT(p != this, "SetParent: the new parent is a descendant, which would make a cycle");
+    if (p == this) return;
+  }
   Vec3 pos = position();
   Quat rot = rotation();
   world_->Reparent(*this, parent);

@@ -34,6 +34,10 @@ class Scheduler {
   void Invoke(double at, ObjectId owner, const void* tag, std::function<void()> fn);
   /// Cancels every delayed call with this owner tag (e.g. a component).
   void CancelInvokes(const void* tag);
+  /// Drops what is kept for a tag whose owner is gone: its queued calls no longer run anyway.
+  void ForgetTag(const void* tag) { cancelledBefore_.erase(tag); }
+  /// Tags with a cancellation on record (bounded by the live owners that cancelled).
+  size_t cancelledTagCount() const { return cancelledBefore_.size(); }
   /// Runs delayed calls due at `now` whose owner is alive.
   void RunInvokes(double now, const World* world);
 

@@ -1,7 +1,6 @@
 #include "platform/core/world.h"
 
 #include <algorithm>
-#include <cassert>
 
 namespace recess {
 
@@ -53,6 +52,8 @@ World::~World() {
   }
   FlushDestroys();
   for (auto& s : slots_) s.obj.reset();
+  // The slots named objects of this world only; leave none pointing into it.
+  ResetClassWideState();
 }
 
 // --- objects -----------------------------------------------------------------------------
@@ -73,8 +74,8 @@ SceneObject& World::NewObject(std::string name, SceneObject* parent, bool asTemp
   o.template_ = asTemplate || (parent && parent->template_);
   ++liveObjects_;
   if (!o.template_) {
-    IndexAdd(byName_, o.name_, &o, o.nameSlot_);
-    IndexAdd(byTag_, o.tag_, &o, o.tagSlot_);
+    byName_.Add(o.name_, o);
+    byTag_.Add(o.tag_, o);
   }
   if (parent) Reparent(o, parent);
   return o;
@@ -94,6 +95,11 @@ SceneObject& World::CreateTemplate(std::string name, SceneObject* parent) {
 }
 
 void World::EndBatch() {
+  if (batchDepth_ == 0 && abortedOuterBatches_ > 0) {
+    --abortedOuterBatches_;  // closed already by an AbortBatch inside it
+    return;
+  }
+  RECESS_ASSERT(batchDepth_ > 0, "EndBatch without BeginBatch");
   if (batchDepth_ == 0 || --batchDepth_ > 0) return;
   auto created = std::move(batchCreated_);
   batchCreated_.clear();
@@ -123,7 +129,10 @@ void World::EndBatch() {
 }
 
 void World::AbortBatch() {
+  RECESS_ASSERT(batchDepth_ > 0, "AbortBatch without BeginBatch");
   if (batchDepth_ == 0) return;
+  // The enclosing batches end here too; their own EndBatch calls are still to come.
+  abortedOuterBatches_ += batchDepth_ - 1;
   batchDepth_ = 0;
   auto created = std::move(batchCreated_);
   batchCreated_.clear();
@@ -176,34 +185,29 @@ std::vector<SceneObject*> World::Roots() const {
   return out;
 }
 
-void World::IndexAdd(std::unordered_map<std::string, std::vector<SceneObject*>>& index, const std::string& key,
-                     SceneObject* o, int32_t& slot) {
-  auto& bucket = index[key];
-  slot = static_cast<int32_t>(bucket.size());
-  bucket.push_back(o);
+void World::ObjectIndex::Add(const std::string& key, SceneObject& o) {
+  auto& bucket = buckets[key];
+  o.*slot = static_cast<int32_t>(bucket.size());
+  bucket.push_back(&o);
 }
 
-void World::IndexRemove(std::unordered_map<std::string, std::vector<SceneObject*>>& index, const std::string& key,
-                        SceneObject* o, int32_t& slot) {
-  if (slot < 0) return;
-  auto it = index.find(key);
-  if (it == index.end()) return;
+void World::ObjectIndex::Remove(const std::string& key, SceneObject& o) {
+  int32_t& place = o.*slot;
+  if (place < 0) return;
+  auto it = buckets.find(key);
+  if (it == buckets.end()) return;
   auto& bucket = it->second;
-  size_t s = static_cast<size_t>(slot);
   SceneObject* last = bucket.back();
-  bucket[s] = last;
-  // The moved object's slot lives in the same field (name or tag) as ours.
-  if (&index == &byName_) last->nameSlot_ = slot;
-  else last->tagSlot_ = slot;
+  bucket[static_cast<size_t>(place)] = last;
+  last->*slot = place;
   bucket.pop_back();
-  if (bucket.empty()) index.erase(it);
-  slot = -1;
-  (void)o;
+  if (bucket.empty()) buckets.erase(it);
+  place = -1;
 }
 
 SceneObject* World::Find(std::string_view name) const {
-  auto it = byName_.find(std::string(name));
-  if (it == byName_.end()) return nullptr;
+  auto it = byName_.buckets.find(std::string(name));
+  if (it == byName_.buckets.end()) return nullptr;
   SceneObject* best = nullptr;
   for (SceneObject* o : it->second)
     if (o->activeInHierarchy_ && !o->destroyed_ && (!best || o->createdSeq_ < best->createdSeq_)) best = o;
@@ -212,8 +216,8 @@ SceneObject* World::Find(std::string_view name) const {
 
 std::vector<SceneObject*> World::FindAllWithTag(std::string_view tag) const {
   std::vector<SceneObject*> out;
-  auto it = byTag_.find(std::string(tag));
-  if (it == byTag_.end()) return out;
+  auto it = byTag_.buckets.find(std::string(tag));
+  if (it == byTag_.buckets.end()) return out;
   for (SceneObject* o : it->second)
     if (o->activeInHierarchy_ && !o->destroyed_) out.push_back(o);
   std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->createdSeq_ < b->createdSeq_; });
@@ -384,7 +388,9 @@ void World::DestroyNow(SceneObject& obj) {
     cur->destroyed_ = true;  // reads as gone from here on
     for (auto& c : cur->components_) {
       c->StopAllRoutines();
-      scheduler_.CancelInvokes(c.get());
+      // Its delayed calls die with the object (they check their owner before running), so
+      // only a cancellation it made itself is left to forget.
+      scheduler_.ForgetTag(c.get());
       if (c->awoken_) c->OnDestroy();
     }
   }
@@ -404,8 +410,8 @@ void World::FreeTree(SceneObject& obj) {
     passes_[kStart].Remove(c.get(), kStart);
   }
   if (!obj.template_) {
-    IndexRemove(byName_, obj.name_, &obj, obj.nameSlot_);
-    IndexRemove(byTag_, obj.tag_, &obj, obj.tagSlot_);
+    byName_.Remove(obj.name_, obj);
+    byTag_.Remove(obj.tag_, obj);
   }
   uint32_t index = obj.id_.index;
   Slot& s = slots_[index];

@@ -235,10 +235,6 @@ class World {
   void FreeTree(SceneObject& obj);
   void SwitchScene(int buildIndex);
   void ProcessSceneRequests();
-  void IndexAdd(std::unordered_map<std::string, std::vector<SceneObject*>>& index, const std::string& key,
-                SceneObject* o, int32_t& slot);
-  void IndexRemove(std::unordered_map<std::string, std::vector<SceneObject*>>& index, const std::string& key,
-                   SceneObject* o, int32_t& slot);
   void Reparent(SceneObject& obj, SceneObject* parent);
   std::optional<int> SceneIndex(std::string_view name) const;
 
@@ -255,9 +251,18 @@ class World {
   size_t liveObjects_ = 0;
   uint64_t createdSeq_ = 0;
   PassList passes_[4];
-  std::unordered_map<std::string, std::vector<SceneObject*>> byName_, byTag_;
+  /// Live objects by one key (name or tag), each bucket unordered. An object keeps its place in
+  /// its bucket in the field `slot` names, so removal swaps the last one into the hole.
+  struct ObjectIndex {
+    int32_t SceneObject::*slot;
+    std::unordered_map<std::string, std::vector<SceneObject*>> buckets;
+    void Add(const std::string& key, SceneObject& o);
+    void Remove(const std::string& key, SceneObject& o);
+  };
+  ObjectIndex byName_{&SceneObject::nameSlot_, {}}, byTag_{&SceneObject::tagSlot_, {}};
 
   int batchDepth_ = 0;
+  int abortedOuterBatches_ = 0;  ///< batches an AbortBatch closed whose EndBatch is yet to come
   std::vector<ObjectId> batchCreated_;
 
   std::vector<ObjectId> destroyQueue_;

@@ -226,7 +226,7 @@ void Joystick::OnDisable() {
 }
 
 void Joystick::OnDestroy() {
-  if (ins.get().get() == this) ins = Ref<Joystick>();
+  if (ins.ptr() == this) ins = Ref<Joystick>();
 }
 
 void Joystick::SetAxesFromPosition(Vec3 pos) {

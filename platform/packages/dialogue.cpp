@@ -58,7 +58,7 @@ void Conversation::Finish() {
   running_ = false;
   ++ended_;
   world().log().Write("dialogue: '" + gameObject().name() + "' ends");
-  if (auto* m = DialogueManager::ins.get().get(); m && m->current_.get() == this) m->current_.reset();
+  if (auto* m = DialogueManager::ins.ptr(); m && m->current_.get() == this) m->current_.reset();
   RunActions(world(), onDialogueEnd, {}, "Conversation on '" + gameObject().name() + "'");
   // An end action may have started it again; then it stays up.
   if (hideWhenDone && !running_) gameObject().SetActive(false);
@@ -90,7 +90,7 @@ void ConversationTrigger::OnEnable() {
 // --- DialogueManager -----------------------------------------------------------------------
 
 DialogueManager& DialogueManager::Ensure(World& world) {
-  if (auto* m = ins.get().get()) return *m;
+  if (auto* m = ins.ptr()) return *m;
   if (SceneObject* o = world.Find(kObjectName)) {
     if (auto* m = o->GetComponent<DialogueManager>()) return *m;
     return *o->AddComponent<DialogueManager>();
@@ -103,7 +103,7 @@ void DialogueManager::Awake() {
 }
 
 void DialogueManager::OnDestroy() {
-  if (ins.get().get() == this) ins = Ref<DialogueManager>();
+  if (ins.ptr() == this) ins = Ref<DialogueManager>();
 }
 
 std::string DialogueManager::speaker() const {

@@ -30,7 +30,7 @@ void MeleeInput::Poll() {
   const Input& in = world().Get<Input>();
   float h = in.KeyAxis("left", "right") + in.KeyAxis("a", "d");
   float v = in.KeyAxis("down", "up") + in.KeyAxis("s", "w");
-  if (Joystick* joy = Joystick::ins.get().get(); joy && joy->isActiveAndEnabled()) {
+  if (Joystick* joy = Joystick::ins.ptr(); joy && joy->isActiveAndEnabled()) {
     h += joy->horizontal();
     v += joy->vertical();
   }

@@ -7,6 +7,7 @@
 
 #include "platform/core/world.h"
 #include "platform/storage/currency_store.h"
+#include "platform/storage/file_io.h"
 #include "platform/storage/prefs_store.h"
 
 namespace recess {
@@ -20,6 +21,9 @@ class Stores : public Subsystem {
   CurrencyStore& currency() { return *currency_; }
   /// The persistent-data folder in use.
   const std::filesystem::path& dataDir() const { return dir_; }
+  /// The system calls that saves of other files of the folder (the level progress) go through;
+  /// tests break one to act out a full disk. The two stores take theirs when they open.
+  FileOps& fileOps() { return fileOps_; }
 
   void FrameEnd() override;
 
@@ -29,6 +33,7 @@ class Stores : public Subsystem {
   bool scratch_ = false;  ///< no folder configured: a private temporary one, removed at the end
   std::unique_ptr<PrefsStore> prefs_;
   std::unique_ptr<CurrencyStore> currency_;
+  FileOps fileOps_;
 };
 
 /// Shorthands used by game code.

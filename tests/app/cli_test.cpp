@@ -213,6 +213,7 @@ TEST(Cli, HeadlessAutoplayIsDeterministicForASeed) {
   EXPECT_EQ(traces[0], traces[1]) << "same seed, same run";
   EXPECT_NE(traces[0], traces[2]) << "the seed reaches the game (rewards, the bot's pauses)";
   EXPECT_NE(traces[0].find("\"event\":\"level_outcome\""), std::string::npos);
+  EXPECT_NE(traces[0].find("\"text\":\"up\""), std::string::npos) << "an outcome is written as its word";
   EXPECT_NE(traces[0].find("autoplay: finished"), std::string::npos);
 }
 

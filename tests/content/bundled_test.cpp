@@ -61,12 +61,12 @@ TEST(BundledContent, HeadlessBootOpensTheMenuWithTheLevelButtons) {
   SceneObject* root = w.Find("MainParent");
   ASSERT_NE(root, nullptr);
   EXPECT_TRUE(w.IsPersistent(*root));
-  GUIHandler* gui = GUIHandler::ins.get().get();
+  GUIHandler* gui = GUIHandler::ins.ptr();
   ASSERT_NE(gui, nullptr);
   EXPECT_EQ(&gui->gameObject(), root);
   EXPECT_TRUE(gui->menuObj && gui->menuObj->activeInHierarchy());
   EXPECT_FALSE(gui->levelManagerObj->activeSelf());
-  LevelManger* manager = LevelManger::ins.get().get();
+  LevelManger* manager = LevelManger::ins.ptr();
   ASSERT_NE(manager, nullptr);
   EXPECT_EQ(manager->lvlObj.size(), 15u);
   EXPECT_EQ(ShownButtons(w), 1) << "a fresh profile opens level 1 only";
@@ -122,10 +122,10 @@ TEST(BundledContent, LoadingBarLeadsIntoTheSchoolWithTheGameplayPanel) {
   w.LoadScene("Loading");
   for (int i = 0; i < 300 && w.activeSceneName() != "School"; ++i) w.Frame();
   ASSERT_EQ(w.activeSceneName(), "School");
-  GUIHandler* gui = GUIHandler::ins.get().get();
+  GUIHandler* gui = GUIHandler::ins.ptr();
   ASSERT_NE(gui, nullptr);
   EXPECT_TRUE(gui->gamePlayObj->activeSelf());
-  ASSERT_NE(GamePlay::ins.get().get(), nullptr);
+  ASSERT_NE(GamePlay::ins.ptr(), nullptr);
   EXPECT_EQ(GamePlay::ins->levels.size(), 15u) << "the level table matches the level buttons";
 }
 
@@ -138,7 +138,7 @@ TEST(BundledContent, EveryLevelHasSomethingToDo) {
   w.Frame();
   w.LoadScene("School");
   w.Frame();
-  GamePlay* gp = GamePlay::ins.get().get();
+  GamePlay* gp = GamePlay::ins.ptr();
   ASSERT_NE(gp, nullptr);
   for (size_t i = 0; i < gp->levels.size(); ++i) {
     const Levels& l = gp->levels[i];
@@ -197,7 +197,7 @@ TEST(Autoplay, PlaysLevelOneToTheLevelUpAndUnlocksLevelTwo) {
   two[0] = two[1] = true;
   EXPECT_EQ(*file->Levels, two);
   EXPECT_EQ(ShownButtons(w), 2);
-  GUIHandler* gui = GUIHandler::ins.get().get();
+  GUIHandler* gui = GUIHandler::ins.ptr();
   ASSERT_NE(gui, nullptr);
   EXPECT_TRUE(gui->levelManagerObj->activeInHierarchy()) << "back on the level selection";
   EXPECT_FALSE(gui->gamePlayObj->activeSelf());

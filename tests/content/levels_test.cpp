@@ -61,7 +61,7 @@ struct School {
     w.Frame();
     w.LoadScene("School");
     w.Frame();
-    gp = GamePlay::ins.get().get();
+    gp = GamePlay::ins.ptr();
   }
 };
 
@@ -159,7 +159,7 @@ struct BotRun {
     EnableAutoplay(*w, o);
     for (int f = 0; f < 60 * 60 * 20 && !AutoplayFinished(*w); ++f) {
       w->Frame();
-      if (GamePlay* gp = GamePlay::ins.get().get()) probe(*w, gp->levelIndex, seen);
+      if (GamePlay* gp = GamePlay::ins.ptr()) probe(*w, gp->levelIndex, seen);
     }
     results = report.results();
     steps = w->Get<Autoplay>().steps();
@@ -171,7 +171,7 @@ bool Active(World& w, std::string_view name) { return w.Find(name) != nullptr; }
 TEST(LevelsPlayed, FromSixOnEachLevelIsWonTheWayItWasBuilt) {
   BotRun run;
   run.Play(6, [](World& w, int level, std::set<std::string>& seen) {
-    GamePlay* gp = GamePlay::ins.get().get();
+    GamePlay* gp = GamePlay::ins.ptr();
     SceneObject* player = gp->ActivePlayer();
     auto at = [&](const char* fact) { seen.insert(std::to_string(level) + " " + fact); };
     if (Active(w, "SamTalking") && Active(w, "Conversation")) at("closing conversation");
@@ -207,7 +207,7 @@ TEST(LevelsPlayed, TheMuralFinishesTheGame) {
     for (const char* p : {"Painting1", "Painting2", "Painting3"})
       if (Active(w, p) && seen.insert(p).second) order.push_back(p);
     if (Active(w, "Finale")) seen.insert("finale");
-    if (GUIHandler* gui = GUIHandler::ins.get().get(); gui && IsOpen(gui->gamePlayUI.winGameOver))
+    if (GUIHandler* gui = GUIHandler::ins.ptr(); gui && IsOpen(gui->gamePlayUI.winGameOver))
       seen.insert("game over");
   });
   EXPECT_EQ(order, (std::vector<std::string>{"Painting1", "Painting2", "Painting3"}));

@@ -92,7 +92,7 @@ TEST(LevelReportOfScript, TimeRunningOutIsReportedAsTimeOut) {
   bool offered = false;
   for (int f = 0; f < 60 * 120 && !offered; ++f) {
     w.Frame();
-    gui = GUIHandler::ins.get().get();
+    gui = GUIHandler::ins.ptr();
     offered = gui && IsOpen(gui->gamePlayUI.winWatchVideo);
   }
   ASSERT_TRUE(offered) << "the countdown ran out";

@@ -96,7 +96,7 @@ TEST(DontDestroy, FirstInstanceSurvivesSceneLoadsAndLaterCopiesGo) {
     w.Frame();
   }
   EXPECT_EQ(w.FindComponents<DontDestroy>().size(), 1u);
-  EXPECT_EQ(DontDestroy::ins.get().get(), first.get());
+  EXPECT_EQ(DontDestroy::ins.ptr(), first.get());
   EXPECT_NE(w.Find("scenery"), nullptr);
 }
 

@@ -163,7 +163,7 @@ TEST(LevelStart, CreationAndFirstFrameSetTheSceneUp) {
   s.winPause->SetActive(true);
   s.gui->startEvent = {UiAction::Show(*s.imgTime, true)};
   s.AddGamePlay(levels, 2, [&](GamePlay& gp) { gp.winvUI = &vUI; });
-  EXPECT_EQ(GamePlay::ins.get().get(), s.gp);
+  EXPECT_EQ(GamePlay::ins.ptr(), s.gp);
   EXPECT_EQ(s.gp->levelIndex, 2);
   EXPECT_EQ(s.gp->playerIndex, 1);
   EXPECT_FALSE(s.winControls->activeSelf());

@@ -28,7 +28,7 @@ struct PlayerScene : PlayScene {
 
   PlayerScene() {
     w.AddEventListener([this](const EngineEvent& e) {
-      if (e.kind == EventKind::LevelOutcome && e.text == "up") ++levelUps;
+      if (e.kind == EventKind::LevelOutcome && e.outcome == LevelOutcome::Up) ++levelUps;
     });
   }
 

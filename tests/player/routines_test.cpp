@@ -368,7 +368,7 @@ TEST(SideMission, RaceAimsTheArrowAtTheFirstWaypointUntilItIsTouched) {
   Arrow* arrow = arrowObj.AddComponent<Arrow>();
   m.opponentHealth->TakeDamage(500);
   s.w.RunFrames(2);
-  ASSERT_EQ(Arrow::ins.get().get(), arrow);
+  ASSERT_EQ(Arrow::ins.ptr(), arrow);
   EXPECT_FALSE(arrowObj.activeSelf()) << "nothing to point at before the race";
   PlayerController::raceWayPointCount = 5;
 
@@ -407,7 +407,7 @@ TEST(SideMission, TheClassWideItemDecidesTheKindNotTheSpotsOwn) {
     Mission atSpot(s, c.spotKind);
     Mission latest(s, c.classWideKind);  // created last: the class-wide item
     s.w.Frame();
-    ASSERT_EQ(vSideMissionItem::ins.get().get(), latest.item);
+    ASSERT_EQ(vSideMissionItem::ins.ptr(), latest.item);
     atSpot.opponentHealth->TakeDamage(500);
     s.Use(*atSpot.spot);
     s.w.RunFrames(40);

@@ -71,8 +71,8 @@ TEST(SceneFile, PlayerSideMissionAndArrowFieldsSurviveARoundTrip) {
   EXPECT_EQ(pc->vsidemissionitem.get(), item);
   EXPECT_EQ(pc->val, (std::vector<int>{0, 2}));
   EXPECT_EQ(arrow->pointObjectsUsing, Arrow::Mode::Array);
-  EXPECT_EQ(vSideMissionItem::ins.get().get(), item) << "the loaded item registers itself";
-  EXPECT_EQ(PlayerController::ins.get().get(), pc);
+  EXPECT_EQ(vSideMissionItem::ins.ptr(), item) << "the loaded item registers itself";
+  EXPECT_EQ(PlayerController::ins.ptr(), pc);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ TEST(LevelRoad, PickPlayAndFinishALevel) {
 
   w.LoadScene("Menu");
   w.Frame();
-  auto* manager = LevelManger::ins.get().get();
+  auto* manager = LevelManger::ins.ptr();
   ASSERT_NE(manager, nullptr);
   auto* first = testing::ButtonOf(*manager, 1);
   first->btn->onClick.push_back(UiAction::Call(first->gameObject(), "Play"));
@@ -68,7 +68,7 @@ TEST(LevelRoad, PickPlayAndFinishALevel) {
   w.Frame();
   ASSERT_EQ(w.activeSceneName(), "Menu");
   EXPECT_TRUE(LevelManger::next.get());
-  EXPECT_TRUE(LevelManger::ins.get().get() == manager) << "one manager across all three scenes";
+  EXPECT_TRUE(LevelManger::ins.ptr() == manager) << "one manager across all three scenes";
   EXPECT_EQ(w.FindComponents<LevelManger>().size(), 1u);
   auto file = testing::ReadProgress(dir);
   ASSERT_TRUE(file);

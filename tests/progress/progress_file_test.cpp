@@ -28,7 +28,7 @@ TEST(LevelProgress, FirstRunCreatesTheDefaultFileAndMarksLevelOne) {
   EXPECT_EQ(file->highScore, 0);
   EXPECT_FALSE(file->IsGameStartedFirstTime);
   EXPECT_EQ(m->currentLevel, 1);
-  EXPECT_TRUE(LevelManger::ins.get().get() == m);
+  EXPECT_TRUE(LevelManger::ins.ptr() == m);
   EXPECT_TRUE(w.IsPersistent(m->gameObject()));
   EXPECT_TRUE(w.log().Lines().empty()) << "a missing file on the first run is not an error";
 
@@ -127,7 +127,7 @@ TEST(LevelProgress, CompletedOpensTheNextLockedLevelAndReloadsTheScene) {
   });
   w.LoadScene("Menu");
   w.Frame();
-  auto* m = LevelManger::ins.get().get();
+  auto* m = LevelManger::ins.ptr();
   ASSERT_NE(m, nullptr);
 
   TypeOf<LevelManger>().Call(*m, "Completed", 3);
@@ -157,7 +157,7 @@ TEST(LevelProgress, ResetWritesTheDefaultAndRaisesReset) {
   w.Frame();
   Prefs(w).SetInt("Complete", 3);
   Prefs(w).SetInt("CurrentLevel", 3);
-  auto* m = LevelManger::ins.get().get();
+  auto* m = LevelManger::ins.ptr();
 
   m->Reset();
 
@@ -229,7 +229,7 @@ TEST(LevelProgress, FailedSaveKeepsTheOldFileAndLogsOnce) {
     errno = ENOSPC;
     return -1;
   };
-  LevelManger::fileOps = diskFull;
+  w.Get<Stores>().fileOps() = diskFull;
 
   m->LevelCompleted(2);
 
@@ -243,7 +243,7 @@ TEST(LevelProgress, FailedSaveKeepsTheOldFileAndLogsOnce) {
   EXPECT_TRUE(testing::ButtonOf(*m, 3)->btn->interactable);
 
   // The next save that gets through writes it.
-  LevelManger::fileOps = FileOps{};
+  w.Get<Stores>().fileOps() = FileOps{};
   m->Save();
   EXPECT_EQ(ReadProgress(dir), Progress(4, 3, {3, 2}));
   EXPECT_EQ(w.log().Count("couldn't be saved"), 1u);
@@ -261,7 +261,7 @@ TEST(LevelProgress, ResetThatCannotBeSavedStillResetsTheScreen) {
     errno = EIO;
     return -1;
   };
-  LevelManger::fileOps = noRename;
+  w.Get<Stores>().fileOps() = noRename;
 
   m->Reset();
 
@@ -283,7 +283,7 @@ TEST(LevelProgress, FailedFirstSaveStillLeavesAPlayableDefault) {
     errno = EROFS;
     return -1;
   };
-  LevelManger::fileOps = noOpen;
+  w.Get<Stores>().fileOps() = noOpen;
   auto* m = MakeMenu(w, 3);
 
   EXPECT_FALSE(dir.Exists("LevelData.dat"));

@@ -44,8 +44,8 @@ TEST(Authoring, ControllersLoadFromASceneFile) {
   w.log().SetEcho(false);
   SceneLoadResult r = w.Get<SceneLoader>().LoadSceneText(kScene, "School.json");
   ASSERT_TRUE(r) << r.error;
-  GUIHandler* gui = GUIHandler::ins.get().get();
-  GamePlay* gp = GamePlay::ins.get().get();
+  GUIHandler* gui = GUIHandler::ins.ptr();
+  GamePlay* gp = GamePlay::ins.ptr();
   ASSERT_TRUE(gui && gp);
   EXPECT_EQ(gui->topCanvas.get(), w.Find("top"));
   ASSERT_TRUE(gui->gamePlayUI.txtTime);

@@ -32,7 +32,7 @@ TEST(GuiStartUp, PreparesTheUiAndReadsTheSettings) {
   Currency(s.w).Set("diamonds", 7);
   s.w.time().SetTimeScale(0.3f);
   s.AddGui();
-  EXPECT_EQ(GUIHandler::ins.get().get(), s.gui);
+  EXPECT_EQ(GUIHandler::ins.ptr(), s.gui);
   s.w.Frame();
   EXPECT_FLOAT_EQ(s.w.time().timeScale(), 1);
   EXPECT_FALSE(s.hud->activeSelf());
@@ -75,11 +75,11 @@ TEST(GuiStartUp, LaterControllerStaysUnregistered) {
   s.AddGui();
   GUIHandler* first = s.gui;
   s.AddGui();
-  EXPECT_EQ(GUIHandler::ins.get().get(), first);
+  EXPECT_EQ(GUIHandler::ins.ptr(), first);
   s.w.Destroy(&first->gameObject());
   s.w.Frame();
   s.AddGui();
-  EXPECT_EQ(GUIHandler::ins.get().get(), s.gui) << "a destroyed instance frees the slot";
+  EXPECT_EQ(GUIHandler::ins.ptr(), s.gui) << "a destroyed instance frees the slot";
 }
 
 TEST(GuiWindows, ButtonOperations) {
@@ -143,7 +143,7 @@ TEST(GuiWindows, NextRecordsTheLevelWhenTheLevelManagerExists) {
   t.w.RegisterScene("Menu", [](World&) { return true; });
   t.AddGui();
   auto* lm = t.w.CreateObject("LevelManger").AddComponent<LevelManger>();
-  ASSERT_EQ(LevelManger::ins.get().get(), lm);
+  ASSERT_EQ(LevelManger::ins.ptr(), lm);
   t.gui->Next();
   EXPECT_TRUE(LevelManger::next.get()) << "LevelCompleted(0) ran";
 }

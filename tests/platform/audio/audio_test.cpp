@@ -114,7 +114,7 @@ TEST(SoundPlayerInstance, FirstOneIsTheInstance) {
   World w;
   auto* a = w.CreateObject("a").AddComponent<SoundPlayer>();
   w.CreateObject("b").AddComponent<SoundPlayer>();
-  EXPECT_EQ(SoundPlayer::ins.get().get(), a);
+  EXPECT_EQ(SoundPlayer::ins.ptr(), a);
   EXPECT_TRUE(w.log().Contains("second SoundPlayer"));
 }
 

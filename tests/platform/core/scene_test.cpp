@@ -72,7 +72,7 @@ TEST_F(Scenes, PersistentObjectSurvivesAndFirstInstanceWins) {
   EXPECT_NE(w.Find("MainParent"), nullptr);
   w.LoadScene("Menu");
   w.Frame();
-  EXPECT_EQ(Keeper::ins.get().get(), first.get());
+  EXPECT_EQ(Keeper::ins.ptr(), first.get());
   EXPECT_EQ(first->id, 1);
   EXPECT_EQ(w.FindComponents<Keeper>().size(), 1u) << "the second copy removed itself";
 }

@@ -134,7 +134,7 @@ TEST_F(JoystickTest, AxesAreTheOffsetClampedToTheRadius) {
 }
 
 TEST_F(JoystickTest, FollowsAPointerDragUntilRelease) {
-  EXPECT_EQ(Joystick::ins.get().get(), stick);
+  EXPECT_EQ(Joystick::ins.ptr(), stick);
   Input& in = w.Get<Input>();
   in.SetPointer({260, 200, 0}, true);
   w.Frame();
@@ -165,7 +165,7 @@ TEST(JoystickInstance, FirstOneWinsAndEveryWorldStartsEmpty) {
     World w;
     auto* a = w.CreateObject("a").AddComponent<Joystick>();
     w.CreateObject("b").AddComponent<Joystick>();
-    EXPECT_EQ(Joystick::ins.get().get(), a);
+    EXPECT_EQ(Joystick::ins.ptr(), a);
     w.Destroy(&a->gameObject());
     w.Frame();
     EXPECT_FALSE(Joystick::ins.get());
