@@ -71,7 +71,7 @@ TEST(ShopRun, AHatBoughtInTheMenuIsWornInTheNextLevelAfterARestart) {
   EXPECT_EQ(GlobalHandler::SavedCash(w), kLeastLevelOneReward - kCapPrice);
   EXPECT_TRUE(item_keys::IsOwned(w, kHats, kCap));
   EXPECT_TRUE(item_keys::IsEquipped(w, kHats, kCap));
-  GUIHandler* gui = GUIHandler::ins.get().get();
+  GUIHandler* gui = GUIHandler::ins.ptr();
   ASSERT_NE(gui, nullptr);
   gui->ItemClick(4);
   EXPECT_EQ(gui->inventory.itemImages1[1].txtDetail->text, "EQUIPED");
