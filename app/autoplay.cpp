@@ -12,7 +12,9 @@
 #include "platform/physics/collider.h"
 #include "platform/ui/widgets.h"
 #include "progress/level_manger.h"
+#include "level/global_handler.h"
 #include "ui/gui_handler.h"
+#include "ui/item_keys.h"
 
 namespace recess {
 
@@ -159,7 +161,75 @@ void Autoplay::FrameEnd() {
 
 // --- the menus ------------------------------------------------------------------------------
 
+// The shop's categories the bot shops in: what the player wears (hats 4, watches 5). Weapons
+// would change how it fights.
+constexpr int kWearables[] = {4, 5};
+constexpr double kShopPatience = 3;  // seconds to wait for a shop button to appear
+
+bool Autoplay::PlanPurchase(GUIHandler& gui) {
+  const int cash = GlobalHandler::SavedCash(world_);
+  const Inventory::ItemsData::ItemsDetail* best = nullptr;
+  size_t bestTab = 0, bestTile = 0;
+  for (size_t t = 0; t < gui.inventory.itemsData.size(); ++t) {
+    const auto& category = gui.inventory.itemsData[t];
+    if (std::find(std::begin(kWearables), std::end(kWearables), category.ID) == std::end(kWearables)) continue;
+    for (size_t i = 0; i < category.itemsDetails.size(); ++i) {
+      const auto& item = category.itemsDetails[i];
+      if (item.priceType != Inventory::PriceType::cash || item.price > cash ||
+          item_keys::IsOwned(world_, category.ID, item.ID))
+        continue;
+      if (!best || item.price < best->price) {
+        best = &item;
+        bestTab = t + 1;
+        bestTile = i + 1;
+      }
+    }
+  }
+  if (!best) return false;
+  Step("shop: buying " + best->name + " for " + std::to_string(best->price) + " of " + std::to_string(cash) +
+       " cash");
+  purchases_.push_back(best->name + " for " + std::to_string(best->price) + " cash");
+  const std::string root = PathOf(gui.gameObject());
+  shopPlan_ = {root + "/MainMenu/ShopButton", root + "/Shop/Tabs/" + std::to_string(bestTab),
+               root + "/Shop/Tiles/" + std::to_string(bestTile), root + "/Shop/BuyButton",
+               root + "/Shop/EquipButton", root + "/Shop/CloseButton"};
+  shopWaitSince_ = -1;
+  return true;
+}
+
+bool Autoplay::Shop() {
+  if (shopPlan_.empty()) return false;
+  const double now = world_.time().unscaledTime();
+  SceneObject* next = FindByPath(world_, shopPlan_.front());
+  if (next && ClickIfShown(next, "shop: " + next->name())) {
+    shopPlan_.erase(shopPlan_.begin());
+    shopWaitSince_ = -1;
+    return true;
+  }
+  if (shopWaitSince_ < 0) shopWaitSince_ = now;
+  if (now - shopWaitSince_ > kShopPatience) {
+    // The shop did not go the expected way (a price changed, a window in front): leave it.
+    Step("shop: " + shopPlan_.front() + " never came up; leaving the shop");
+    const std::string close = shopPlan_.back();
+    shopPlan_.clear();
+    if (SceneObject* c = FindByPath(world_, close)) ClickIfShown(c, "shop: Close");
+    return false;
+  }
+  return true;
+}
+
 void Autoplay::OnMenu(GUIHandler& gui) {
+  if (Shop()) return;
+  if (!bought_ && (Shown(gui.menuObj) || Shown(gui.levelManagerObj))) {
+    bought_ = true;  // one purchase a run at most, the first time there is cash for one
+    if (PlanPurchase(gui)) {
+      // The shop is reached from the main menu; from the level selection that is Back.
+      if (!Shown(gui.menuObj)) shopPlan_.insert(shopPlan_.begin(), PathOf(gui.gameObject()) + "/LevelSelection/BackButton");
+      Shop();
+      return;
+    }
+    bought_ = false;
+  }
   if (Shown(gui.menuObj)) {
     if (!ClickIfShown(Child(gui.menuObj, "PlayButton"), "main menu: Play")) Finish("the main menu has no Play button");
     return;

@@ -42,6 +42,8 @@ class Autoplay final : public Subsystem {
   const std::vector<int>& levelsLeft() const { return left_; }
   /// Every step the bot wrote to the log.
   const std::vector<std::string>& steps() const { return steps_; }
+  /// What the bot bought ("Cap for 150 cash"), in order.
+  const std::vector<std::string>& purchases() const { return purchases_; }
   /// Every command the bot gave, in input-script form ("120 press up"), one per line.
   const std::string& script() const { return script_; }
 
@@ -58,6 +60,11 @@ class Autoplay final : public Subsystem {
   void Release(const std::string& key);
 
   void OnMenu(GUIHandler& gui);
+  /// Plans one purchase when the cash covers something worth wearing; false when there is
+  /// nothing to buy.
+  bool PlanPurchase(GUIHandler& gui);
+  /// Clicks the next button of the purchase plan; false once the plan is done or given up.
+  bool Shop();
   void OnLevel(GUIHandler& gui);
   void LeaveLevel(GUIHandler& gui, const std::string& why);
   void Drive();
@@ -79,6 +86,10 @@ class Autoplay final : public Subsystem {
   std::set<int> done_;        ///< won or given up
   std::vector<int> won_, left_;
   std::vector<std::string> steps_;
+  std::vector<std::string> shopPlan_;  ///< paths still to click for the purchase under way
+  double shopWaitSince_ = -1;
+  bool bought_ = false;
+  std::vector<std::string> purchases_;
   std::string script_;
 
   std::set<uint64_t> reached_;  ///< goals stood on that did nothing more

@@ -40,11 +40,23 @@ std::string LevelResult::Line() const {
          (cash >= 0 ? "+" : "") + std::to_string(cash) + " cash, balance " + std::to_string(balance);
 }
 
-LevelReport::LevelReport(World& world) : world_(world) {
+LevelReport::LevelReport(World& world) : world_(world), cash_(GlobalHandler::SavedCash(world)) {
   world_.AddEventListener([this](const EngineEvent& e) { OnEvent(e); });
 }
 
 void LevelReport::OnEvent(const EngineEvent& e) {
+  if (e.kind == EventKind::CurrencyChange && e.text == GlobalHandler::Coins) {
+    const int64_t change = e.value - cash_;
+    cash_ = e.value;
+    // Inside a level the level's line counts it; between levels it is the shop.
+    if (!playing_ && change != 0) {
+      std::string line = std::string("shop: ") + (change > 0 ? "+" : "") + std::to_string(change) +
+                         " cash, balance " + std::to_string(e.value);
+      world_.log().Write("report: " + line);
+      if (out_) *out_ << line << std::endl;
+    }
+    return;
+  }
   if (e.kind != EventKind::LevelOutcome || !playing_) return;
   if (e.outcome == LevelOutcome::Up) End(LevelResult::Outcome::Won, "");
   else End(LevelResult::Outcome::Lost, FailCause());

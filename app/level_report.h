@@ -1,6 +1,7 @@
 #pragma once
 // What a headless run tells a person: one line per level played ("level 3: won in 31.2 s,
-// +210 cash, balance 637") as each one ends, and a summary at the end. It watches the game
+// +210 cash, balance 637") as each one ends, a line for cash spent between levels ("shop:
+// -150 cash, balance 72"), and a summary at the end. It watches the game
 // from outside, the same whoever plays (the bot, an input script): level starts, the outcome
 // events, the time-out offer, the game-over window, deaths.
 
@@ -64,6 +65,7 @@ class LevelReport final : public Subsystem {
   int startCash_ = 0;
   ObjectId controller_{};  ///< the level controller of the level being played
   bool timedOut_ = false;
+  int64_t cash_ = 0;  ///< the saved cash as last seen
   std::set<int> wonBefore_;
 };
 

@@ -71,14 +71,21 @@ TEST(Runner, BotRunReportsEveryLevelAndRemovesItsDataFolder) {
   }
   ASSERT_FALSE(levels.empty());
   EXPECT_THAT(levels.front(), ::testing::StartsWith("level 1: won in "));
-  // Balances add up line by line from a fresh profile.
+  // Balances add up line by line from a fresh profile, the shop's lines included.
   long balance = 0;
-  for (auto& l : levels) {
+  int shopped = 0;
+  for (auto& l : r.lines) {
+    if (!l.starts_with("level ") && !l.starts_with("shop: ")) continue;
+    if (l.starts_with("shop: ")) {
+      EXPECT_THAT(l, MatchesRegex(R"(shop: -[0-9]+ cash, balance [0-9]+)"));
+      ++shopped;
+    }
     std::smatch m;
     ASSERT_TRUE(std::regex_search(l, m, std::regex(R"(([+-][0-9]+) cash, balance ([0-9]+))")));
     balance += std::stol(m[1]);
     EXPECT_EQ(balance, std::stol(m[2])) << l;
   }
+  EXPECT_EQ(shopped, 1) << "the bot buys one thing once it can";
   const bool notWon = std::any_of(r.lines.begin(), r.lines.end(),
                                   [](const std::string& l) { return l.find(" not won: ") != std::string::npos; });
   ASSERT_GE(r.lines.size(), 1u);

@@ -10,6 +10,7 @@
 #include "tests/support/param_name.h"
 #include "app/autoplay.h"
 #include "app/boot.h"
+#include "app/level_report.h"
 #include "level/game_play.h"
 #include "level/global_handler.h"
 #include "platform/physics/collider.h"
@@ -19,6 +20,7 @@
 #include "tests/support/menu_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "ui/gui_handler.h"
+#include "ui/item_keys.h"
 
 namespace recess {
 namespace {
@@ -216,6 +218,7 @@ TEST(Autoplay, PlaysEveryReachableLevelAndStops) {
   World w(testing::In(dir));
   w.log().SetEcho(false);
   ASSERT_TRUE(BootGame(w, kContent));
+  auto& report = w.Get<LevelReport>();
   AutoplayOptions o;
   o.levelBudget = 140;
   EnableAutoplay(w, o);
@@ -235,6 +238,15 @@ TEST(Autoplay, PlaysEveryReachableLevelAndStops) {
   for (size_t i = 0; i < unlocked.size() && i <= won.size(); ++i) unlocked[i] = true;
   EXPECT_EQ(*file->Levels, unlocked);
   EXPECT_THAT(TroubleLines(w), ::testing::IsEmpty()) << "back in the menu again and again, cleanly";
+
+  // The first cash buys the cheapest thing to wear, the digital watch (watches 5, item 1), and
+  // the bot wears it; the cash is the levels' rewards less its price.
+  EXPECT_EQ(bot.purchases(), std::vector<std::string>{"Digital watch for 120 cash"});
+  EXPECT_TRUE(item_keys::IsOwned(w, 5, 1));
+  EXPECT_TRUE(item_keys::IsEquipped(w, 5, 1));
+  int earned = 0;
+  for (auto& r : report.results()) earned += r.cash;
+  EXPECT_EQ(GlobalHandler::SavedCash(w), earned - 120);
   const auto& steps = bot.steps();
   EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [](const std::string& s) {
     return s.find("conversation: Sam:") != std::string::npos;
