@@ -112,7 +112,8 @@ TEST_P(EveryScene, BuildsAndRunsFourHundredFramesCleanly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, EveryScene,
-                         ::testing::Values(SceneCase{"Menu"}, SceneCase{"Loading"}, SceneCase{"School"}),
+                         ::testing::Values(SceneCase{"Menu"}, SceneCase{"Loading"}, SceneCase{"School"},
+                                           SceneCase{"Effects"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BundledContent, LoadingBarLeadsIntoTheSchoolWithTheGameplayPanel) {
