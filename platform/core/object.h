@@ -11,6 +11,7 @@
 //   OnDisable  when the component or an ancestor is switched off, and before destruction.
 //   OnDestroy  at the end-of-frame flush, for components that were awake.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,28 @@ class Collider;
 class SceneObject;
 class World;
 struct ComponentType;
+
+namespace detail {
+/// Numbers the C++ types that component lookups ask for, in order of first use.
+int NextLookupIndex();
+template <class T>
+int LookupIndex() {
+  static const int index = NextLookupIndex();
+  return index;
+}
+/// Per registered type (row) and looked-up type (column): -1 not yet known, else whether a
+/// component of that registered type is a T. The answer depends only on the two types, so it
+/// is worked out once per pair instead of with a dynamic_cast on every lookup. Per thread, so
+/// worlds on different threads never share it; trivially constructed, so reading it costs no
+/// thread-local initialisation call.
+struct LookupTable {
+  int8_t* cells = nullptr;  ///< rows × columns
+  int rows = 0, columns = 0;
+};
+inline thread_local LookupTable lookupTable;
+/// Makes room for (row, column), keeping what is known; returns the cell.
+int8_t& GrowLookupTable(int row, int column);
+}  // namespace detail
 
 class Component {
  public:
@@ -54,6 +77,29 @@ class Component {
   virtual void VisitFields(FieldVisitor& /*v*/) {}
   /// The registered type; provided by `ComponentOf<T>`.
   virtual const ComponentType& Type() const = 0;
+  /// This component as a T (a base of its type or the type itself), or null; no dynamic_cast
+  /// after the first lookup of each pair of types.
+  template <class T>
+  T* As() {
+    if constexpr (std::is_same_v<T, Component>) {
+      return this;
+    } else {
+      const int row = typeIndex();
+      const int column = detail::LookupIndex<T>();
+      detail::LookupTable& table = detail::lookupTable;
+      int8_t& known = row < table.rows && column < table.columns
+                          ? table.cells[static_cast<size_t>(row) * static_cast<size_t>(table.columns) +
+                                        static_cast<size_t>(column)]
+                          : detail::GrowLookupTable(row, column);
+      if (known < 0) [[unlikely]] known = dynamic_cast<T*>(this) != nullptr;
+      return known ? static_cast<T*>(this) : nullptr;
+    }
+  }
+  /// The registered type's index (see ComponentType::index).
+  int typeIndex() const {
+    if (typeIndex_ < 0) [[unlikely]] typeIndex_ = TypeIndexOf(*this);
+    return typeIndex_;
+  }
 
   // --- access --------------------------------------------------------------------------
   SceneObject& gameObject() const { return *object_; }
@@ -83,6 +129,7 @@ class Component {
   friend class SceneObject;
 
   static constexpr uint8_t kSkipUpdate = 1, kSkipFixed = 2, kSkipLate = 4;
+  static int TypeIndexOf(const Component& c);
 
   SceneObject* object_ = nullptr;
   bool enabled_ = true;
@@ -90,6 +137,7 @@ class Component {
   bool live_ = false;  ///< OnEnable ran and OnDisable has not yet
   bool started_ = false;
   uint8_t skip_ = 0;
+  mutable int32_t typeIndex_ = -1;
   int32_t listSlot_[4] = {-1, -1, -1, -1};  ///< positions in the world's pass lists
   std::vector<RoutineId> routines_;
 };
@@ -173,14 +221,14 @@ class SceneObject {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = c->template As<T>()) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = c->template As<T>()) out.push_back(t);
     return out;
   }
   /// This object's and all descendants' components of type T (optionally inactive ones too).
@@ -217,7 +265,7 @@ class SceneObject {
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_) return;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = c->template As<T>()) out.push_back(t);
     for (auto* ch : children_) ch->CollectInChildren(out, includeInactive);
   }
 

@@ -22,6 +22,8 @@ using OpArg = std::variant<std::monostate, bool, int, float, std::string>;
 
 struct ComponentType {
   std::string name;
+  /// Small number of this type, in order of first description; indexes the lookup table.
+  int index = -1;
   std::function<std::unique_ptr<Component>()> make;
   /// Returns false when the argument does not fit the operation.
   std::map<std::string, std::function<bool(Component&, const OpArg&)>, std::less<>> ops;
@@ -31,6 +33,8 @@ struct ComponentType {
 };
 
 namespace detail {
+
+int NextTypeIndex();
 
 template <class A>
 bool ConvertArg(const OpArg& arg, A& out) {
@@ -101,6 +105,7 @@ const ComponentType& TypeOf() {
   static const ComponentType type = [] {
     ComponentType t;
     t.name = std::string(T::kTypeName);
+    t.index = detail::NextTypeIndex();
     if constexpr (std::is_default_constructible_v<T>) t.make = [] { return std::make_unique<T>(); };
     if constexpr (HasOps<T>) {
       OpTable<T> table(t);

@@ -287,7 +287,7 @@ std::vector<T*> World::FindComponents(bool includeInactive) const {
     if (!o || o->destroyed_ || o->template_) continue;
     if (!includeInactive && !o->activeInHierarchy_) continue;
     for (auto& c : o->components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) found.emplace_back(o->createdSeq_, t);
+      if (auto* t = c->template As<T>()) found.emplace_back(o->createdSeq_, t);
   }
   std::stable_sort(found.begin(), found.end(), [](auto& a, auto& b) { return a.first < b.first; });
   std::vector<T*> out;
@@ -322,7 +322,7 @@ bool detail::RefSlotOf<T>::Assign(SceneObject* obj, Component* comp) {
     r_ = Ref<T>(obj);
     return true;
   } else {
-    T* t = comp ? dynamic_cast<T*>(comp) : obj->GetComponent<T>();
+    T* t = comp ? comp->template As<T>() : obj->GetComponent<T>();
     if (!t) return false;
     r_ = Ref<T>(t);
     return true;

@@ -56,27 +56,35 @@ class SceneLoader final : public Subsystem {
   /// Adds the file's objects to the world; they wake together once all exist.
   SceneLoadResult LoadScene(const std::filesystem::path& file);
   SceneLoadResult LoadSceneText(std::string_view text, std::string_view fileName);
+  /// Builds a scene from a document parsed earlier: a registered scene file is read and parsed
+  /// once, and every switch to it builds from the kept document.
+  SceneLoadResult LoadSceneDocument(const SceneJson& doc, std::string_view fileName);
   /// Builds and removes the scene again without waking anything: a full check of the file.
   SceneLoadResult CheckScene(const std::filesystem::path& file);
 
   /// Loads a template tree (inert, kept across scene loads) and makes it known by its name.
   SceneLoadResult LoadTemplate(const std::filesystem::path& file);
   SceneLoadResult LoadTemplateText(std::string_view text, std::string_view fileName);
+  SceneLoadResult LoadTemplateDocument(const SceneJson& doc, std::string_view fileName);
   SceneObject* FindTemplate(std::string_view name) const;
   /// The name a template root was loaded under; empty for other objects.
   std::string TemplateName(const SceneObject& root) const;
 
-  /// Registers the scene under the name and build position in its header (read now); the file
-  /// itself is read and built on every switch to the scene.
+  /// Registers the scene under the name and build position in its header. The file is read
+  /// and parsed now, once; every switch to the scene builds from the kept document.
   SceneLoadResult RegisterSceneFile(const std::filesystem::path& file);
 
-  /// Every *.json below `dir`: templates first (in the order their references to each other
-  /// need), then the scenes are registered. Broken files are reported and skipped.
+  /// Every *.json below `dir`, each read and parsed once: templates first (in the order their
+  /// references to each other need), then every scene is built and removed again (a broken
+  /// object stops here, not at the first switch to it) and registered. Broken files are
+  /// reported and skipped.
   ContentReport LoadContent(const std::filesystem::path& dir);
   /// Like LoadContent, but every scene is built and removed again instead of registered.
   ContentReport CheckContent(const std::filesystem::path& dir);
 
  private:
+  SceneLoadResult RegisterSceneDocument(SceneJson doc, const std::string& fileName);
+  SceneLoadResult CheckSceneDocument(const SceneJson& doc, std::string_view fileName);
   ContentReport LoadFolder(const std::filesystem::path& dir, bool check);
   SceneLoadResult Fail(SceneLoadResult r);
   /// Reads `file` and hands its text to one of the text loaders.

@@ -2,6 +2,7 @@
 // and component exists, then fields are read, so references can point anywhere in the file.
 // The first error stops the file; the batch around it is aborted so nothing stays behind.
 
+#include <memory>
 #include <algorithm>
 #include <cfloat>
 #include <climits>
@@ -587,16 +588,24 @@ bool Guarded(World& world, std::string_view fileName, std::string& error, F&& bo
 SceneLoadResult SceneLoader::LoadSceneText(std::string_view text, std::string_view fileName) {
   SceneLoadResult r;
   lastWantsTemplate_ = false;
+  std::optional<SceneJson> doc;
   bool ok = Guarded(world_, fileName, r.error, [&] {
     Failure f;
-    auto doc = Parse(text, f);
-    if (!doc) {
-      r.error = Message(fileName, f);
-      return false;
-    }
+    doc = Parse(text, f);
+    if (!doc) r.error = Message(fileName, f);
+    return doc.has_value();
+  });
+  if (!ok) return Fail(std::move(r));
+  return LoadSceneDocument(*doc, fileName);
+}
+
+SceneLoadResult SceneLoader::LoadSceneDocument(const SceneJson& doc, std::string_view fileName) {
+  SceneLoadResult r;
+  lastWantsTemplate_ = false;
+  bool ok = Guarded(world_, fileName, r.error, [&] {
     world_.BeginBatch();
     FileBuild b(world_, *this, false);
-    if (!BuildScene(*doc, b, r)) {
+    if (!BuildScene(doc, b, r)) {
       world_.AbortBatch();
       lastWantsTemplate_ = b.failure().missingTemplate;
       r.error = Message(fileName, b.failure());
@@ -639,13 +648,22 @@ SceneLoadResult SceneLoader::CheckScene(const std::filesystem::path& file) {
 SceneLoadResult SceneLoader::LoadTemplateText(std::string_view text, std::string_view fileName) {
   SceneLoadResult r;
   lastWantsTemplate_ = false;
+  std::optional<SceneJson> doc;
   bool ok = Guarded(world_, fileName, r.error, [&] {
     Failure f;
-    auto doc = Parse(text, f);
-    if (!doc) {
-      r.error = Message(fileName, f);
-      return false;
-    }
+    doc = Parse(text, f);
+    if (!doc) r.error = Message(fileName, f);
+    return doc.has_value();
+  });
+  if (!ok) return Fail(std::move(r));
+  return LoadTemplateDocument(*doc, fileName);
+}
+
+SceneLoadResult SceneLoader::LoadTemplateDocument(const SceneJson& docRef, std::string_view fileName) {
+  SceneLoadResult r;
+  lastWantsTemplate_ = false;
+  const SceneJson* doc = &docRef;
+  bool ok = Guarded(world_, fileName, r.error, [&] {
     FileBuild b(world_, *this, true);
     auto fail = [&] {
       world_.AbortBatch();
@@ -708,6 +726,19 @@ SceneLoadResult SceneLoader::RegisterSceneFile(const std::filesystem::path& file
     r.error = Message(fileName, f);
     return Fail(std::move(r));
   }
+  return RegisterSceneDocument(std::move(*doc), fileName);
+}
+
+SceneLoadResult SceneLoader::CheckSceneDocument(const SceneJson& doc, std::string_view fileName) {
+  checkOnly_ = true;
+  SceneLoadResult r = LoadSceneDocument(doc, fileName);
+  checkOnly_ = false;
+  return r;
+}
+
+SceneLoadResult SceneLoader::RegisterSceneDocument(SceneJson document, const std::string& fileName) {
+  SceneLoadResult r;
+  const SceneJson* doc = &document;
   Errors e;
   SceneHeader h;
   if (!ReadSceneHeader(*doc, e, h)) {
@@ -732,9 +763,15 @@ SceneLoadResult SceneLoader::RegisterSceneFile(const std::filesystem::path& file
   }
   sceneFiles_[h.name] = fileName;
   if (h.buildIndex >= 0) sceneIndices_[h.buildIndex] = h.name;
+  // Parsed once here; a switch builds from the kept document, without the disk or the parser.
   // The loader is looked up again at switch time rather than captured: both live in the world.
+  auto prepared = std::make_shared<const SceneJson>(std::move(document));
   world_.RegisterScene(
-      h.name, [file](World& w) { return static_cast<bool>(w.Get<SceneLoader>().LoadScene(file)); }, h.buildIndex);
+      h.name,
+      [prepared, fileName](World& w) {
+        return static_cast<bool>(w.Get<SceneLoader>().LoadSceneDocument(*prepared, fileName));
+      },
+      h.buildIndex);
   return r;
 }
 
@@ -759,25 +796,31 @@ ContentReport SceneLoader::LoadFolder(const std::filesystem::path& dir, bool che
   if (ec) fail(dir.string() + ": cannot list the folder: " + ec.message());
   std::sort(files.begin(), files.end());
 
+  // Each file is read and parsed once; templates and scenes are built from the documents.
   struct Item {
     fs::path file;
-    std::string text;
+    SceneJson doc;
     int64_t order = INT64_MAX;  ///< scenes: the build position, if the file has one
   };
   std::vector<Item> templates, scenes;
   for (auto& file : files) {
-    Item item{file, {}};
     Failure f;
+    std::string text;
     std::optional<SceneJson> doc;
-    if (!ReadText(file, item.text, f) || !(doc = Parse(item.text, f))) {
+    if (!ReadText(file, text, f) || !(doc = Parse(text, f))) {
       fail(Message(file.string(), f));
       continue;
     }
+    Item item{file, {}};
     switch (Classify(*doc)) {
-      case FileKind::kTemplate: templates.push_back(std::move(item)); break;
+      case FileKind::kTemplate:
+        item.doc = std::move(*doc);
+        templates.push_back(std::move(item));
+        break;
       case FileKind::kScene:
         if (auto it = doc->find("buildIndex"); it != doc->end() && it->is_number_integer())
           item.order = it->is_number_unsigned() ? INT64_MAX - 1 : it->get<int64_t>();
+        item.doc = std::move(*doc);
         scenes.push_back(std::move(item));
         break;
       case FileKind::kNeither:
@@ -797,7 +840,7 @@ ContentReport SceneLoader::LoadFolder(const std::filesystem::path& dir, bool che
     progress = false;
     std::vector<std::pair<Item*, std::string>> next;
     for (auto& [item, lastError] : waiting) {
-      SceneLoadResult r = LoadTemplateText(item->text, item->file.string());
+      SceneLoadResult r = LoadTemplateDocument(item->doc, item->file.string());
       if (r) {
         ++report.templates;
         progress = true;
@@ -814,7 +857,10 @@ ContentReport SceneLoader::LoadFolder(const std::filesystem::path& dir, bool che
   // Fixed build positions first, so scenes without one take the free places after them.
   std::stable_sort(scenes.begin(), scenes.end(), [](const Item& a, const Item& b) { return a.order < b.order; });
   for (auto& s : scenes) {
-    SceneLoadResult r = check ? CheckScene(s.file) : RegisterSceneFile(s.file);
+    // Built once and removed again either way, so a broken object stops the start rather than
+    // the first switch to its scene.
+    SceneLoadResult r = CheckSceneDocument(s.doc, s.file.string());
+    if (r && !check) r = RegisterSceneDocument(std::move(s.doc), s.file.string());
     if (r) ++report.scenes;
     else fail(r.error);
   }

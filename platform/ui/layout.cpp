@@ -174,8 +174,8 @@ void UiModel::Press(int finger, Vec3 p) {
   Held h{finger, {}, {}};
   if (HitTest(p)) input_.Claim(finger);
   Component* target = PressTarget(p);
-  if (auto* b = dynamic_cast<Button*>(target)) h.button = Ref<Button>(b);
-  if (auto* s = dynamic_cast<Slider*>(target)) {
+  if (auto* b = target ? target->As<Button>() : nullptr) h.button = Ref<Button>(b);
+  if (auto* s = target ? target->As<Slider>() : nullptr) {
     h.slider = Ref<Slider>(s);
     if (const UiElement* e = Laid(s->gameObject()); e && s->interactable) s->SetValue(SliderValueAt(*s, e->rect, p.x));
   }

@@ -23,6 +23,56 @@ class Linker : public ComponentOf<Linker> {
   }
 };
 
+// A small family of types: lookups by a base type find every kind derived from it.
+class Animal : public ComponentOf<Animal> {
+ public:
+  static constexpr std::string_view kTypeName = "Animal";
+};
+template <class Derived, class Base>
+class KindOf : public Base {
+ public:
+  const ComponentType& Type() const override { return TypeOf<Derived>(); }
+};
+class Dog : public KindOf<Dog, Animal> {
+ public:
+  static constexpr std::string_view kTypeName = "Dog";
+};
+class Puppy : public KindOf<Puppy, Dog> {
+ public:
+  static constexpr std::string_view kTypeName = "Puppy";
+};
+class Stone : public ComponentOf<Stone> {
+ public:
+  static constexpr std::string_view kTypeName = "Stone";
+};
+
+TEST(Lookup, ByTypeFindsTheTypeAndItsKindsAndNothingElse) {
+  World w;
+  auto& a = w.CreateObject("a");
+  Stone* stone = a.AddComponent<Stone>();
+  Puppy* puppy = a.AddComponent<Puppy>();
+  Animal* animal = a.AddComponent<Animal>();
+  auto& b = w.CreateObject("b", &a);
+  Dog* dog = b.AddComponent<Dog>();
+  // Asked twice, in both orders of first use, the answers hold.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    EXPECT_EQ(a.GetComponent<Animal>(), puppy) << "the first component that is an Animal";
+    EXPECT_EQ(a.GetComponent<Dog>(), puppy);
+    EXPECT_EQ(a.GetComponent<Puppy>(), puppy);
+    EXPECT_EQ(a.GetComponent<Stone>(), stone);
+    EXPECT_EQ(b.GetComponent<Puppy>(), nullptr) << "a base is not its kind";
+    EXPECT_EQ(b.GetComponent<Stone>(), nullptr);
+    EXPECT_EQ(a.GetComponents<Animal>(), (std::vector<Animal*>{puppy, animal}));
+    EXPECT_EQ(a.GetComponentsInChildren<Dog>(), (std::vector<Dog*>{puppy, dog}));
+    EXPECT_EQ(w.FindComponents<Animal>(), (std::vector<Animal*>{puppy, animal, dog}));
+    EXPECT_EQ(w.FindComponents<Component>().size(), 4u);
+    EXPECT_EQ(b.GetComponentInParent<Stone>(), stone);
+    EXPECT_EQ(static_cast<Component*>(stone)->As<Animal>(), nullptr);
+    EXPECT_EQ(static_cast<Component*>(dog)->As<Animal>(), dog);
+  }
+}
+
 TEST(Find, ByNameAndTagOnlyActiveInCreationOrder) {
   World w;
   auto& a = w.CreateObject("enemy");

@@ -51,19 +51,20 @@ TEST_F(SceneTest, ContentFolderLoadsTemplatesAndRegistersScenesByPosition) {
   EXPECT_EQ(spawner->GetComponent<Mover>()->spawn.get(), loader.FindTemplate("Aa"));
 }
 
-TEST_F(SceneTest, EachSwitchReadsTheFileAgain) {
+TEST_F(SceneTest, EachSwitchBuildsFromTheDocumentReadAtRegistration) {
   TempFolder dir;
   auto file = dir.Write("Level.json", R"({"scene": "Level", "objects": [{"name": "Old"}]})");
   ASSERT_TRUE(loader.RegisterSceneFile(file));
-  w.LoadScene("Level");
-  w.Frame();
-  EXPECT_NE(w.Find("Old"), nullptr);
+  // The file changes and then goes: switches neither read nor parse it again.
   dir.Write("Level.json", R"({"scene": "Level", "objects": [{"name": "New"}, {"name": "Newer"}]})");
-  w.LoadScene("Level");
-  w.Frame();
-  EXPECT_EQ(w.Find("Old"), nullptr);
-  EXPECT_NE(w.Find("New"), nullptr);
-  EXPECT_EQ(w.ObjectCount(), 2u);
+  for (int i = 0; i < 2; ++i) {
+    w.LoadScene("Level");
+    w.Frame();
+    EXPECT_NE(w.Find("Old"), nullptr);
+    EXPECT_EQ(w.Find("New"), nullptr);
+    EXPECT_EQ(w.ObjectCount(), 1u);
+    std::filesystem::remove(file);
+  }
 }
 
 TEST_F(SceneTest, ContentFolderSkipsBrokenFilesAndReportsEach) {
