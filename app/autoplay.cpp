@@ -15,6 +15,7 @@
 #include "level/global_handler.h"
 #include "ui/gui_handler.h"
 #include "ui/item_keys.h"
+#include "world/start_dialogue.h"
 
 namespace recess {
 
@@ -38,8 +39,16 @@ std::string PathOf(const SceneObject& o) {
 
 bool NameHas(const SceneObject& o, std::string_view part) { return o.name().find(part) != std::string::npos; }
 
+// A conversation zone whose conversation has not started yet.
+bool IsDialogueZone(const SceneObject& o) {
+  if (!o.GetComponent<StartDialogue>()) return false;
+  auto* trigger = o.GetComponent<ConversationTrigger>();
+  return trigger && !trigger->enabled();
+}
+
 // The zones the player's controller reacts to by walking into them.
 bool IsGoalZone(const SceneObject& o) {
+  if (IsDialogueZone(o)) return true;
   const std::string& tag = o.tag();
   if (tag == "homework" || tag == "canteen" || tag == "RaceWayPoint") return true;
   return NameHas(o, "OutClass") || NameHas(o, "InClass") || NameHas(o, "Car") || NameHas(o, "sitclass") ||

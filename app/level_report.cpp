@@ -7,6 +7,7 @@
 #include "level/global_handler.h"
 #include "platform/packages/character.h"
 #include "ui/gui_handler.h"
+#include "world/car_move.h"
 
 namespace recess {
 
@@ -69,8 +70,10 @@ std::string LevelReport::FailCause() const {
   if (gp && Dead(gp->ActivePlayer())) return "death";
   for (SceneObject* c : world_.FindAllWithTag("CompanionAI"))
     if (Dead(c)) return "companion died";
-  // Nothing else fails a level but a car reaching its zone first.
-  return "car";
+  // A street car that stopped while still switched on reached its zone before the player.
+  for (CarMove* car : world_.FindComponents<CarMove>())
+    if (car->enabled() && !car->isMoving()) return "car";
+  return "failed";
 }
 
 void LevelReport::Begin(int level) {

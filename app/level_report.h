@@ -19,7 +19,7 @@ struct LevelResult {
   enum class Outcome { Won, Finished, Lost, Left, Unfinished };
   int level = 0;
   Outcome outcome = Outcome::Unfinished;
-  std::string cause;     ///< why a level was lost: "time out", "death", "companion died", "car"
+  std::string cause;     ///< why a level was lost: "time out", "death", "companion died", "car", "failed"
   uint64_t frames = 0;   ///< from the level's start to its end
   int cash = 0;          ///< change of the saved cash during the level
   int balance = 0;       ///< saved cash at the end

@@ -44,6 +44,19 @@ def marker(name, pos, active=None):
                pos=pos, active=active)
 
 
+def sliding_door(parent, name, pos):
+    """Two leaves that slide open while the player stands in front of them; `parent` is the
+    path of the object it goes under."""
+    leaf = lambda n, x: box(n, [x, 1.4, 0], [1.2, 2.8, 0.1], [0.6, 0.75, 0.85, 1], comps=[
+        comp("Animator", parameters=[{"name": "door", "kind": "Bool"}], defaultState="Closed",
+             transitions=[{"from": "Closed", "to": "Open", "parameter": "door", "when": True},
+                          {"from": "Open", "to": "Closed", "parameter": "door", "when": False}])])
+    return obj(name, [comp("BoxCollider", isTrigger=True, size=[3, 3, 4]),
+                      comp("DoorSlider", doorL=parent + "/" + name + "/LeafL",
+                                          doorR=parent + "/" + name + "/LeafR")],
+               [leaf("LeafL", -0.6), leaf("LeafR", 0.6)], pos=pos)
+
+
 def start(pos, rot=None):
     return obj("Start", tag="pos", pos=pos, rot=rot)
 
@@ -124,6 +137,9 @@ def recess_bell():
 
 
 # --- 11: the school bus; be at its stop before it is ----------------------------------------
+# Metres per second: from the level's start the bus needs about 27 s to the stop, time for the
+# instructions and a 30 m run.
+BUS_SPEED = 2
 def bus():
     wheel = lambda n, x, z: obj(n, [comp("Renderer", shape="Sphere", size=[1, 1, 0.3], color=[0.1, 0.1, 0.1, 1]),
                                     comp("ObjectRotator", speed=[0, 0, 360])], pos=[x, -1, z], rot=[90, 0, 0])
@@ -131,11 +147,15 @@ def bus():
         start([0, 0, -12]),
         zone("CarStop", [20, 1, -33], (4, 2, 4), color=(1, 0.5, 0.1, 0.5)),
         box("BusStopSign", [22.5, 1.25, -31], [0.15, 2.5, 0.15], [0.2, 0.3, 0.9, 1]),
+        # The bus drives down the street from the level's start; reaching the stop's zone first
+        # fails the level, the player reaching it first stops the bus.
         box("SchoolBus", [-40, 1.6, -36], [7, 2.6, 3], [1, 0.8, 0.1, 1], [
             box("Windows", [0, 0.5, 0], [6.2, 0.8, 3.05], [0.5, 0.7, 0.9, 1]),
             wheel("WheelFL", 2.5, 1.5), wheel("WheelFR", 2.5, -1.5),
             wheel("WheelBL", -2.5, 1.5), wheel("WheelBR", -2.5, -1.5),
-        ], comps=[comp("BoxCollider", isTrigger=True, size=[7, 2.6, 3])]),
+        ], comps=[comp("BoxCollider", isTrigger=True, size=[7, 2.6, 3]),
+                  comp("CarMove", targetToMove="Levels/L11_Bus/BusTarget", speed=BUS_SPEED,
+                       wheels=["Levels/L11_Bus/SchoolBus/Wheel" + w for w in ("FL", "FR", "BL", "BR")])]),
         obj("BusTarget", pos=[40, 1.6, -36]),
     ], active=False)
     return content, record("Catch the bus", "L11_Bus", "Fight",
@@ -161,6 +181,7 @@ def assembly():
         # Once play starts, the camera swings to the stage for a moment.
         obj("StageCue", [comp("DelayedEvents", startOnStart=True, events=[
             {"delay": 1, "actions": [call("Players/Student", "iCutScene")]}])], active=False),
+        sliding_door("Levels/L12_Assembly", "EntranceDoor", [-4, 0, 7.1]),
         zone("InClassDoorWest", [-4, 1, 6], (3, 2, 1.5)),
         zone("sitclass_BackRow", [97, 0.6, -2.3], (1.2, 1.2, 1.2), color=(0.2, 1, 0.4, 0.5)),
         person("TeacherMrKim", [100, 0, 5.8], [0.3, 0.3, 0.6, 1], active=False, rot=[0, 180, 0]),
@@ -213,13 +234,36 @@ def gang():
                            isTimeBased=True, timeForLevel=120, totalEnemies=2)
 
 
-# --- 15 (last): the mural; three paintings end the game -------------------------------------
-PAINTINGS = ["Levels/L15_Mural/Painting%d" % i for i in (1, 2, 3)]
+# --- 15: the new kid by the canteen; walking up to him starts the conversation --------------
+def new_kid():
+    talk = obj("NewKidTalkZone", [comp("BoxCollider", isTrigger=True, size=[3, 2, 3]),
+                                  comp("Renderer", shape="Box", size=[3, 0.05, 3], offset=[0, -0.97, 0],
+                                       color=[1, 0.6, 0.9, 0.5]),
+                                  comp("StartDialogue"),
+                                  comp("ConversationTrigger", enabled=False),
+                                  comp("Conversation", lineTime=2.5, startOnShow=False, lines=[
+                                      {"speaker": "Alex", "text": "Hi... I'm new. Is the food here any good?"},
+                                      {"speaker": "You", "text": "Friday pizza is. Sit with us!"},
+                                      {"speaker": "Alex", "text": "Really? Thanks!"},
+                                  ], onDialogueEnd=list(DIALOGUE_END))], pos=[20, 1, 15])
+    content = obj("L15_NewKid", [], [
+        start([8, 0, -6]),
+        sliding_door("Levels/L15_NewKid", "CanteenSlidingDoor", [24, 0, 19]),
+        person("Alex", [20, 0, 16.6], [0.6, 0.4, 0.9, 1], rot=[0, 180, 0]),
+        talk,
+    ], active=False)
+    return content, record("The new kid", "L15_NewKid", "GoToCanteen",
+                           "There is a new kid standing alone by the canteen. Go and say hello.",
+                           isTimeBased=True, timeForLevel=60, levelUpOnFinishDialogue=True)
+
+
+# --- 16 (last): the mural; three paintings end the game -------------------------------------
+PAINTINGS = ["Levels/L16_Mural/Painting%d" % i for i in (1, 2, 3)]
 
 
 def mural():
     panel = lambda i, z, color: box("Painting%d" % i, [-97.65, 1.6, z], [0.05, 1.4, 2], color, active=False)
-    content = obj("L15_Mural", [], [
+    content = obj("L16_Mural", [], [
         box("Easel", [-98.3, 0.8, -8], [0.5, 1.6, 0.5], WOOD),
         action_spot("PaintSpot1", [-98.6, 1, -8], "Painting", marker=True, reusable=False),
         action_spot("PaintSpot2", [-98.6, 1, -1], "Painting", active=False, marker=True, reusable=False),
@@ -231,14 +275,14 @@ def mural():
             person("Principal", [-101, 0, 10.5], [0.2, 0.2, 0.25, 1], rot=[0, 180, 0]),
         ], active=False),
     ], active=False)
-    return content, record("The mural", "L15_Mural", "InsideCorridor",
+    return content, record("The mural", "L16_Mural", "InsideCorridor",
                            "The corridor walls are bare. Paint the three panels and finish the school year!",
-                           otherObj="Levels/L15_Mural/Finale", levelUpCam="Cameras/CorridorCam",
-                           lookAtObj=["Levels/L15_Mural/PaintSpot1", "Levels/L15_Mural/PaintSpot2",
-                                      "Levels/L15_Mural/PaintSpot3"])
+                           otherObj="Levels/L16_Mural/Finale", levelUpCam="Cameras/CorridorCam",
+                           lookAtObj=["Levels/L16_Mural/PaintSpot1", "Levels/L16_Mural/PaintSpot2",
+                                      "Levels/L16_Mural/PaintSpot3"])
 
 
-LEVELS = [friend, corridor_sad, daydream, tidy_up, recess_bell, bus, assembly, books, gang, mural]
+LEVELS = [friend, corridor_sad, daydream, tidy_up, recess_bell, bus, assembly, books, gang, new_kid, mural]
 
 
 def build():

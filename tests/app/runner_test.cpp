@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/nrbf/level_data_file.h"
+#include "tests/support/bundled_game.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -52,7 +53,7 @@ bool Empty(const std::filesystem::path& dir) {
   return std::filesystem::is_directory(dir) && std::filesystem::is_empty(dir);
 }
 
-const char* kLevelLine = R"(level [0-9]+: (won|finished|lost \((time out|death|companion died|car)\)|left|unfinished) in [0-9]+\.[0-9] s, [+-][0-9]+ cash, balance [0-9]+)";
+const char* kLevelLine = R"(level [0-9]+: (won|finished|lost \((time out|death|companion died|car|failed)\)|left|unfinished) in [0-9]+\.[0-9] s, [+-][0-9]+ cash, balance [0-9]+)";
 const char* kSummary = R"(autoplay: [0-9]+ of [0-9]+ levels won, [0-9]+\.[0-9] s of game time in [0-9]+\.[0-9]+ s: [0-9]+x real time)";
 
 // The bot plays to the end on a folder of its own: one line per level, the summary, and exit
@@ -136,14 +137,16 @@ TEST(Runner, BotStartsFromTheSavedProgress) {
   TempDir sandbox;
   TempDir data;
   recess::nrbf::LevelDataRecord record;
-  record.Stars = std::vector<int32_t>(15, 0);
-  record.Levels = std::vector<bool>(15, true);
+  const int n = recess::testing::kBundledLevels;
+  record.Stars = std::vector<int32_t>(n, 0);
+  record.Levels = std::vector<bool>(n, true);
   data.Write("LevelData.dat", recess::nrbf::WriteLevelData(record));
   RunResult r = Recess(sandbox.path(), "--headless --data-dir " + data.path().string());
   EXPECT_EQ(r.code, 0) << ::testing::PrintToString(r.lines);
   ASSERT_EQ(r.lines.size(), 2u) << ::testing::PrintToString(r.lines);
-  EXPECT_THAT(r.lines[0], MatchesRegex(R"(level 15: finished in [0-9.]+ s, \+0 cash, balance 0)"));
-  EXPECT_THAT(r.lines[1], MatchesRegex(R"(autoplay: 15 of 15 levels won, .*)"));
+  const std::string last = std::to_string(n);
+  EXPECT_THAT(r.lines[0], MatchesRegex("level " + last + R"(: finished in [0-9.]+ s, \+0 cash, balance 0)"));
+  EXPECT_THAT(r.lines[1], MatchesRegex("autoplay: " + last + " of " + last + " levels won, .*"));
 }
 
 }  // namespace

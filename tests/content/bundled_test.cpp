@@ -18,6 +18,7 @@
 #include "progress/level_manger.h"
 #include "progress/levels_click.h"
 #include "tests/support/menu_fixture.h"
+#include "tests/support/bundled_game.h"
 #include "tests/support/temp_dir.h"
 #include "ui/gui_handler.h"
 #include "ui/item_keys.h"
@@ -70,7 +71,7 @@ TEST(BundledContent, HeadlessBootOpensTheMenuWithTheLevelButtons) {
   EXPECT_FALSE(gui->levelManagerObj->activeSelf());
   LevelManger* manager = LevelManger::ins.ptr();
   ASSERT_NE(manager, nullptr);
-  EXPECT_EQ(manager->lvlObj.size(), 15u);
+  EXPECT_EQ(manager->lvlObj.size(), static_cast<size_t>(testing::kBundledLevels));
   EXPECT_EQ(ShownButtons(w), 1) << "a fresh profile opens level 1 only";
   EXPECT_THAT(TroubleLines(w), ::testing::IsEmpty());
 }
@@ -129,7 +130,7 @@ TEST(BundledContent, LoadingBarLeadsIntoTheSchoolWithTheGameplayPanel) {
   ASSERT_NE(gui, nullptr);
   EXPECT_TRUE(gui->gamePlayObj->activeSelf());
   ASSERT_NE(GamePlay::ins.ptr(), nullptr);
-  EXPECT_EQ(GamePlay::ins->levels.size(), 15u) << "the level table matches the level buttons";
+  EXPECT_EQ(GamePlay::ins->levels.size(), static_cast<size_t>(testing::kBundledLevels)) << "the level table matches the level buttons";
 }
 
 // Every level's goal zones can be reached: each is a trigger the player's table knows.
@@ -196,7 +197,7 @@ TEST(Autoplay, PlaysLevelOneToTheLevelUpAndUnlocksLevelTwo) {
   auto file = testing::ReadProgress(dir);
   ASSERT_TRUE(file);
   ASSERT_TRUE(file->Levels);
-  std::vector<bool> two(15, false);
+  std::vector<bool> two(testing::kBundledLevels, false);
   two[0] = two[1] = true;
   EXPECT_EQ(*file->Levels, two);
   EXPECT_EQ(ShownButtons(w), 2);
@@ -235,7 +236,7 @@ TEST(Autoplay, PlaysEveryReachableLevelAndStops) {
   EXPECT_LE(bot.levelsLeft().size(), 1u) << "each level played to an end once";
   auto file = testing::ReadProgress(dir);
   ASSERT_TRUE(file && file->Levels);
-  std::vector<bool> unlocked(15, false);
+  std::vector<bool> unlocked(testing::kBundledLevels, false);
   for (size_t i = 0; i < unlocked.size() && i <= won.size(); ++i) unlocked[i] = true;
   EXPECT_EQ(*file->Levels, unlocked);
   EXPECT_THAT(TroubleLines(w), ::testing::IsEmpty()) << "back in the menu again and again, cleanly";

@@ -18,12 +18,17 @@
 #include "platform/anim/anim.h"
 #include "platform/nrbf/level_data_file.h"
 #include "platform/packages/actions.h"
+#include "platform/packages/dialogue.h"
 #include "platform/packages/minimap.h"
 #include "platform/physics/collider.h"
 #include "player/player_controller.h"
 #include "tests/support/menu_fixture.h"
+#include "tests/support/bundled_game.h"
 #include "tests/support/temp_dir.h"
 #include "ui/gui_handler.h"
+#include "world/car_move.h"
+#include "world/door_slider.h"
+#include "world/start_dialogue.h"
 
 namespace recess {
 namespace {
@@ -31,7 +36,7 @@ namespace {
 using testing::TempDir;
 
 const char* kContent = RECESS_CONTENT_DIR;
-constexpr int kLevels = 15;
+constexpr int kLevels = testing::kBundledLevels;
 
 bool Has(const std::string& s, std::string_view part) { return s.find(part) != std::string::npos; }
 
@@ -93,6 +98,9 @@ TEST(LevelTable, TogetherTheLevelsUseEverything) {
       for (const char* word : {"Car", "sitclass", "study", "InClass", "OutClass"})
         if (Has(z.name(), word)) used.insert(word);
       if (auto* a = z.GetComponent<ActionTrigger>()) used.insert("action " + a->animationClip);
+      if (z.GetComponent<DoorSlider>()) used.insert("door");
+      if (z.GetComponent<StartDialogue>() && z.GetComponent<ConversationTrigger>()) used.insert("dialogue zone");
+      if (auto* car = z.GetComponent<CarMove>(); car && d.otherObj.get() == &z) used.insert("street car");
     }
     std::vector<SceneObject*> inside;
     Walk(*l.lvlObj, inside);
@@ -104,7 +112,7 @@ TEST(LevelTable, TogetherTheLevelsUseEverything) {
         "no instruction", "timed", "untimed", "start camera", "cut scene", "opening conversation",
         "closing conversation", "level up on finish dialogue", "level-up camera", "inside object", "homework",
         "canteen", "Car", "sitclass", "study", "InClass", "OutClass", "action Talk", "action Idle", "action Sad",
-        "action Clean", "action Painting", "bullies"})
+        "action Clean", "action Painting", "bullies", "door", "dialogue zone", "street car"})
     EXPECT_TRUE(used.count(want)) << want;
 
   // The last level is the painting that ends the game: one painting per map target, a finished
@@ -187,6 +195,15 @@ TEST(LevelsPlayed, FromSixOnEachLevelIsWonTheWayItWasBuilt) {
     if (level == 10 && player && player->activeInHierarchy() && player->position().x < 50) at("out of class");
     if (Active(w, "StageCam")) at("cut scene");
     if (Active(w, "LibrarianTalking") && Active(w, "Conversation")) at("closing conversation");
+    if (SceneObject* bus = w.Find("SchoolBus")) {
+      auto* car = bus->GetComponent<CarMove>();
+      if (car && car->isMoving()) at("bus driving");
+      if (car && !car->enabled() && bus->position().x < 0) at("bus stopped short of the stop");
+    }
+    if (SceneObject* leaf = w.Find("LeafL"))
+      if (auto* a = leaf->GetComponent<Animator>(); a && a->currentState() == "Open") at("door open");
+    if (SceneObject* zone = w.Find("NewKidTalkZone"))
+      if (auto* c = zone->GetComponent<Conversation>(); c && c->isRunning()) at("conversation zone");
   });
   std::vector<int> won;
   for (auto& r : run.results)
@@ -195,9 +212,23 @@ TEST(LevelsPlayed, FromSixOnEachLevelIsWonTheWayItWasBuilt) {
   EXPECT_EQ(std::vector<int>(won.begin(), won.begin() + 8), (std::vector<int>{6, 7, 8, 9, 10, 11, 12, 13}));
   for (const char* fact : {"6 closing conversation", "7 teacher talks", "7 level-up camera",
                            "8 in class, next target shown", "9 broom and janitor", "10 start camera",
-                           "10 out of class", "12 cut scene", "13 closing conversation"})
+                           "10 out of class", "11 bus driving", "11 bus stopped short of the stop", "12 cut scene",
+                           "12 door open", "13 closing conversation"})
     EXPECT_TRUE(run.seen.count(fact)) << fact << "\n" << ::testing::PrintToString(run.seen);
   EXPECT_FALSE(run.seen.count("6 level-up camera")) << "only the levels that name it use it";
+}
+
+// The conversation zone by the canteen: walking into it starts the talk, its end wins.
+TEST(LevelsPlayed, TheNewKidIsWonByTheConversationZone) {
+  BotRun run;
+  run.Play(15, [](World& w, int level, std::set<std::string>& seen) {
+    if (SceneObject* zone = w.Find("NewKidTalkZone"))
+      if (auto* c = zone->GetComponent<Conversation>(); c && c->isRunning()) seen.insert(std::to_string(level) + " talk");
+  });
+  ASSERT_GE(run.results.size(), 1u) << ::testing::PrintToString(run.steps);
+  EXPECT_EQ(run.results[0].level, 15);
+  EXPECT_TRUE(run.results[0].won());
+  EXPECT_TRUE(run.seen.count("15 talk"));
 }
 
 TEST(LevelsPlayed, TheMuralFinishesTheGame) {
@@ -216,7 +247,7 @@ TEST(LevelsPlayed, TheMuralFinishesTheGame) {
   ASSERT_EQ(run.results.size(), 1u) << ::testing::PrintToString(run.steps);
   EXPECT_EQ(run.results[0].level, kLevels);
   EXPECT_EQ(run.results[0].outcome, LevelResult::Outcome::Finished);
-  EXPECT_THAT(run.results[0].Line(), ::testing::StartsWith("level 15: finished in "));
+  EXPECT_THAT(run.results[0].Line(), ::testing::StartsWith("level " + std::to_string(kLevels) + ": finished in "));
   EXPECT_EQ(PlayerController::painting.get(), 0) << "the count starts over after the last painting";
   EXPECT_THAT(run.steps, ::testing::Contains(::testing::HasSubstr("finished the game: Home")));
   EXPECT_THAT(run.steps.back(), ::testing::HasSubstr("every level played"));

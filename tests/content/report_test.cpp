@@ -12,6 +12,7 @@
 #include "app/level_report.h"
 #include "platform/nrbf/level_data_file.h"
 #include "tests/support/menu_fixture.h"
+#include "tests/support/bundled_game.h"
 #include "tests/support/temp_dir.h"
 #include "ui/gui_handler.h"
 
@@ -77,7 +78,7 @@ TEST(AutoplayScript, ReplaysToTheSameLevelLines) {
 // "No thanks" fails the level; the report says it was the time.
 TEST(LevelReportOfScript, TimeRunningOutIsReportedAsTimeOut) {
   TempDir dir;
-  UnlockAll(dir, 5);
+  UnlockAll(dir, testing::kBundledLevels);
   World w(testing::In(dir));
   w.log().SetEcho(false);
   ASSERT_TRUE(BootGame(w, kContent));
@@ -113,6 +114,36 @@ TEST(LevelReportOfScript, TimeRunningOutIsReportedAsTimeOut) {
   std::string why;
   EXPECT_EQ(report.FirstNotWon(5, &why), 1);
   EXPECT_EQ(why, "not reached");
+}
+
+// Level 11 with the instructions confirmed and nobody walking: the bus gets to its stop first,
+// stops there, and the level fails; the report names the car.
+TEST(LevelReportOfScript, TheBusReachingItsStopFirstIsReportedAsCar) {
+  TempDir dir;
+  UnlockAll(dir, testing::kBundledLevels);
+  World w(testing::In(dir));
+  w.log().SetEcho(false);
+  ASSERT_TRUE(BootGame(w, kContent));
+  auto& report = w.Get<LevelReport>();
+  std::string script = "10 click MainParent/MainMenu/PlayButton\n20 click MainParent/LevelSelection/Grid/11\n";
+  for (int f = 300; f < 900; f += 60) script += std::to_string(f) + " click MainParent/GamePlayPanel/Instructions/OkButton\n";
+  auto parsed = ParseInputScript(script, "bus");
+  ASSERT_EQ(parsed.error, "");
+  w.Get<InputScriptPlayer>().SetScript(std::move(parsed.commands));
+  for (int f = 0; f < 60 * 60 && report.results().empty(); ++f) w.Frame();
+  ASSERT_EQ(report.results().size(), 1u);
+  const LevelResult& r = report.results().front();
+  EXPECT_EQ(r.level, 11);
+  EXPECT_EQ(r.outcome, LevelResult::Outcome::Lost);
+  EXPECT_EQ(r.cause, "car");
+  EXPECT_GT(r.frames, 60u * 20) << "the bus takes its time, enough for a player to get there";
+  SceneObject* bus = w.Find("SchoolBus");
+  ASSERT_NE(bus, nullptr);
+  EXPECT_NEAR(bus->position().x, 14.5f, 1.0f) << "stopped with its front at the stop's zone";
+  GUIHandler* gui = GUIHandler::ins.ptr();
+  ASSERT_NE(gui, nullptr);
+  w.RunFrames(10);
+  EXPECT_TRUE(IsOpen(gui->gamePlayUI.winLevelFail)) << "the fail screen is up";
 }
 
 }  // namespace
