@@ -49,6 +49,7 @@ struct RunOptions {
   bool framesGiven = false;  // a window runs until closed unless --frames says otherwise
   std::string screenshot;
   bool demoScene = false;
+  std::string scene;  ///< start in this scene instead of the first one
   std::string recordPath;
   std::string windowEvents;
   bool frameStats = false;
@@ -90,7 +91,7 @@ class ScratchDataDir {
 
 // Headless runs play themselves unless a script or the command line says otherwise.
 bool BotPlays(const RunOptions& o) {
-  return !o.demoScene && !o.noAutoplay && (o.autoplay || (!o.window && o.inputPath.empty()));
+  return !o.demoScene && o.scene.empty() && !o.noAutoplay && (o.autoplay || (!o.window && o.inputPath.empty()));
 }
 
 // Exit codes: 0 fine, 1 errors (bad script, broken content, no data folder), 3 the bot played
@@ -151,6 +152,11 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
     recess::window::BuildDemoScene(world);
   } else if (!recess::BootGame(world, o.contentDir)) {
     std::fprintf(stderr, "recess: the content in %s is broken (see the log above)\n", o.contentDir.c_str());
+    return 1;
+  }
+  // The later request wins: the named scene is built instead of the first one.
+  if (!o.scene.empty() && !o.demoScene && !world.LoadScene(o.scene)) {
+    std::fprintf(stderr, "recess: no scene named %s in %s\n", o.scene.c_str(), o.contentDir.c_str());
     return 1;
   }
   const bool bot = BotPlays(o);
@@ -248,6 +254,7 @@ int main(int argc, char** argv) {
                  "input script: lines of FRAME press|release|click|pointer|tap|window|focus|background ...");
   app.add_option("--record", o.recordPath, "write every input the game gets to this file, as an input script");
   app.add_flag("--frame-stats", o.frameStats, "print what the frames cost to standard error at exit");
+  app.add_option("--scene", o.scene, "start in this scene of the content (e.g. Effects) instead of the menu; no bot");
   app.add_option("--content", o.contentDir, "the game content folder (default: the bundled content)");
   app.add_option("--store-host", o.storeHost, "host of the app store pages (default from game.settings)");
   app.add_option("--developer-name", o.developerName, "developer name on the app store");

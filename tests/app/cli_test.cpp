@@ -218,3 +218,27 @@ TEST(Cli, HeadlessAutoplayIsDeterministicForASeed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cli, SceneStartsInTheNamedSceneWithoutTheBotOrRefusesAnUnknownOne) {
+  auto dir = TempPath("scene-data");
+  auto trace = TempPath("scene-trace.jsonl");
+  Outcome r = Recess("--headless --frames 30 --scene Effects --data-dir " + dir.string() + " --trace " + trace.string());
+  ASSERT_EQ(r.code, 0) << r.output;
+  std::ifstream in(trace);
+  std::vector<std::string> scenes;
+  std::string line;
+  while (std::getline(in, line)) {
+    auto j = nlohmann::json::parse(line, nullptr, false);
+    if (j.is_object() && j.value("event", "") == "scene") scenes.push_back(j.value("text", ""));
+  }
+  EXPECT_EQ(scenes, std::vector<std::string>{"Effects"}) << "straight into it, the menu never built";
+  Outcome bad = Recess("--headless --frames 5 --scene Nowhere --data-dir " + dir.string());
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_NE(bad.output.find("no scene named Nowhere"), std::string::npos) << bad.output;
+  std::filesystem::remove_all(dir);
+  std::filesystem::remove(trace);
+}
+
+}  // namespace
