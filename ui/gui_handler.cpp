@@ -273,11 +273,18 @@ void GUIHandler::LevelUpFunction() {
     SetShown(gamePlayUI.winRate, false);
     return;
   }
-  int reward = world().random().Range(159, 259);
-  GlobalHandler::AddSavedCash(world(), reward);
-  if (Text* t = gamePlayUI.txtLevelUp.get()) t->SetText(std::to_string(reward));
+  // A level pays once: its level-up can come round again (another death while the kill count
+  // still equals the target) and then shows the same reward without paying it twice.
+  GamePlay* level = GamePlay::ins.get().get();
+  const bool paid = level && rewardedLevel_.get() == level;
+  if (!paid) {
+    lastReward_ = world().random().Range(159, 259);
+    GlobalHandler::AddSavedCash(world(), lastReward_);
+    rewardedLevel_ = Ref<GamePlay>(level);
+  }
+  if (Text* t = gamePlayUI.txtLevelUp.get()) t->SetText(std::to_string(lastReward_));
   SetCashAndDiamondText();
-  world().Emit({EventKind::LevelOutcome, "", GamePlay::PlayedLevel(world()), LevelOutcome::Up});
+  if (!paid) world().Emit({EventKind::LevelOutcome, "", GamePlay::PlayedLevel(world()), LevelOutcome::Up});
   RunHook(levelUpEvent, "GUIHandler.levelUpEvent");
 }
 

@@ -15,6 +15,8 @@
 
 namespace recess {
 
+class GamePlay;
+
 class GUIHandler : public ComponentOf<GUIHandler> {
  public:
   static constexpr std::string_view kTypeName = "GUIHandler";
@@ -137,6 +139,8 @@ class GUIHandler : public ComponentOf<GUIHandler> {
   int itemIndex = 1;
   int itemDetailIndex = 1;
   int rewardToken_ = 0;
+  Ref<GamePlay> rewardedLevel_;  ///< the level scene whose reward has been paid
+  int lastReward_ = 0;
   Ref<Component> soundPlayerLinked_;
 };
 

@@ -3,7 +3,7 @@
 namespace recess {
 
 /// Makes the world's objects loadable from scene files by name: the side-mission item, doors,
-/// conversation zones and street cars.
+/// conversation zones, street cars, the enemy spawner, the death handler and the cash drops.
 void RegisterWorldComponents();
 
 }  // namespace recess

@@ -163,6 +163,9 @@ class SceneObject {
   World& world() const { return *world_; }
   ObjectId id() const { return id_; }
   bool IsTemplate() const { return template_; }
+  /// Destroy() has been called without a delay: the object goes at this frame's flush but
+  /// still reads as alive (and is still found) until then.
+  bool destroyPending() const { return destroyQueued_; }
 
   // --- activity ------------------------------------------------------------------------
   bool activeSelf() const { return activeSelf_; }

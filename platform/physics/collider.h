@@ -18,6 +18,12 @@ namespace recess {
 class PhysicsWorld;
 class Rigidbody;
 
+/// Why a trigger overlap ended.
+enum class TriggerExitCause : uint8_t {
+  MovedOut,  ///< the shapes came apart while both colliders stayed in play
+  WentAway,  ///< a side was switched off, destroyed, or switched off and on again
+};
+
 class Collider : public Component {
  public:
   /// Triggers report overlaps (OnTriggerEnter / Stay / Exit); pairs with no trigger report nothing.
@@ -43,6 +49,10 @@ class Collider : public Component {
   /// A detached copy of the shape settings (no object), standing in for a destroyed collider.
   virtual std::unique_ptr<Collider> CloneShape() const = 0;
 
+  /// Read on `other` inside OnTriggerExit: how the overlap being reported ended. Lets a
+  /// receiver react to things that walked out and not to things that were removed.
+  TriggerExitCause exitCause() const { return exitCause_; }
+
  private:
   friend class PhysicsWorld;
   PhysicsWorld* physics_ = nullptr;  ///< set while registered, or while ignore entries name it
@@ -50,6 +60,7 @@ class Collider : public Component {
   uint32_t serial_ = 0;        ///< creation order among colliders; 0 until first needed
   uint32_t registration_ = 0;  ///< counts registrations, so an off/on between steps ends the overlap
   uint32_t ignores_ = 0;       ///< how many ignore entries name it
+  TriggerExitCause exitCause_ = TriggerExitCause::MovedOut;  ///< of the exit being delivered
 };
 
 /// Base for concrete collider types, as ComponentOf<T> is for other components.

@@ -196,7 +196,9 @@ void PhysicsWorld::Detect() {
   size_t i = 0, j = 0;
   while (i < current_.size() || j < next_.size()) {
     if (j == next_.size() || (i < current_.size() && current_[i].key < next_[j].key)) {
-      events_.push_back({Kind::Exit, current_[i++]});
+      const Pair& was = current_[i++];
+      bool apart = SideUnchanged(was.side[0]) && SideUnchanged(was.side[1]);
+      events_.push_back({Kind::Exit, was, apart ? TriggerExitCause::MovedOut : TriggerExitCause::WentAway});
     } else if (i == current_.size() || next_[j].key < current_[i].key) {
       events_.push_back({Kind::Enter, next_[j++]});
     } else {
@@ -207,7 +209,7 @@ void PhysicsWorld::Detect() {
           was.side[1].registration == now.side[1].registration) {
         events_.push_back({Kind::Stay, now});
       } else {
-        events_.push_back({Kind::Exit, was});
+        events_.push_back({Kind::Exit, was, TriggerExitCause::WentAway});
         events_.push_back({Kind::Enter, now});
       }
     }
@@ -216,6 +218,11 @@ void PhysicsWorld::Detect() {
 }
 
 bool PhysicsWorld::SideLive(const Side& s) const { return world_.IsAlive(s.object) && s.collider->slot_ >= 0; }
+
+bool PhysicsWorld::SideUnchanged(const Side& s) const {
+  // The object test comes first: a destroyed side's collider is already freed.
+  return SideLive(s) && s.collider->registration_ == s.registration;
+}
 
 Collider* PhysicsWorld::OtherFor(const Side& s) {
   if (world_.IsAlive(s.object)) return s.collider;
@@ -245,6 +252,7 @@ void PhysicsWorld::Deliver() {
       if (!SideLive(me)) continue;
       Collider* other = OtherFor(ev.pair.side[1 - s]);
       if (!other) continue;
+      if (ev.kind == Kind::Exit) other->exitCause_ = ev.cause;
       // Callbacks may add components; deliver to those present now.
       receivers_.clear();
       for (auto& c : me.collider->gameObject().components()) receivers_.push_back(c.get());

@@ -5,7 +5,9 @@
 //   OnTriggerEnter  on the first step of an overlap,
 //   OnTriggerStay   on every later step of it,
 //   OnTriggerExit   on the first step without it, also when the other side was switched
-//                   off or destroyed meanwhile.
+//                   off or destroyed meanwhile; `other.exitCause()` tells the two apart
+//                   (MovedOut: both still in play and apart; WentAway: either side was
+//                   switched off, destroyed, or switched off and on again).
 // Events go to every component of each side's object (enabled or not), with the other side's
 // collider, while that side's own collider is registered. A side switched off hears
 // nothing; for a destroyed side the survivor gets, as `other`, a stand-in collider of the
@@ -77,6 +79,7 @@ class PhysicsWorld : public Subsystem {
   struct Event {
     Kind kind;
     Pair pair;
+    TriggerExitCause cause = TriggerExitCause::MovedOut;  ///< exits only
   };
   /// What is left of a destroyed collider that still had overlaps to end.
   struct Lost {
@@ -104,6 +107,8 @@ class PhysicsWorld : public Subsystem {
   bool Ignored(uint64_t key) const;
   bool Ignored(const Pair& p) const;
   bool SideLive(const Side& s) const;
+  /// Whether the side is still the same registration of a live collider as when the pair began.
+  bool SideUnchanged(const Side& s) const;
   Collider* OtherFor(const Side& s);
   void Detect();
   void Deliver();

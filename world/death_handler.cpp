@@ -1,0 +1,52 @@
+#include "world/death_handler.h"
+
+#include "level/game_play.h"
+#include "platform/packages/minimap.h"
+#include "player/player_controller.h"
+#include "ui/gui_handler.h"
+#include "world/enemy_cash.h"
+
+namespace recess {
+
+namespace {
+bool NameHas(const SceneObject& o, std::string_view part) { return o.name().find(part) != std::string::npos; }
+}  // namespace
+
+void DeathHandler::OnHealthStep() {
+  if (currentHealth > 0 || deathHandled_) return;
+  deathHandled_ = true;
+  GUIHandler* gui = GUIHandler::ins.get().get();
+  if (!gui) return;
+  // The outcome routines belong to the UI controller, which outlives this character's body.
+  const std::string& tag = gameObject().tag();
+  if (tag == "Enemy") {
+    EnemyDied();
+  } else if (tag == "CompanionAI") {
+    gui->StartRoutine(gui->ILevelFail(0.5f));
+    world().Destroy(&gameObject(), kCompanionRemoval);
+  } else if (tag == "Player") {
+    gui->StartRoutine(gui->ILevelFail(1.0f));
+  }
+}
+
+void DeathHandler::EnemyDied() {
+  SceneObject& me = gameObject();
+  if (auto* marker = GetComponent<MapMarker>()) marker->SetMarkerActive(false);
+  if (auto* cash = GetComponent<EnemyCashHandler>()) cash->StartRoutine(cash->Init());
+  GamePlay* gp = GamePlay::ins.get().get();
+  if (NameHas(me, "bully")) {
+    if (gp) ++gp->currentEnemies;
+  } else {
+    world().Destroy(&me, kEnemyRemoval);
+  }
+  if (NameHas(me, "sidemission")) {
+    // The player's own routine, so it lasts as long as the player does.
+    if (PlayerController* pc = PlayerController::ins.get().get()) pc->StartRoutine(pc->EndSideMission());
+    else world().log().Write("DeathHandler: \"" + me.name() + "\" died with no player to end the side mission");
+  }
+  Levels* level = gp ? gp->CurrentLevel() : nullptr;
+  GUIHandler* gui = GUIHandler::ins.get().get();
+  if (level && gui && gp->currentEnemies == level->levelData.totalEnemies) gui->StartRoutine(gui->ILevelUp(2.5f));
+}
+
+}  // namespace recess
