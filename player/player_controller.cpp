@@ -16,6 +16,7 @@
 #include "platform/render/render.h"
 #include "ui/gui_handler.h"
 #include "world/car_move.h"
+#include "world/side_mission_seam.h"
 
 namespace recess {
 
@@ -49,6 +50,11 @@ void StopCar(SceneObject& car) {
 
 void PlayerController::Awake() {
   ins = Ref<PlayerController>(this);
+  // A side-mission opponent's death ends the mission through this slot.
+  Ref<PlayerController> self(this);
+  SideMissionSeam::endSideMission = std::function<void()>([self] {
+    if (PlayerController* p = self.get()) p->StartRoutine(p->EndSideMission());
+  });
   homework = 0;
   WireActionHandler();
 }

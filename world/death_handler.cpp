@@ -2,9 +2,9 @@
 
 #include "level/game_play.h"
 #include "platform/packages/minimap.h"
-#include "player/player_controller.h"
 #include "ui/gui_handler.h"
 #include "world/enemy_cash.h"
+#include "world/side_mission_seam.h"
 
 namespace recess {
 
@@ -15,7 +15,7 @@ bool NameHas(const SceneObject& o, std::string_view part) { return o.name().find
 void DeathHandler::OnHealthStep() {
   if (currentHealth > 0 || deathHandled_) return;
   deathHandled_ = true;
-  GUIHandler* gui = GUIHandler::ins.get().get();
+  GUIHandler* gui = Gui();
   if (!gui) return;
   // The outcome routines belong to the UI controller, which outlives this character's body.
   const std::string& tag = gameObject().tag();
@@ -33,7 +33,7 @@ void DeathHandler::EnemyDied() {
   SceneObject& me = gameObject();
   if (auto* marker = GetComponent<MapMarker>()) marker->SetMarkerActive(false);
   if (auto* cash = GetComponent<EnemyCashHandler>()) cash->StartRoutine(cash->Init());
-  GamePlay* gp = GamePlay::ins.get().get();
+  GamePlay* gp = Gp();
   if (NameHas(me, "bully")) {
     if (gp) ++gp->currentEnemies;
   } else {
@@ -41,11 +41,11 @@ void DeathHandler::EnemyDied() {
   }
   if (NameHas(me, "sidemission")) {
     // The player's own routine, so it lasts as long as the player does.
-    if (PlayerController* pc = PlayerController::ins.get().get()) pc->StartRoutine(pc->EndSideMission());
+    if (auto& end = SideMissionSeam::endSideMission.get()) end();
     else world().log().Write("DeathHandler: \"" + me.name() + "\" died with no player to end the side mission");
   }
   Levels* level = gp ? gp->CurrentLevel() : nullptr;
-  GUIHandler* gui = GUIHandler::ins.get().get();
+  GUIHandler* gui = Gui();
   if (level && gui && gp->currentEnemies == level->levelData.totalEnemies) gui->StartRoutine(gui->ILevelUp(2.5f));
 }
 

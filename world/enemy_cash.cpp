@@ -25,7 +25,7 @@ void vCashItem::OnTriggerEnter(Collider& other) {
 
 void vCashItem::OnCollected() {
   const int cash = GlobalHandler::AddSavedCash(world(), value);
-  if (GUIHandler* gui = GUIHandler::ins.get().get()) {
+  if (GUIHandler* gui = Gui()) {
     if (Text* t = gui->inventory.txtCash.get()) t->SetText(std::to_string(cash));
   }
 }
