@@ -68,6 +68,7 @@ bool Alive(const SceneObject& o) {
 
 constexpr float kArrive = 0.25f;     // metres: close enough to a zone's centre
 constexpr float kMeleeRange = 1.1f;  // metres: close enough to hit an opponent
+constexpr float kFacing = 0.766f;    // cos 40°: facing an opponent closely enough to hit it
 constexpr double kStuckTime = 6;     // seconds on one goal that is reached but does nothing
 constexpr double kReadTime = 1.5;    // seconds an instruction window is open before OK
 
@@ -441,7 +442,11 @@ void Autoplay::Drive() {
   }
   Vec3 d = best->position() - at;
   if (opponent) {
+    Vec3 toward{d.x, 0, d.z};
     if (bestDist > kMeleeRange) {
+      Steer(d.x, d.z);
+    } else if (Dot(player->forward(), toward.Normalized()) < kFacing) {
+      // Blows land only in front: turn toward the opponent first (the motor turns as it steps).
       Steer(d.x, d.z);
     } else {
       ReleaseKeys();

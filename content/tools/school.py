@@ -90,19 +90,18 @@ study = obj("L4_Study", [], [
     person("Librarian", [-99, 0, 11], [0.3, 0.3, 0.3, 1], rot=[0, 180, 0]),
 ], active=False)
 
-def bully(i, x, z):
-    return person("yard_bully%d" % i, [x, 0, z], [0.4, 0.4, 0.1, 1], tag="Enemy", comps=[
-        comp("CharacterController", maxHealth=30, currentHealth=30, walkSpeed=1.5, runSpeed=3),
-        comp("MeleeInput"),
-        comp("MeleeManager", damage=4, reach=1.3, attackCooldown=1.2),
-        comp("AIController", waypointArea="Levels/L5_Fight/Patrol", patrolSpeed=1.2, sightRange=8, attackReach=1.2),
-        comp("CharacterCollider", radius=0.4, height=1.8, center=[0, 0.9, 0]),
-    ])
-
+# The yard fight: a spawner in the middle of the yard keeps three bullies (template "bully",
+# prefabs/bully.json) on a ring around it; one that wanders off the yard is replaced. The
+# template's pivot is at its feet, so the offset takes back the half height the spawner adds.
 fight = obj("L5_Fight", [], [
     obj("Start", tag="pos", pos=[0, 0, -14]),
     obj("Patrol", [], [obj("P1", pos=[-6, 0, -24]), obj("P2", pos=[6, 0, -24]), obj("P3", pos=[0, 0, -28])]),
-    bully(1, -5, -24), bully(2, 5, -24), bully(3, 0, -27),
+    obj("YardSpawner", [
+        comp("SphereCollider", isTrigger=True, radius=14),
+        comp("SpawnSystem", wayPoints="Levels/L5_Fight/Patrol", enemyPrefab=["template:bully"],
+             spawnHeightOffset=-0.9, spawnRadiusMin=5, spawnRadiusMax=9, useTerrain=False, maxEnemies=3,
+             SpawnerTag="Enemy"),
+    ], pos=[0, 0, -21]),
 ], active=False)
 
 def level(name, content, fun, instruction=None, data=None, typ="_3D", inside=None, other=None):
@@ -133,7 +132,8 @@ more_contents, more_levels = school_levels.build()
 levels += more_levels
 
 player_comps = [
-    comp("CharacterController", maxHealth=100, currentHealth=100, walkSpeed=3, runSpeed=6,
+    # The character controller with the game's death handling: the player's death fails the level.
+    comp("DeathHandler", maxHealth=100, currentHealth=100, walkSpeed=3, runSpeed=6,
          healthRecovery=2, healthRecoveryDelay=4),
     comp("MeleeInput"),
     comp("MeleeManager", damage=10, reach=1.6, attackCooldown=0.5),
