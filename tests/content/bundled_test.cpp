@@ -22,6 +22,7 @@
 #include "tests/support/temp_dir.h"
 #include "ui/gui_handler.h"
 #include "ui/item_keys.h"
+#include "world/spawn_system.h"
 
 namespace recess {
 namespace {
@@ -156,6 +157,9 @@ TEST(BundledContent, EveryLevelHasSomethingToDo) {
     int enemies = 0;
     for (auto* o : l.lvlObj->GetComponentsInChildren<Collider>(true))
       if (o->gameObject().tag() == "Enemy") ++enemies;
+    // A spawner places its population when the level starts.
+    for (auto* spawner : l.lvlObj->GetComponentsInChildren<SpawnSystem>(true))
+      if (!spawner->enemyPrefab.empty()) enemies += spawner->maxEnemies;
     EXPECT_GT(triggers + enemies, 0) << l.name;
     if (l.levelData.totalEnemies > 0 && l.lvlFun != LevelFunction::Fight) {
       EXPECT_EQ(homework, l.levelData.totalEnemies) << l.name;
@@ -228,11 +232,10 @@ TEST(Autoplay, PlaysEveryReachableLevelAndStops) {
   for (; frame < 60 * 60 * 20 && !AutoplayFinished(w); ++frame) w.Frame();
   Autoplay& bot = w.Get<Autoplay>();
   ASSERT_TRUE(AutoplayFinished(w)) << ::testing::PrintToString(bot.steps());
-  // Levels 1 to 4 end in their zones and conversation; the fight's kill count comes with the
-  // enemy system, until then the bot leaves it when its time is up and can go no further.
+  // Levels 1 to 4 end in their zones and conversation, level 5 when its three bullies are down.
   std::vector<int> won = bot.levelsWon();
-  ASSERT_GE(won.size(), 4u) << ::testing::PrintToString(bot.steps());
-  EXPECT_EQ(std::vector<int>(won.begin(), won.begin() + 4), (std::vector<int>{1, 2, 3, 4}));
+  ASSERT_GE(won.size(), 5u) << ::testing::PrintToString(bot.steps());
+  EXPECT_EQ(std::vector<int>(won.begin(), won.begin() + 5), (std::vector<int>{1, 2, 3, 4, 5}));
   EXPECT_LE(bot.levelsLeft().size(), 1u) << "each level played to an end once";
   auto file = testing::ReadProgress(dir);
   ASSERT_TRUE(file && file->Levels);

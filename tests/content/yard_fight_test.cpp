@@ -34,11 +34,11 @@ TEST(YardFight, TheBotBeatsTheSpawnedBulliesAndWins) {
   bool sawSpawner = false;
   for (int frame = 0; frame < 60 * 60 * 4 && bot.levelsWon().empty() && bot.levelsLeft().empty(); ++frame) {
     w.Frame();
-    if (SpawnSystem* s = SpawnSystem::ins.get().get()) {
+    if (SpawnSystem* s = SpawnSystem::ins.ptr()) {
       sawSpawner = true;
       spawned = std::max(spawned, static_cast<int>(s->curEnemies().size()));
     }
-    if (GamePlay* gp = GamePlay::ins.get().get()) counted = std::max(counted, gp->currentEnemies);
+    if (GamePlay* gp = GamePlay::ins.ptr()) counted = std::max(counted, gp->currentEnemies);
   }
   ASSERT_TRUE(sawSpawner);
   EXPECT_EQ(spawned, 3) << "the spawner keeps three bullies";

@@ -97,7 +97,7 @@ TEST(SpawnSetUp, PlacesTenOnTheRingStandingOnTheGround) {
   std::vector<SceneObject*> placed = y.Pooled();
   ASSERT_EQ(placed.size(), 10u);
   EXPECT_EQ(y.spawn->enemyHeight(), (std::vector<float>{2.0f, 1.2f})) << "from the navigation agents";
-  EXPECT_EQ(SpawnSystem::ins.get().get(), y.spawn);
+  EXPECT_EQ(SpawnSystem::ins.ptr(), y.spawn);
 
   // The same generator, drawn in the order template, radius, angle, gives every spot.
   Random r(1);
