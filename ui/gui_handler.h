@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/world.h"
-#include "platform/ui/actions.h"
+#include "platform/ui/ui_action.h"
 #include "ui/game_play_ui.h"
 #include "ui/game_settings.h"
 #include "ui/inventory.h"

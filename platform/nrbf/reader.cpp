@@ -1,3 +1,17 @@
+// The MS-NRBF reader: bytes in, an object graph out (nrbf.h); any failure is an offset and what
+// was expected there. The graph is bounded by ReadOptions: its values by maxValues, its depth by
+// maxDepth.
+//
+// Sections, in order:
+//   record kinds            RecordName, IsPrimitiveType, IsObjectRecord, MinSize, Utf8Sequence
+//   the parser              class Parser: bounds first (Need, LE, Count, Claim), then one method
+//                           per part of a record: String, PrimitiveValue, NewObjectId, Library,
+//                           Info and TypeInfo (class metadata), Object, Class, Array, Elements,
+//                           ValueRecord (member values), and Run (the record loop and the checks
+//                           once MessageEnd is reached)
+//   the graph               ClassObject::Member, ElementsOf, ArrayObject, Graph::Find
+//   the entry point         Read
+
 #include <algorithm>
 #include <cstring>
 #include <type_traits>

@@ -10,7 +10,7 @@
 
 #include "platform/core/world.h"
 #include "platform/packages/character.h"
-#include "platform/ui/actions.h"
+#include "platform/ui/ui_action.h"
 
 namespace recess {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/core/world.h"
-#include "platform/ui/actions.h"
+#include "platform/ui/ui_action.h"
 
 namespace recess {
 

@@ -1,4 +1,4 @@
-#include "platform/ui/actions.h"
+#include "platform/ui/ui_action.h"
 
 #include "platform/core/world.h"
 
