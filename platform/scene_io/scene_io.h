@@ -16,7 +16,9 @@
 // world as it was: loads run inside a batch that is aborted on error. That abort ends the
 // outermost batch, so do not call the loaders inside a batch of your own that must survive.
 
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <span>
@@ -31,6 +33,10 @@
 namespace recess {
 
 using SceneJson = nlohmann::ordered_json;
+
+namespace scene_reader {
+class FileBuild;
+}
 
 struct SceneLoadResult {
   std::string error;                  ///< empty on success
@@ -87,6 +93,14 @@ class SceneLoader final : public Subsystem {
   SceneLoadResult CheckSceneDocument(const SceneJson& doc, std::string_view fileName);
   ContentReport LoadFolder(const std::filesystem::path& dir, bool check);
   SceneLoadResult Fail(SceneLoadResult r);
+  static std::string LoadFailed(std::string_view fileName, const std::exception& ex);
+  /// Parses `text` and hands the document to one of the document loaders.
+  SceneLoadResult LoadText(std::string_view text, std::string_view fileName,
+                           SceneLoadResult (SceneLoader::*fromDocument)(const SceneJson&, std::string_view));
+  /// Builds `doc` inside a batch with `build`: the one opening of scenes and templates, so both
+  /// fail, abort and report alike.
+  using BuildFn = std::function<bool(const SceneJson&, scene_reader::FileBuild&, SceneLoadResult&)>;
+  SceneLoadResult Open(const SceneJson& doc, std::string_view fileName, bool asTemplate, const BuildFn& build);
   /// Reads `file` and hands its text to one of the text loaders.
   SceneLoadResult LoadFile(const std::filesystem::path& file,
                            SceneLoadResult (SceneLoader::*fromText)(std::string_view, std::string_view));
