@@ -26,6 +26,10 @@ main_menu = obj("MainMenu", [rect(0, 0, 1280, 720)], [
     button("MoreGamesButton", "More games", [call(R, "MoreGames")], 0, -80),
     button("ExitButton", "Exit", [call(R, "Exit")], 260, -80),
     button("ShopButton", "Shop", shop.open_from_menu(), 0, -150),
+    # The effects browser and the decorative behaviours, in a scene of their own.
+    button("EffectsButton", "Effects", [click, show("MainMenu", False), show("TopCanvas", False),
+                                        show("EffectsBack", True), call(R, "SceneLoadFun", "String",
+                                                                        stringValue="Effects")], 260, -150),
     obj("SoundSlider", [rect(-200, -220, 300, 30),
                         comp("Slider", value=0.9, onValueChanged=[call(R, "ChangeSoundVolume")])],
         [obj("Label", [rect(0, 30, 300, 30), text("Sound", 20)])]),
@@ -190,6 +194,10 @@ root = obj("MainParent", [
     top, main_menu, level_selection, loading_panel, gameplay, shop.panel(button),
     obj("Fade", [rect(0, 0, 1280, 720), comp("Image", color=[0, 0, 0, 1])], active=False),
     shop.not_enough(button),
+    obj("EffectsBack", [rect(0, 0, 1280, 720)], [
+        button("BackButton", "Back", [click, show("EffectsBack", False), show("MainMenu", True),
+                                      show("TopCanvas", True), call(R, "Home")], -540, 300, 160, 60),
+    ], active=False),
     obj("Hud", [rect(0, 0, 10, 10)]),
 ])
 
