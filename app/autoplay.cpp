@@ -15,6 +15,7 @@
 #include "level/global_handler.h"
 #include "ui/gui_handler.h"
 #include "ui/item_keys.h"
+#include "world/enemy_cash.h"
 #include "world/start_dialogue.h"
 
 namespace recess {
@@ -428,6 +429,9 @@ void Autoplay::Drive() {
   }
   for (SceneObject* e : world_.FindAllWithTag("Enemy"))
     if (Alive(*e)) consider(*e, true);
+  // Cash a beaten enemy dropped: worth the few steps.
+  if (gp->currentEnemies > 0)
+    for (vCashItem* cash : world_.FindComponents<vCashItem>()) consider(cash->gameObject(), false);
 
   if (!best) {
     ReleaseKeys();

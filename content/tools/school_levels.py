@@ -213,24 +213,34 @@ def books():
                            dialogueOponent="Levels/L13_Books/LibrarianTalking")
 
 
-# --- 14: the gang by the gate --------------------------------------------------------------
+# --- 14: the gang by the gate; your friend Max fights at your side --------------------------
 def gang():
     def bully(i, x, z):
         return person("gang_bully%d" % i, [x, 0, z], [0.45, 0.1, 0.1, 1], tag="Enemy", comps=[
-            comp("CharacterController", maxHealth=30, currentHealth=30, walkSpeed=1.5, runSpeed=3),
+            comp("DeathHandler", maxHealth=30, currentHealth=30, walkSpeed=1.5, runSpeed=3),
             comp("MeleeInput"),
             comp("MeleeManager", damage=3, reach=1.3, attackCooldown=1.4),
             comp("AIController", waypointArea="Levels/L14_Gang/Patrol", patrolSpeed=1.2, sightRange=8,
                  attackReach=1.2),
             comp("CharacterCollider", radius=0.4, height=1.8, center=[0, 0.9, 0]),
+            comp("MapMarker", isActive=True, icon="enemy", color=[0.9, 0.2, 0.2, 1]),
+            comp("EnemyCashHandler", cashPrefab="template:Cash", priceValue=15),
         ])
+    # The companion: if Max goes down, the level is lost.
+    buddy = person("Max", [2, 0, -11], [0.2, 0.6, 0.3, 1], tag="CompanionAI", comps=[
+        comp("DeathHandler", maxHealth=400, currentHealth=400, walkSpeed=2.5, runSpeed=4),
+        comp("MeleeInput"),
+        comp("MeleeManager", damage=6, reach=1.3, attackCooldown=1.0),
+        comp("AIController", waypointArea="Levels/L14_Gang/Patrol", patrolSpeed=2, sightRange=14, attackReach=1.2),
+        comp("CharacterCollider", radius=0.4, height=1.8, center=[0, 0.9, 0]),
+    ])
     content = obj("L14_Gang", [], [
         start([0, 0, -10]),
         obj("Patrol", [], [obj("P1", pos=[-4, 0, -24]), obj("P2", pos=[4, 0, -24])]),
-        bully(1, -3, -23), bully(2, 3, -23),
+        bully(1, -3, -23), bully(2, 3, -23), buddy,
     ], active=False)
     return content, record("The gang at the gate", "L14_Gang", "Fight",
-                           "Two bullies block the gate. Stand up to them!",
+                           "Two bullies block the gate. Stand up to them, with Max at your side!",
                            isTimeBased=True, timeForLevel=120, totalEnemies=2)
 
 

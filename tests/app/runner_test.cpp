@@ -107,6 +107,33 @@ TEST(Runner, BotRunReportsEveryLevelAndRemovesItsDataFolder) {
   EXPECT_TRUE(Empty(sandbox.path() / "home")) << "nobody's saves are touched";
 }
 
+// From a fresh folder the bot wins every level in order and exits 0; the folder then has every
+// level unlocked, and a second run on it starts from that progress: the last level only.
+TEST(Runner, FreshFolderEveryLevelWonThenASecondRunResumes) {
+  TempDir sandbox;
+  TempDir data;
+  const int n = recess::testing::kBundledLevels;
+  RunResult first = Recess(sandbox.path(), "--headless --data-dir " + data.path().string());
+  EXPECT_EQ(first.code, 0) << ::testing::PrintToString(first.lines);
+  std::vector<std::string> levels;
+  for (auto& l : first.lines)
+    if (l.starts_with("level ")) levels.push_back(l.substr(0, l.find(':')));
+  std::vector<std::string> want;
+  for (int i = 1; i <= n; ++i) want.push_back("level " + std::to_string(i));
+  EXPECT_EQ(levels, want);
+  auto progress = recess::nrbf::ReadLevelData(data.Read("LevelData.dat"));
+  ASSERT_TRUE(progress && progress.record->Levels);
+  EXPECT_EQ(*progress.record->Levels, std::vector<bool>(static_cast<size_t>(n), true));
+
+  RunResult second = Recess(sandbox.path(), "--headless --data-dir " + data.path().string());
+  EXPECT_EQ(second.code, 0) << ::testing::PrintToString(second.lines);
+  std::vector<std::string> played;
+  for (auto& l : second.lines)
+    if (l.starts_with("level ")) played.push_back(l);
+  ASSERT_EQ(played.size(), 1u) << ::testing::PrintToString(second.lines);
+  EXPECT_THAT(played.front(), ::testing::StartsWith("level " + std::to_string(n) + ": finished"));
+}
+
 // A run cut short by --frames is not judged: exit 0, with the lines of what was played.
 TEST(Runner, FramesStopAnUnjudgedRun) {
   TempDir sandbox;

@@ -232,11 +232,12 @@ TEST(Autoplay, PlaysEveryReachableLevelAndStops) {
   for (; frame < 60 * 60 * 20 && !AutoplayFinished(w); ++frame) w.Frame();
   Autoplay& bot = w.Get<Autoplay>();
   ASSERT_TRUE(AutoplayFinished(w)) << ::testing::PrintToString(bot.steps());
-  // Levels 1 to 4 end in their zones and conversation, level 5 when its three bullies are down.
+  // Every level won, in order, each played once.
   std::vector<int> won = bot.levelsWon();
-  ASSERT_GE(won.size(), 5u) << ::testing::PrintToString(bot.steps());
-  EXPECT_EQ(std::vector<int>(won.begin(), won.begin() + 5), (std::vector<int>{1, 2, 3, 4, 5}));
-  EXPECT_LE(bot.levelsLeft().size(), 1u) << "each level played to an end once";
+  std::vector<int> all;
+  for (int i = 1; i <= testing::kBundledLevels; ++i) all.push_back(i);
+  EXPECT_EQ(won, all) << ::testing::PrintToString(bot.steps());
+  EXPECT_TRUE(bot.levelsLeft().empty());
   auto file = testing::ReadProgress(dir);
   ASSERT_TRUE(file && file->Levels);
   std::vector<bool> unlocked(testing::kBundledLevels, false);

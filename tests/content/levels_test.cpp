@@ -16,6 +16,7 @@
 #include "app/level_report.h"
 #include "level/game_play.h"
 #include "platform/anim/anim.h"
+#include "platform/packages/ai.h"
 #include "platform/nrbf/level_data_file.h"
 #include "platform/packages/actions.h"
 #include "platform/packages/dialogue.h"
@@ -204,16 +205,17 @@ TEST(LevelsPlayed, FromSixOnEachLevelIsWonTheWayItWasBuilt) {
       if (auto* a = leaf->GetComponent<Animator>(); a && a->currentState() == "Open") at("door open");
     if (SceneObject* zone = w.Find("NewKidTalkZone"))
       if (auto* c = zone->GetComponent<Conversation>(); c && c->isRunning()) at("conversation zone");
+    if (SceneObject* max = w.Find("Max"))
+      if (auto* ai = max->GetComponent<AIController>(); ai && ai->state() == AIState::Attack) at("companion fights");
   });
   std::vector<int> won;
   for (auto& r : run.results)
     if (r.won()) won.push_back(r.level);
-  ASSERT_GE(won.size(), 8u) << ::testing::PrintToString(run.steps);
-  EXPECT_EQ(std::vector<int>(won.begin(), won.begin() + 8), (std::vector<int>{6, 7, 8, 9, 10, 11, 12, 13}));
+  EXPECT_EQ(won, (std::vector<int>{6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})) << ::testing::PrintToString(run.steps);
   for (const char* fact : {"6 closing conversation", "7 teacher talks", "7 level-up camera",
                            "8 in class, next target shown", "9 broom and janitor", "10 start camera",
                            "10 out of class", "11 bus driving", "11 bus stopped short of the stop", "12 cut scene",
-                           "12 door open", "13 closing conversation"})
+                           "12 door open", "13 closing conversation", "14 companion fights"})
     EXPECT_TRUE(run.seen.count(fact)) << fact << "\n" << ::testing::PrintToString(run.seen);
   EXPECT_FALSE(run.seen.count("6 level-up camera")) << "only the levels that name it use it";
 }
