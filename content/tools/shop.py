@@ -1,4 +1,4 @@
-# The shop: its panel in the persistent UI (tabs, tiles, details, buy and equip buttons), the
+# The shop (pictures: shop_icons.py): its panel in the persistent UI (tabs, tiles, details, buy and equip buttons), the
 # catalogue, and the pieces the player wears. The catalogue's category and item IDs are the
 # player's: gloves 1, melee weapons 2, stones 3, hats 4, watches 5.
 from common import *
@@ -56,7 +56,7 @@ def inventory_fields(cash, diamonds):
     return {
         "txtCash": cash, "txtDiamonds": diamonds,
         "btnEquip": S + "EquipButton", "btnEquiped": S + "EquipedMarker", "btnBuy": S + "BuyButton",
-        "cash": "icon_cash", "diamond": "icon_diamond",
+        "cash": "coin", "diamond": "diamond",
         "selectedItemImage": D + "Picture", "itemImages1": tiles,
         "itemName": D + "Name",
         "attack": D + "Attack", "attackSlider": D + "Attack/Slider",
@@ -77,15 +77,15 @@ def panel(button):
         tiles.append(obj(str(i), [rect(x, y, 150, 170), comp("Image", color=[0.93, 0.9, 0.8, 1]),
                                   comp("Button", onClick=[click, call(R, "ItemDetailClick", "Int", intValue=i)])], [
             # The button draws the caption as its label, in its middle: the picture sits above.
-            obj("Picture", [rect(0, 50, 110, 64), comp("Image", color=[0.35, 0.55, 0.8, 1], preserveAspect=True)]),
-            obj("Strip", [rect(-52, 0, 30, 30), comp("Image", color=[1, 0.8, 0.2, 1], preserveAspect=True)]),
-            obj("Caption", [rect(0, 0, 120, 36), text("", 24)]),
+            obj("Picture", [rect(0, 46, 130, 80), comp("Image", preserveAspect=True)]),
+            obj("Strip", [rect(-52, 0, 30, 30), comp("Image", preserveAspect=True)]),
+            obj("Caption", [rect(0, 0, 120, 36), text("", 24, [0.15, 0.15, 0.2, 1])]),
         ]))
     def power(name, label, y):
         return obj(name, [rect(-120, y, 120, 30), text(label, 22, align="MiddleLeft")], [
             obj("Slider", [rect(190, 0, 220, 22), comp("Slider", interactable=False)])])
     details = obj("Details", [rect(320, -25, 380, 370), comp("Image", color=[0.15, 0.15, 0.22, 1])], [
-        obj("Picture", [rect(0, 115, 160, 110), comp("Image", color=[0.35, 0.55, 0.8, 1], preserveAspect=True)]),
+        obj("Picture", [rect(0, 115, 160, 110), comp("Image", preserveAspect=True)]),
         obj("Name", [rect(0, 35, 360, 44), text("", 32, [1, 0.85, 0.2, 1])]),
         obj("Description", [rect(0, -10, 360, 50), text("", 20)]),
         power("Attack", "Attack", -60), power("Stun", "Stun", -100), power("Crit", "Critical", -140),
