@@ -146,5 +146,31 @@ TEST(LevelReportOfScript, TheBusReachingItsStopFirstIsReportedAsCar) {
   EXPECT_TRUE(IsOpen(gui->gamePlayUI.winLevelFail)) << "the fail screen is up";
 }
 
+// The yard fight with nobody fighting back: the bullies beat the player, the level fails and
+// the report says it was a death.
+TEST(LevelReportOfScript, ThePlayerBeatenIsReportedAsDeath) {
+  TempDir dir;
+  UnlockAll(dir, testing::kBundledLevels);
+  World w(testing::In(dir));
+  w.log().SetEcho(false);
+  ASSERT_TRUE(BootGame(w, kContent));
+  auto& report = w.Get<LevelReport>();
+  std::string script = "10 click MainParent/MainMenu/PlayButton\n20 click MainParent/LevelSelection/Grid/5\n";
+  for (int f = 300; f < 900; f += 60) script += std::to_string(f) + " click MainParent/GamePlayPanel/Instructions/OkButton\n";
+  auto parsed = ParseInputScript(script, "beaten");
+  ASSERT_EQ(parsed.error, "");
+  w.Get<InputScriptPlayer>().SetScript(std::move(parsed.commands));
+  for (int f = 0; f < 60 * 130 && report.results().empty(); ++f) w.Frame();
+  ASSERT_EQ(report.results().size(), 1u);
+  const LevelResult& r = report.results().front();
+  EXPECT_EQ(r.level, 5);
+  EXPECT_EQ(r.outcome, LevelResult::Outcome::Lost);
+  EXPECT_EQ(r.cause, "death");
+  w.RunFrames(10);
+  GUIHandler* gui = GUIHandler::ins.ptr();
+  ASSERT_NE(gui, nullptr);
+  EXPECT_TRUE(IsOpen(gui->gamePlayUI.winLevelFail)) << "the fail screen is up";
+}
+
 }  // namespace
 }  // namespace recess
