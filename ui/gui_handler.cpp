@@ -85,7 +85,10 @@ void GUIHandler::Start() {
   if (AdsSeam::nativeDestroy.get()) AdsSeam::nativeDestroy.get()();
 }
 
-void GUIHandler::LateUpdate() { ConnectSoundPlayer(); }
+void GUIHandler::LateUpdate() {
+  ConnectSoundPlayer();
+  FollowApplicationState();
+}
 
 // A named-sound player that appears later (a new scene) must read the same record too.
 void GUIHandler::ConnectSoundPlayer() {

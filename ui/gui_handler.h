@@ -53,6 +53,11 @@ class GUIHandler : public ComponentOf<GUIHandler> {
 
   // --- window operations ------------------------------------------------------------------
   void Pause();
+  /// The application went to the background (true) or came back (false). Going away pauses a
+  /// level being played, since a phone may end a backgrounded app at any moment and a player
+  /// coming back expects to find the game waiting; coming back leaves the pause window up
+  /// until the player resumes.
+  void OnApplicationPause(bool paused);
   void Resume();
   void Home();
   void Restart();
@@ -132,6 +137,7 @@ class GUIHandler : public ComponentOf<GUIHandler> {
   Inventory::ItemImages* TileAt(int p);
 
   void ConnectSoundPlayer();
+  void FollowApplicationState();
   void StopMusic();
 
   std::shared_ptr<GameSettings> settings_;
@@ -142,6 +148,7 @@ class GUIHandler : public ComponentOf<GUIHandler> {
   Ref<GamePlay> rewardedLevel_;  ///< the level scene whose reward has been paid
   int lastReward_ = 0;
   Ref<Component> soundPlayerLinked_;
+  bool inBackground_ = false;
 };
 
 /// The UI controller, or null when the scene has none (most callers skip their call then).

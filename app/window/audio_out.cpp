@@ -33,6 +33,12 @@ bool AudioOut::Open(std::string& why) {
   return true;
 }
 
+void AudioOut::SetPaused(bool paused) {
+  if (!device_ || paused == paused_) return;
+  paused_ = paused;
+  SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+}
+
 void AudioOut::Sync(const AudioSystem& audio) {
   if (!device_) return;
   SDL_LockAudioDevice(device_);

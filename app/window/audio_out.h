@@ -21,11 +21,14 @@ class AudioOut {
   /// Picks up what the game played this frame.
   void Sync(const AudioSystem& audio);
   bool open() const { return device_ != 0; }
+  /// Stops and restarts the device's playback (the app in the background).
+  void SetPaused(bool paused);
 
  private:
   static void Callback(void* self, uint8_t* stream, int bytes);
   uint32_t device_ = 0;
   bool subsystem_ = false;
+  bool paused_ = false;
   ToneMixer mixer_;
 };
 

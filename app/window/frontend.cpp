@@ -153,6 +153,8 @@ struct EventPump {
   const PointerMapper& map;
   FingerIds fingers;
   bool fullscreen = false;
+  bool minimised = false;
+  bool lowMemory = false;  ///< the system asked for memory back since the last look
 
   void ToggleFullscreen() {
     fullscreen = !fullscreen;
@@ -172,9 +174,19 @@ struct EventPump {
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) keepGoing = false;
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) feed.Focus(false);
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) feed.Focus(true);
+          // On the desktop a minimised window is what a phone's background is.
+          if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimised) {
+            minimised = true;
+            feed.Background(true);
+          }
+          if (e.window.event == SDL_WINDOWEVENT_RESTORED && minimised) {
+            minimised = false;
+            feed.Background(false);
+          }
           break;
         case SDL_APP_WILLENTERBACKGROUND: feed.Background(true); break;
         case SDL_APP_DIDENTERFOREGROUND: feed.Background(false); break;
+        case SDL_APP_LOWMEMORY: lowMemory = true; break;
         case SDL_KEYDOWN:
           if (e.key.keysym.sym == SDLK_F11) {
             if (!e.key.repeat) ToggleFullscreen();
@@ -314,6 +326,12 @@ int RunWindow(World& world, const WindowOptions& o) {
       }
     }
     if (!running) break;
+    if (pump.lowMemory) {
+      pump.lowMemory = false;
+      world.log().Write("window: the system is low on memory");
+    }
+    // Silent while the app is away; the game itself pauses through the UI controller.
+    audio.SetPaused(world.Get<Input>().inBackground());
     audio.Sync(world.Get<AudioSystem>());
 
     scene.Draw(world, map.drawW, map.drawH);

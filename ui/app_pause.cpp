@@ -1,0 +1,27 @@
+// The UI controller's side of the application lifecycle: the input module reports the app
+// going to the background and coming back (a phone's home button, a minimised window), and a
+// level being played pauses.
+
+#include "level/game_play.h"
+#include "platform/input/input.h"
+#include "ui/gui_handler.h"
+
+namespace recess {
+
+void GUIHandler::FollowApplicationState() {
+  const bool background = world().Get<Input>().inBackground();
+  if (background == inBackground_) return;
+  inBackground_ = background;
+  OnApplicationPause(background);
+}
+
+void GUIHandler::OnApplicationPause(bool paused) {
+  if (!paused) return;  // the pause window opened on the way out waits for the player
+  // Only a level in play: not the menu, not an outcome screen, not a pause already open.
+  if (!GamePlay::ins.ptr() || !IsOpen(gamePlayUI.winMain)) return;
+  if (IsOpen(gamePlayUI.winPause) || IsOpen(gamePlayUI.winLevelUp) || IsOpen(gamePlayUI.winLevelFail)) return;
+  world().log().Write("GUIHandler: the application went to the background; the level is paused");
+  Pause();
+}
+
+}  // namespace recess
