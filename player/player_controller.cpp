@@ -55,6 +55,12 @@ void PlayerController::Awake() {
   SideMissionSeam::endSideMission = std::function<void()>([self] {
     if (PlayerController* p = self.get()) p->StartRoutine(p->EndSideMission());
   });
+  // The race's finish line asks whether every waypoint of the started mission was touched.
+  SideMissionSeam::allWayPointsTouched = std::function<bool()>([self] {
+    PlayerController* p = self.get();
+    vSideMissionItem* item = p ? p->vsidemissionitem.get() : nullptr;
+    return item && raceWayPointCount.get() == static_cast<int>(item->playerWayPoints.size());
+  });
   homework = 0;
   WireActionHandler();
 }

@@ -4,6 +4,7 @@
 #include "world/death_handler.h"
 #include "world/door_slider.h"
 #include "world/enemy_cash.h"
+#include "world/race_handler.h"
 #include "world/side_mission_item.h"
 #include "world/spawn_system.h"
 #include "world/start_dialogue.h"
@@ -12,6 +13,7 @@ namespace recess {
 
 void RegisterWorldComponents() {
   Components().Register<vSideMissionItem>();
+  Components().Register<RaceHandler>();
   // Doors, conversation zones and street cars.
   Components().Register<DoorSlider>();
   Components().Register<StartDialogue>();
