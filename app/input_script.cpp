@@ -4,6 +4,7 @@
 #include <charconv>
 #include <sstream>
 
+#include "platform/input/input.h"
 #include "platform/storage/file_io.h"
 
 namespace recess {
@@ -62,6 +63,8 @@ InputScriptResult ParseInputScript(std::string_view text, std::string_view fileN
       if (w.size() != 3) return fail("expected: FRAME " + cmd + " NAME");
       e.kind = cmd == "press" ? Kind::Press : Kind::Release;
       e.name = w[2];
+      if (!Input::IsKeyName(e.name))
+        return fail("unknown key \"" + e.name + "\" (letters, digits, left, right, up, down, space, escape, return, shift)");
     } else if (cmd == "click") {
       // An object path may hold blanks: it is the rest of the line.
       std::string_view rest = Trim(std::string_view(line).substr(line.find("click") + 5));

@@ -103,8 +103,24 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
   wo.seed = o.seed;
   wo.echoLog = true;
   wo.dataDir = dataDir;
-  recess::World world(wo);
+  {
+    // A folder that cannot be made (or is a file) would fail every save of the run: stop now.
+    recess::Log startLog;
+    startLog.SetEcho(false);
+    if (auto made = recess::EnsureDataDir(wo.dataDir, startLog); !made) {
+      std::fprintf(stderr, "recess: cannot use %s as the data folder: %s\n", wo.dataDir.c_str(), made.error.c_str());
+      return 1;
+    }
+  }
+  std::string lockError;
+  auto lock = recess::DataDirLock::Acquire(wo.dataDir, lockError);
+  if (!lock) {
+    std::fprintf(stderr, "recess: %s; not starting\n", lockError.c_str());
+    return 1;
+  }
 
+  // Declared before the world, so it is still there for the lines the world logs as it
+  // ends (its last save, a failure of it).
   std::unique_ptr<recess::TraceWriter> trace;
   if (!o.tracePath.empty()) {
     trace = std::make_unique<recess::TraceWriter>(o.tracePath);
@@ -112,8 +128,9 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
       std::fprintf(stderr, "recess: cannot write trace file %s\n", o.tracePath.c_str());
       return 1;
     }
-    trace->Attach(world);
   }
+  recess::World world(wo);
+  if (trace) trace->Attach(world);
   world.AddEventListener([](const recess::EngineEvent& e) {
     if (e.kind == recess::EventKind::Quit) std::printf("quit requested\n");
     if (e.kind == recess::EventKind::OpenUrl) std::printf("open url: %s\n", e.text.c_str());
@@ -245,7 +262,7 @@ int main(int argc, char** argv) {
   app.add_flag("--demo-scene", o.demoScene, "")->group("");
   // Not for players: SDL events pushed at given frames, for tests of the window's input path.
   app.add_option("--window-events", o.windowEvents, "")->group("");
-  app.add_option("--data-dir", o.dataDir, "persistent-data folder (saves)");
+  auto* dataDir = app.add_option("--data-dir", o.dataDir, "persistent-data folder (saves)");
   app.add_option("--seed", o.seed, "seed of the random numbers");
   app.add_option("--trace", o.tracePath, "write one JSON line per event to this file");
   app.add_flag("--autoplay", o.autoplay, "let the bot play every level (the default when headless without --input)");
@@ -280,6 +297,10 @@ int main(int argc, char** argv) {
     std::string what = e.what();
     if (!what.empty() && what.back() == '\n') what.pop_back();
     std::fprintf(stderr, "recess: %s; use --help\n", what.c_str());
+    return 2;
+  }
+  if (dataDir->count() > 0 && o.dataDir.empty()) {
+    std::fprintf(stderr, "recess: --data-dir needs a folder, not an empty name; use --help\n");
     return 2;
   }
   recess::RegisterAllComponents();

@@ -9,7 +9,7 @@ namespace recess::tools {
 
 int ProgressDump(const std::string& file) {
   std::string error;
-  auto bytes = ReadFile(file, &error);
+  auto bytes = ReadFile(file, &error, kProgressFileLimit);
   if (!bytes) {
     std::fprintf(stderr, "%s: cannot read: %s\n", file.c_str(), error.c_str());
     return 1;

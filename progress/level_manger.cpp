@@ -45,7 +45,7 @@ void LevelManger::Load() {
 
   std::string why;
   std::optional<LevelData> loaded;
-  if (auto bytes = ReadFile(path, &why)) {
+  if (auto bytes = ReadFile(path, &why, kProgressFileLimit)) {
     auto result = nrbf::ReadLevelData(*bytes);
     if (result) loaded = std::move(result.record);
     else why = result.error;
@@ -57,12 +57,12 @@ void LevelManger::Load() {
     data = std::move(loaded);
     return;
   }
-  // The default progress is about to replace it: keep the old bytes for a later look.
-  auto bad = path;
-  bad += ".bad";
-  std::filesystem::rename(path, bad, ec);
+  // The default progress is about to replace it: keep the old bytes for a later look, and
+  // never over an older unreadable copy.
+  std::string moveError;
+  auto moved = MoveAside(path, moveError, fileOps.get());
   world().log().Write("LevelData.dat is unreadable (" + why + ")" +
-                      (ec ? "; it could not be kept aside: " + ec.message() : "; kept as LevelData.dat.bad"));
+                      (moved ? "; kept as " + moved->filename().string() : "; it could not be kept aside: " + moveError));
 }
 
 void LevelManger::Save() {

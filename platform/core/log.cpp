@@ -7,7 +7,10 @@ namespace recess {
 void Log::Write(std::string line) {
   if (echo_) std::fprintf(stderr, "%s\n", line.c_str());
   for (auto& l : listeners_) l(line);
+  // Dropping the older half at once keeps each write amortised constant.
+  if (lines_.size() >= 2 * kKeptLines) lines_.erase(lines_.begin(), lines_.end() - kKeptLines);
   lines_.push_back(std::move(line));
+  ++written_;
 }
 
 bool Log::Contains(std::string_view text) const { return Count(text) > 0; }

@@ -18,12 +18,20 @@ class Log {
   /// Echo lines to stderr (on by default; tests usually turn it off).
   void SetEcho(bool echo) { echo_ = echo; }
 
+  /// The most recent lines, at least the last kKeptLines of them: a game that logs a line a
+  /// frame for hours must not grow without end. Listeners and the echo see every line.
   const std::vector<std::string>& Lines() const { return lines_; }
+  static constexpr size_t kKeptLines = 4096;
+  /// Lines written since the start or the last Clear, kept or not.
+  size_t written() const { return written_; }
   /// True if any line contains `text`.
   bool Contains(std::string_view text) const;
   /// Number of lines containing `text`.
   size_t Count(std::string_view text) const;
-  void Clear() { lines_.clear(); }
+  void Clear() {
+    lines_.clear();
+    written_ = 0;
+  }
 
   void AddListener(Listener listener) { listeners_.push_back(std::move(listener)); }
 
@@ -31,6 +39,7 @@ class Log {
   std::vector<std::string> lines_;
   std::vector<Listener> listeners_;
   bool echo_ = true;
+  size_t written_ = 0;
 };
 
 /// A line written the first time only: for a scene mistake that would otherwise be logged

@@ -17,6 +17,14 @@ std::string Input::Normalise(std::string_view key) {
 
 void Input::Queue(InputEvent e) { pending_.push_back(std::move(e)); }
 
+bool Input::IsKeyName(std::string_view key) {
+  const std::string k = Normalise(key);
+  if (k.size() == 1) return (k[0] >= 'a' && k[0] <= 'z') || (k[0] >= '0' && k[0] <= '9');
+  for (std::string_view named : {"left", "right", "up", "down", "space", "escape", "return", "shift"})
+    if (k == named) return true;
+  return false;
+}
+
 void Input::Press(std::string_view key) { Queue({InputEvent::Kind::Press, Normalise(key)}); }
 void Input::Release(std::string_view key) { Queue({InputEvent::Kind::Release, Normalise(key)}); }
 

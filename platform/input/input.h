@@ -45,6 +45,8 @@ class Input : public Subsystem {
   /// Key names: "z", "x", "left", "right", "up", "down", "space", "escape", "return", letters
   /// (case does not matter).
   void Press(std::string_view key);
+  /// True for a name above (any case); other names can never be pressed by a player.
+  static bool IsKeyName(std::string_view key);
   void Release(std::string_view key);
   /// Moves finger `finger` to `pos` (UI units), held down or not.
   void SetPointer(Vec3 pos, bool down, int finger = 0);

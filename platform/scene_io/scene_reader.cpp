@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "platform/scene_io/scene_reader.h"
+#include "platform/storage/file_io.h"
 
 namespace recess::scene_reader {
 namespace {
@@ -31,6 +32,7 @@ std::string Token(std::string_view key) {
 class RepeatedKeys final : public nlohmann::json_sax<SceneJson> {
  public:
   std::optional<std::string> found;  ///< pointer to the second occurrence
+  bool tooDeep = false;               ///< stopped at the nesting limit
 
   bool null() override { return Value(); }
   bool boolean(bool) override { return Value(); }
@@ -40,6 +42,7 @@ class RepeatedKeys final : public nlohmann::json_sax<SceneJson> {
   bool string(string_t&) override { return Value(); }
   bool binary(binary_t&) override { return Value(); }
   bool start_object(std::size_t) override {
+    if (frames_.size() >= kMaxJsonDepth) return TooDeep();
     frames_.emplace_back().object = true;
     return true;
   }
@@ -54,6 +57,7 @@ class RepeatedKeys final : public nlohmann::json_sax<SceneJson> {
   }
   bool end_object() override { return End(); }
   bool start_array(std::size_t) override {
+    if (frames_.size() >= kMaxJsonDepth) return TooDeep();
     frames_.emplace_back().object = false;
     return true;
   }
@@ -70,6 +74,11 @@ class RepeatedKeys final : public nlohmann::json_sax<SceneJson> {
   bool Value() {
     if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
     return true;
+  }
+  bool TooDeep() {
+    tooDeep = true;
+    found = Pointer();
+    return false;
   }
   bool End() {
     frames_.pop_back();
@@ -245,15 +254,17 @@ std::string Message(std::string_view file, const Failure& f) {
 
 std::optional<SceneJson> Parse(std::string_view text, Failure& f) {
   try {
-    SceneJson doc = SceneJson::parse(text.begin(), text.end());
+    // The streaming pass goes first: it stops at the nesting limit before a tree is built.
+    // A malformed text stops it too, and then throws below with its place.
     RepeatedKeys repeated;
     SceneJson::sax_parse(text.begin(), text.end(), &repeated);
     if (repeated.found) {
       f.where = *repeated.found;
-      f.what = "a key repeated within one object (only one value can count)";
+      f.what = repeated.tooDeep ? "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"
+                                : "a key repeated within one object (only one value can count)";
       return std::nullopt;
     }
-    return doc;
+    return SceneJson::parse(text.begin(), text.end());
   } catch (const SceneJson::parse_error& e) {
     size_t off = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
     size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(off), '\n'));
@@ -272,18 +283,13 @@ std::optional<SceneJson> Parse(std::string_view text, Failure& f) {
 }
 
 bool ReadText(const std::filesystem::path& file, std::string& text, Failure& f) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    f.what = "cannot open the file";
+  std::string error;
+  auto bytes = ReadFile(file, &error, kSceneFileLimit);
+  if (!bytes) {
+    f.what = "cannot read the file: " + error;
     return false;
   }
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) {
-    f.what = "cannot read the file";
-    return false;
-  }
-  text = std::move(buf).str();
+  text = std::move(*bytes);
   return true;
 }
 

@@ -23,6 +23,8 @@ namespace recess::scene_reader {
 
 // Bounds hostile files cannot push past: recursion depth and the build table's size.
 constexpr int kMaxDepth = 128;
+// Each object level takes a few JSON levels (the object, its "children", its fields).
+constexpr size_t kMaxJsonDepth = 4 * kMaxDepth + 64;
 constexpr int kMaxBuildIndex = 1023;
 constexpr std::string_view kTemplatePrefix = "template:";
 

@@ -25,7 +25,14 @@ CurrencyStore::CurrencyStore(const fs::path& data_dir, std::vector<std::string> 
         why = "amount of \"" + name + "\" is not a whole number";
         return false;
       }
-      loaded.emplace(name, value.get<std::int64_t>());
+      std::int64_t amount = value.get<std::int64_t>();
+      if (amount < 0) {
+        // No purchase can leave a debt; a negative amount is a damaged or edited file.
+        file_.log().Write("storage: " + file_.Path().string() + ": amount of \"" + name + "\" is negative (" +
+                          std::to_string(amount) + "); taken as 0");
+        amount = 0;
+      }
+      loaded.emplace(name, amount);
     }
     amounts_ = std::move(loaded);
     return true;

@@ -1,6 +1,9 @@
 #include "platform/storage/data_dir.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/types.h>
 
 #include <cerrno>
@@ -86,6 +89,27 @@ StorageResult EnsureDataDir(const fs::path& dir, Log& log) {
   } catch (const std::exception& e) {
     return fail(e.what());
   }
+}
+
+std::optional<DataDirLock> DataDirLock::Acquire(const fs::path& dir, std::string& error) {
+  const fs::path file = dir / kFileName;
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0) {
+    error = "cannot open " + file.string() + ": " + ErrnoText(errno);
+    return std::nullopt;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    int e = errno;
+    ::close(fd);
+    error = e == EWOULDBLOCK ? "another game is already using the data folder " + dir.string()
+                             : "cannot lock " + file.string() + ": " + ErrnoText(e);
+    return std::nullopt;
+  }
+  return DataDirLock(fd);
+}
+
+DataDirLock::~DataDirLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace recess

@@ -30,4 +30,25 @@ std::optional<std::filesystem::path> ResolveDataDir(const std::optional<std::str
 /// exists is accepted as it is. Failure is also written to `log`.
 StorageResult EnsureDataDir(const std::filesystem::path& dir, Log& log);
 
+/// An advisory lock on the data folder (a file "recess.lock" in it), held while the object
+/// lives. Two games on one folder would delete each other's temporary files and overwrite
+/// each other's saves; the second one is refused instead. The system drops the lock when
+/// the process ends, however it ends.
+class DataDirLock {
+ public:
+  static constexpr const char* kFileName = "recess.lock";
+  /// Takes the lock without waiting; nullopt with the reason when another process holds it
+  /// or the lock file cannot be made.
+  static std::optional<DataDirLock> Acquire(const std::filesystem::path& dir, std::string& error);
+
+  DataDirLock(DataDirLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  DataDirLock& operator=(DataDirLock&&) = delete;
+  DataDirLock(const DataDirLock&) = delete;
+  ~DataDirLock();
+
+ private:
+  explicit DataDirLock(int fd) : fd_(fd) {}
+  int fd_ = -1;
+};
+
 }  // namespace recess

@@ -1,8 +1,10 @@
 #include "platform/storage/file_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <system_error>
@@ -46,12 +48,16 @@ StorageResult WriteFileAtomic(const fs::path& target, std::string_view bytes, co
       fd = ops.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
       if (fd >= 0 || errno != EEXIST) break;
     }
-    if (fd < 0) return StorageResult::Failure("cannot create " + temp.string() + ": " + ErrnoText(errno));
+    if (fd < 0) {
+      int e = errno;
+      return StorageResult::Failure("cannot create " + temp.string() + ": " + ErrnoText(e),
+                                    "cannot create a file in " + dir.string() + ": " + ErrnoText(e));
+    }
 
     auto fail = [&](const std::string& what, int e) {
       if (fd >= 0) ops.close(fd);
       ops.unlink(temp.c_str());
-      return StorageResult::Failure(what + " " + temp.string() + ": " + ErrnoText(e));
+      return StorageResult::Failure(what + " " + temp.string() + ": " + ErrnoText(e), what + ": " + ErrnoText(e));
     };
 
     const char* data = bytes.data();
@@ -107,33 +113,70 @@ size_t RemoveStaleTempFiles(const fs::path& target) {
   return removed;
 }
 
-std::optional<std::string> ReadFile(const fs::path& file, std::string* error) {
-  auto fail = [&](const std::string& what, int e) -> std::optional<std::string> {
-    if (error) *error = what + " " + file.string() + ": " + ErrnoText(e);
+std::optional<std::string> ReadFile(const fs::path& file, std::string* error, size_t limit) {
+  auto fail = [&](const std::string& what) -> std::optional<std::string> {
+    if (error) *error = what;
     return std::nullopt;
   };
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail("cannot open", errno);
+  auto failErrno = [&](const std::string& what, int e) { return fail(what + " " + file.string() + ": " + ErrnoText(e)); };
+  // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one forever.
+  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return failErrno("cannot open", errno);
+  struct FdCloser {
+    int fd;
+    ~FdCloser() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return failErrno("cannot stat", errno);
+  if (!S_ISREG(st.st_mode)) return fail(file.string() + " is not a regular file");
+  if (static_cast<unsigned long long>(st.st_size) > limit)
+    return fail(file.string() + " is " + std::to_string(st.st_size) + " bytes, more than the limit of " +
+                std::to_string(limit));
   std::string content;
   try {
-    char buf[16384];
+    content.resize(static_cast<size_t>(st.st_size));
+    size_t got = 0;
+    // The file may grow while we read; one byte past the limit is enough to refuse it.
     for (;;) {
-      ssize_t n = ::read(fd, buf, sizeof buf);
+      if (got == content.size()) {
+        if (content.size() > limit) return fail(file.string() + " grew past the limit of " + std::to_string(limit));
+        content.resize(std::min(limit + 1, std::max<size_t>(content.size() * 2, 4096)));
+      }
+      ssize_t n = ::read(fd, content.data() + got, content.size() - got);
       if (n < 0) {
         if (errno == EINTR) continue;
-        int e = errno;
-        ::close(fd);
-        return fail("cannot read", e);
+        return failErrno("cannot read", errno);
       }
       if (n == 0) break;
-      content.append(buf, static_cast<size_t>(n));
+      got += static_cast<size_t>(n);
     }
+    if (got > limit) return fail(file.string() + " grew past the limit of " + std::to_string(limit));
+    content.resize(got);
   } catch (const std::exception&) {
-    ::close(fd);
-    return fail("cannot read", ENOMEM);
+    return failErrno("cannot read", ENOMEM);
   }
-  ::close(fd);
   return content;
+}
+
+std::optional<fs::path> MoveAside(const fs::path& file, std::string& error, const FileOps& hooks) {
+  const FileOps ops = Resolve(hooks);
+  // Bounded so a folder full of old .bad files cannot hang startup.
+  for (int n = 0; n < 1000; ++n) {
+    fs::path candidate = file;
+    candidate += n == 0 ? std::string(".bad") : ".bad." + std::to_string(n);
+    std::error_code ec;
+    (void)fs::symlink_status(candidate, ec);
+    if (!ec) continue;  // taken
+    if (ec != std::errc::no_such_file_or_directory) {
+      error = "cannot check " + candidate.string() + ": " + ec.message();
+      return std::nullopt;
+    }
+    if (ops.rename(file.c_str(), candidate.c_str()) == 0) return candidate;
+    error = "rename to " + candidate.string() + ": " + ErrnoText(errno);
+    return std::nullopt;
+  }
+  error = "no free .bad name";
+  return std::nullopt;
 }
 
 }  // namespace recess

@@ -42,8 +42,22 @@ std::string TempFilePrefix(const std::filesystem::path& target);
 /// Returns how many were removed.
 size_t RemoveStaleTempFiles(const std::filesystem::path& target);
 
-/// Whole content of `file`; nullopt if it is missing or cannot be read, with
-/// the reason in `error` when given.
-std::optional<std::string> ReadFile(const std::filesystem::path& file, std::string* error = nullptr);
+/// Size limits per kind of file, checked before anything is read: generous for
+/// any real save, small enough that a hostile file cannot exhaust memory.
+inline constexpr size_t kProgressFileLimit = size_t{64} << 20;
+inline constexpr size_t kStoreFileLimit = size_t{16} << 20;
+inline constexpr size_t kSceneFileLimit = size_t{16} << 20;
+
+/// Whole content of `file`; nullopt if it is missing, not a regular file (a
+/// FIFO, a device, a folder), larger than `limit` bytes or cannot be read, with
+/// the reason in `error` when given. Never blocks on a FIFO or a device.
+std::optional<std::string> ReadFile(const std::filesystem::path& file, std::string* error = nullptr,
+                                    size_t limit = kStoreFileLimit);
+
+/// Renames `file` to the first free "<file>.bad", "<file>.bad.1", ... so an
+/// unreadable save is kept for a later look instead of being overwritten.
+/// The new name, or nullopt with the reason in `error`.
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file, std::string& error,
+                                               const FileOps& ops = {});
 
 }  // namespace recess

@@ -21,30 +21,10 @@ std::string TextPlace(const std::string& text, size_t byte) {
   }
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
+struct TooDeep {};
 }  // namespace
 
 JsonFile::JsonFile(fs::path file, Log& log, FileOps ops) : file_(std::move(file)), log_(log), ops_(std::move(ops)) {}
-
-std::optional<fs::path> JsonFile::MoveAside(std::string& error) {
-  // Bounded so a folder full of old .bad files cannot hang startup.
-  for (int n = 0; n < 1000; ++n) {
-    fs::path candidate = file_;
-    candidate += n == 0 ? std::string(".bad") : ".bad." + std::to_string(n);
-    std::error_code ec;
-    (void)fs::symlink_status(candidate, ec);
-    if (!ec) continue;  // taken
-    if (ec != std::errc::no_such_file_or_directory) {
-      error = "cannot check " + candidate.string() + ": " + ec.message();
-      return std::nullopt;
-    }
-    int rc = ops_.rename ? ops_.rename(file_.c_str(), candidate.c_str()) : std::rename(file_.c_str(), candidate.c_str());
-    if (rc == 0) return candidate;
-    error = "rename to " + candidate.string() + ": " + std::error_code(errno, std::generic_category()).message();
-    return std::nullopt;
-  }
-  error = "no free .bad name";
-  return std::nullopt;
-}
 
 void JsonFile::Load(const Accept& accept) {
   try {
@@ -57,22 +37,33 @@ void JsonFile::Load(const Accept& accept) {
 
     std::string why;
     std::string read_error;
-    auto text = ReadFile(file_, &read_error);
+    auto text = ReadFile(file_, &read_error, kStoreFileLimit);
     if (!text) {
       why = read_error;
     } else {
       nlohmann::json doc;
       try {
-        doc = nlohmann::json::parse(*text);
+        // Stop at the nesting limit while parsing, before a deep tree is built.
+        doc = nlohmann::json::parse(*text, [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+          if (depth > kMaxDepth) throw TooDeep{};
+          return true;
+        });
+      } catch (const TooDeep&) {
+        why = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+        doc = nlohmann::json(nlohmann::json::value_t::discarded);
       } catch (const nlohmann::json::parse_error& e) {
         why = "not valid JSON near " + TextPlace(*text, e.byte);
+        doc = nlohmann::json(nlohmann::json::value_t::discarded);
+      } catch (const nlohmann::json::exception& e) {
+        // Valid JSON the store cannot hold, such as a number out of range (1e400).
+        why = std::string("not a value a store can hold: ") + e.what();
         doc = nlohmann::json(nlohmann::json::value_t::discarded);
       }
       if (!doc.is_discarded() && accept(doc, why)) return;
     }
 
     std::string move_error;
-    if (auto moved = MoveAside(move_error)) {
+    if (auto moved = MoveAside(file_, move_error, ops_)) {
       log_.Write("storage: cannot load " + file_.string() + " (" + why + "); kept it as " + moved->string() +
                  " and starting empty");
     } else {
@@ -90,7 +81,7 @@ void JsonFile::Load(const Accept& accept) {
 bool JsonFile::Flush(const std::function<nlohmann::json()>& build) {
   if (!dirty_) return true;
   if (blocked_) {
-    log_.Write("storage: not saving " + file_.string() + ": an unreadable older file is still in the way");
+    LogFailure("blocked", "storage: not saving " + file_.string() + ": an unreadable older file is still in the way");
     return false;
   }
   StorageResult result;
@@ -103,11 +94,19 @@ bool JsonFile::Flush(const std::function<nlohmann::json()>& build) {
     result = StorageResult::Failure(e.what());
   }
   if (!result) {
-    log_.Write("storage: could not save " + file_.string() + ": " + result.error);
+    LogFailure(result.kind, "storage: could not save " + file_.string() + ": " + result.error);
     return false;
   }
+  if (!lastFailure_.empty()) log_.Write("storage: saved " + file_.string() + " again");
+  lastFailure_.clear();
   dirty_ = false;
   return true;
+}
+
+void JsonFile::LogFailure(const std::string& kind, const std::string& line) {
+  if (kind == lastFailure_) return;
+  lastFailure_ = kind;
+  log_.Write(line);
 }
 
 }  // namespace recess

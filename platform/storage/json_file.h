@@ -26,18 +26,28 @@ class JsonFile {
   /// content is renamed to the first free "<file>.bad", "<file>.bad.1", ...
   void Load(const Accept& accept);
 
-  void MarkDirty() { dirty_ = true; }
+  void MarkDirty() {
+    dirty_ = true;
+    ++changes_;
+  }
   bool Dirty() const { return dirty_; }
 
   /// Writes `build()` if dirty. True when nothing was pending or the write
-  /// succeeded; a failure logs one line and keeps the store dirty.
+  /// succeeded; a failure keeps the store dirty and is logged once per kind of
+  /// failure (a disk that stays full is one line, not one per retry).
   bool Flush(const std::function<nlohmann::json()>& build);
+
+  /// Counts changes, so a caller that backs off after a failure can retry at once on a new one.
+  unsigned long changes() const { return changes_; }
+
+  /// Deepest nesting a store file may have; deeper documents are refused while parsing.
+  static constexpr int kMaxDepth = 32;
 
   const std::filesystem::path& Path() const { return file_; }
   Log& log() const { return log_; }
 
  private:
-  std::optional<std::filesystem::path> MoveAside(std::string& error);
+  void LogFailure(const std::string& kind, const std::string& line);
 
   std::filesystem::path file_;
   Log& log_;
@@ -45,6 +55,8 @@ class JsonFile {
   bool dirty_ = false;
   // Set when a bad file could not be moved aside: saving would destroy it.
   bool blocked_ = false;
+  unsigned long changes_ = 0;
+  std::string lastFailure_;  ///< kind of the last failed save; empty after a success
 };
 
 }  // namespace recess

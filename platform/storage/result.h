@@ -8,9 +8,15 @@ namespace recess {
 struct StorageResult {
   bool ok = false;
   std::string error;  // empty when ok
+  // What failed without the names that change from try to try (temporary files), so
+  // that a failure repeated on every retry can be logged once.
+  std::string kind;
 
-  static StorageResult Success() { return {true, {}}; }
-  static StorageResult Failure(std::string why) { return {false, std::move(why)}; }
+  static StorageResult Success() { return {true, {}, {}}; }
+  static StorageResult Failure(std::string why, std::string kind = {}) {
+    if (kind.empty()) kind = why;
+    return {false, std::move(why), std::move(kind)};
+  }
   explicit operator bool() const { return ok; }
 };
 

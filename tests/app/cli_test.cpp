@@ -63,7 +63,7 @@ TEST_P(CliRejects, WithOneLineReasonAndCodeTwo) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliRejects,
                          testing::Values(BadArgs{"--no-such-flag"}, BadArgs{"--frames abc"}, BadArgs{"--frames -3"},
-                                         BadArgs{"--seed"}),
+                                         BadArgs{"--seed"}, BadArgs{"--data-dir ''"}),
                          [](const auto& info) { return recess::test_names::ParamName(info.param.args); });
 
 TEST(Cli, HeadlessRunWritesTraceAndCreatesPrivateDataFolder) {

@@ -27,7 +27,10 @@ INSTANTIATE_TEST_SUITE_P(Lines, InputScriptRejects,
                                          BadLine{"5", "command"}, BadLine{"5 jump", "unknown command"},
                                          BadLine{"5 press", "FRAME press NAME"},
                                          BadLine{"5 pointer 1 2 sideways", "\"down\" or \"up\""},
-                                         BadLine{"5 tap one 2", "numbers"}),
+                                         BadLine{"5 tap one 2", "numbers"},
+                                         BadLine{"5 press spcae", "unknown key \"spcae\""},
+                                         BadLine{"5 release F13", "unknown key"}, BadLine{"5 tap nan 2", "numbers"},
+                                         BadLine{"5 pointer 1 inf down", "numbers"}),
                          [](const auto& info) { return test_names::ParamName(info.param.text); });
 
 TEST(InputScript, CommandsTakeEffectInTheFrameTheyName) {

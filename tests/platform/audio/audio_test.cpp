@@ -79,6 +79,8 @@ TEST_F(SoundFixture, PicksClipsWithTheWorldsSeededRandom) {
     std::vector<std::string> out;
     for (int i = 0; i < 30; ++i) p->PlayEffect("step");
     for (auto& played : w.Get<AudioSystem>().history()) out.push_back(played.clip);
+    // The slot outlives this world; left set, the fixture's world would read a dead one at its end.
+    SoundPlayer::ins = Ref<SoundPlayer>();
     return out;
   };
   auto first = picks(3);

@@ -51,13 +51,13 @@ TEST_F(CurrencyStoreTest, AmountsSurviveANewStore) {
   {
     auto wallet = Open();
     wallet.Set("coins", std::numeric_limits<std::int64_t>::max());
-    wallet.Set("diamonds", -3);
+    wallet.Set("diamonds", 3);
     ASSERT_TRUE(wallet.Flush());
     EXPECT_FALSE(wallet.Dirty());
   }
   auto again = Open();
   EXPECT_EQ(again.Get("coins"), std::numeric_limits<std::int64_t>::max());
-  EXPECT_EQ(again.Get("diamonds"), -3);
+  EXPECT_EQ(again.Get("diamonds"), 3);
   EXPECT_TRUE(log.Lines().empty());
 }
 
