@@ -52,6 +52,10 @@ World::~World() {
   }
   FlushDestroys();
   for (auto& s : slots_) s.obj.reset();
+  // Subsystems go in no fixed order and some listen to the log; none may be gone while another
+  // still writes to it.
+  for (size_t i = 0; i < subsystemOrder_.size(); ++i) subsystemOrder_[i]->WorldEnding();
+  listeners_.clear();
   // The slots named objects of this world only; leave none pointing into it.
   ResetClassWideState();
 }

@@ -72,6 +72,9 @@ class Subsystem {
   virtual void FrameStart() {}
   virtual void PhysicsStep(float /*dt*/) {}
   virtual void FrameEnd() {}
+  /// The world is ending: every object is gone, every subsystem and listener is still
+  /// there. The last saves happen here, so their log lines reach whoever listens.
+  virtual void WorldEnding() {}
 };
 
 /// A background scene load. Holds at progress 0.9 ("ready") while activation is not allowed.

@@ -22,13 +22,16 @@ Stores::Stores(World& world) : world_(world), dir_(world.options().dataDir) {
   currency_ = std::make_unique<CurrencyStore>(dir_, CurrencyStore::DefaultCurrencies(), world.log());
 }
 
-Stores::~Stores() {
+void Stores::WorldEnding() {
   FrameEnd();
   // The last chance: what is still unsaved now is lost, which is worth a line of its own.
   for (auto* file : {&prefs_->Path(), &currency_->Path()}) {
     bool lost = file == &prefs_->Path() ? prefs_->Dirty() : currency_->Dirty();
     if (lost) world_.log().Write("storage: " + file->string() + " is not saved; its last changes are lost");
   }
+}
+
+Stores::~Stores() {
   prefs_.reset();
   currency_.reset();
   if (scratch_) {

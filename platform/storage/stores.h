@@ -26,6 +26,8 @@ class Stores : public Subsystem {
   FileOps& fileOps() { return fileOps_; }
 
   void FrameEnd() override;
+  /// The last save of whatever changed.
+  void WorldEnding() override;
 
  private:
   World& world_;
