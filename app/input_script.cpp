@@ -119,7 +119,7 @@ InputScriptResult ParseInputScript(std::string_view text, std::string_view fileN
 
 InputScriptResult LoadInputScript(const std::filesystem::path& file) {
   std::string error;
-  auto text = ReadFile(file, &error);
+  auto text = ReadFile(file, &error, kStoreFileLimit);
   if (!text) return {{}, file.string() + ": cannot read: " + error};
   return ParseInputScript(*text, file.string());
 }
