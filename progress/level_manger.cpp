@@ -34,18 +34,15 @@ std::filesystem::path LevelManger::FilePath() const {
 int LevelManger::LevelCount() const { return std::max(TotalLevels, 0); }
 
 void LevelManger::Load() {
-  // After a failed save the file is older than the progress in memory; reading it back
-  // would undo the change the player just made.
-  if (unsaved_) return;
+  Stores& stores = world().Get<Stores>();
   const auto path = FilePath();
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return;  // first run: nothing to load
-  // Leftovers of a write that was cut short are never the real file.
-  RemoveStaleTempFiles(path);
-
+  // A save not yet on disk (it failed, or is on its way) reads back as saved: the file is
+  // older than the progress in memory, and reading it would undo the player's last change.
   std::string why;
+  auto bytes = stores.ReadFile(kFileName, kProgressFileLimit, why);
+  if (!bytes && why.empty()) return;  // first run: nothing to load
   std::optional<LevelData> loaded;
-  if (auto bytes = ReadFile(path, &why, kProgressFileLimit)) {
+  if (bytes) {
     auto result = nrbf::ReadLevelData(*bytes);
     if (result) loaded = std::move(result.record);
     else why = result.error;
@@ -60,7 +57,7 @@ void LevelManger::Load() {
   // The default progress is about to replace it: keep the old bytes for a later look, and
   // never over an older unreadable copy.
   std::string moveError;
-  auto moved = MoveAside(path, moveError, fileOps.get());
+  auto moved = MoveAside(path, moveError, stores.fileOps());
   world().log().Write("LevelData.dat is unreadable (" + why + ")" +
                       (moved ? "; kept as " + moved->filename().string() : "; it could not be kept aside: " + moveError));
 }
@@ -72,10 +69,8 @@ void LevelManger::Save() {
   data->Levels = Levels;
   data->IsGameStartedFirstTime = IsGameStartedFirstTime;
   // Written beside the old file and renamed over it, so the old progress stays whole until
-  // the new one is complete.
-  auto result = WriteFileAtomic(FilePath(), nrbf::WriteLevelData(*data), world().Get<Stores>().fileOps());
-  unsaved_ = !result;
-  if (!result) world().log().Write("LevelData.dat couldn't be saved: " + result.error);
+  // the new one is complete; a level's held reward lands with it.
+  world().Get<Stores>().SaveFile(kFileName, nrbf::WriteLevelData(*data));
 }
 
 void LevelManger::SetDefaultProgress(bool firstTime) {

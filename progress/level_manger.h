@@ -76,7 +76,6 @@ class LevelManger : public ComponentOf<LevelManger> {
   int LevelCount() const;
 
   std::optional<LevelData> data;
-  bool unsaved_ = false;  ///< the last save failed: memory is ahead of the file
 };
 
 }  // namespace recess

@@ -3,6 +3,7 @@
 #include "level/game_play.h"
 #include "level/global_handler.h"
 #include "platform/audio/audio.h"
+#include "platform/storage/stores.h"
 #include "progress/level_manger.h"
 #include "ui/ads_seam.h"
 
@@ -119,12 +120,14 @@ void GUIHandler::Resume() {
 }
 
 void GUIHandler::Home() {
+  world().Get<Stores>().ReleaseHeldCurrency();  // leaving a won level unrecorded keeps its reward
   PlaySound();
   world().time().SetTimeScale(1);
   world().LoadScene("Menu");
 }
 
 void GUIHandler::Restart() {
+  world().Get<Stores>().ReleaseHeldCurrency();
   StartRoutine(iFadeInOut());
   PlaySound();
   world().time().SetTimeScale(1);
@@ -139,6 +142,8 @@ void GUIHandler::Exit() {
 void GUIHandler::Next() {
   if (LevelManger* lm = LevelManger::ins.ptr()) lm->LevelCompleted(0);
   else world().log().Write("GUIHandler.Next: no level manager, the level is not recorded");
+  // Recorded with the level, or (the last level unlocked already, no level manager) on its own.
+  world().Get<Stores>().ReleaseHeldCurrency();
   world().LoadScene("Menu");
 }
 
@@ -282,6 +287,9 @@ void GUIHandler::LevelUpFunction() {
   const bool paid = level && rewardedLevel_.get() == level;
   if (!paid) {
     lastReward_ = world().random().Range(159, 259);
+    // The reward reaches the disk only with the level it pays for (saved by Next), so a crash
+    // in between cannot leave the level to be won and paid again.
+    world().Get<Stores>().HoldCurrencyForNextSave();
     GlobalHandler::AddSavedCash(world(), lastReward_);
     rewardedLevel_ = Ref<GamePlay>(level);
   }

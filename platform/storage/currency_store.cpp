@@ -67,12 +67,18 @@ void CurrencyStore::Set(std::string_view name, std::int64_t amount) {
   file_.MarkDirty();
 }
 
+json CurrencyStore::Document() const {
+  json doc = json::object();
+  for (const auto& [name, amount] : amounts_) doc[name] = amount;
+  return doc;
+}
+
 bool CurrencyStore::Flush() {
-  return file_.Flush([this] {
-    json doc = json::object();
-    for (const auto& [name, amount] : amounts_) doc[name] = amount;
-    return doc;
-  });
+  return file_.Flush([this] { return Document(); });
+}
+
+std::optional<std::string> CurrencyStore::Serialize() {
+  return file_.Serialize([this] { return Document(); });
 }
 
 }  // namespace recess

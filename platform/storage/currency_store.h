@@ -35,9 +35,14 @@ class CurrencyStore {
   /// Saves if anything changed since the last successful save.
   bool Flush();
   bool Dirty() const { return file_.Dirty(); }
+  /// The file's lifecycle, for a caller that writes the bytes itself (with other files, or
+  /// on another thread).
+  JsonFile& file() { return file_; }
+  std::optional<std::string> Serialize();
   const std::filesystem::path& Path() const { return file_.Path(); }
 
  private:
+  nlohmann::json Document() const;
   std::vector<std::string> known_;
   // Also holds names from the file this build does not know, so that a newer
   // build's currencies survive a round trip through an older one.

@@ -33,65 +33,194 @@ std::atomic<unsigned long> g_temp_counter{0};
 
 std::string TempFilePrefix(const fs::path& target) { return target.filename().string() + ".tmp."; }
 
+namespace {
+
+fs::path FolderOf(const fs::path& target) { return target.has_parent_path() ? target.parent_path() : fs::path("."); }
+
+// Writes `bytes` to a fresh temporary file next to `target` and syncs it; on failure the
+// temporary file is gone again.
+StorageResult WriteTemp(const fs::path& target, std::string_view bytes, const FileOps& ops, fs::path& temp) {
+  const fs::path dir = FolderOf(target);
+  const std::string prefix = TempFilePrefix(target) + std::to_string(::getpid()) + ".";
+  // O_EXCL makes the name ours alone; retry a few names in case of leftovers.
+  int fd = -1;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    temp = dir / (prefix + std::to_string(g_temp_counter.fetch_add(1)));
+    fd = ops.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0 || errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    int e = errno;
+    return StorageResult::Failure("cannot create " + temp.string() + ": " + ErrnoText(e),
+                                  "cannot create a file in " + dir.string() + ": " + ErrnoText(e));
+  }
+  auto fail = [&](const std::string& what, int e) {
+    if (fd >= 0) ops.close(fd);
+    ops.unlink(temp.c_str());
+    return StorageResult::Failure(what + " " + temp.string() + ": " + ErrnoText(e), what + ": " + ErrnoText(e));
+  };
+  const char* data = bytes.data();
+  size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ops.write(fd, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("write to", errno);
+    }
+    // Zero progress would loop forever; more than asked is a broken write.
+    if (n == 0 || static_cast<size_t>(n) > left) return fail("write to", EIO);
+    data += n;
+    left -= static_cast<size_t>(n);
+  }
+  if (ops.fsync(fd) != 0) return fail("fsync", errno);
+  int closed = ops.close(fd);
+  fd = -1;
+  if (closed != 0) return fail("close", errno);
+  return StorageResult::Success();
+}
+
+// A rename is only durable once the folder entry is on disk.
+StorageResult SyncFolder(const fs::path& dir, const FileOps& ops) {
+  int dfd = ops.open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (dfd < 0) return StorageResult::Failure("cannot open folder " + dir.string() + " to sync: " + ErrnoText(errno));
+  if (ops.fsync(dfd) != 0) {
+    int e = errno;
+    ops.close(dfd);
+    return StorageResult::Failure("fsync folder " + dir.string() + ": " + ErrnoText(e));
+  }
+  ops.close(dfd);
+  return StorageResult::Success();
+}
+
+StorageResult RenameInto(const fs::path& temp, const fs::path& target, const FileOps& ops) {
+  if (ops.rename(temp.c_str(), target.c_str()) == 0) return StorageResult::Success();
+  int e = errno;
+  ops.unlink(temp.c_str());
+  return StorageResult::Failure("rename to " + target.string() + " from " + temp.string() + ": " + ErrnoText(e),
+                                "rename to " + target.string() + ": " + ErrnoText(e));
+}
+
+// A commit record names plain files of its own folder only.
+bool PlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find_first_of("/\t\n\r") == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+constexpr std::string_view kCommitHeader = "recess commit 1\n";
+constexpr std::string_view kCommitEnd = "end\n";
+
+}  // namespace
+
 StorageResult WriteFileAtomic(const fs::path& target, std::string_view bytes, const FileOps& hooks) {
   try {
     if (target.filename().empty()) return StorageResult::Failure("no file name in " + target.string());
     const FileOps ops = Resolve(hooks);
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const std::string prefix = TempFilePrefix(target) + std::to_string(::getpid()) + ".";
-
-    // O_EXCL makes the name ours alone; retry a few names in case of leftovers.
     fs::path temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-      temp = dir / (prefix + std::to_string(g_temp_counter.fetch_add(1)));
-      fd = ops.open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-      if (fd >= 0 || errno != EEXIST) break;
-    }
-    if (fd < 0) {
-      int e = errno;
-      return StorageResult::Failure("cannot create " + temp.string() + ": " + ErrnoText(e),
-                                    "cannot create a file in " + dir.string() + ": " + ErrnoText(e));
-    }
-
-    auto fail = [&](const std::string& what, int e) {
-      if (fd >= 0) ops.close(fd);
-      ops.unlink(temp.c_str());
-      return StorageResult::Failure(what + " " + temp.string() + ": " + ErrnoText(e), what + ": " + ErrnoText(e));
-    };
-
-    const char* data = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-      ssize_t n = ops.write(fd, data, left);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return fail("write to", errno);
-      }
-      // Zero progress would loop forever; more than asked is a broken write.
-      if (n == 0 || static_cast<size_t>(n) > left) return fail("write to", EIO);
-      data += n;
-      left -= static_cast<size_t>(n);
-    }
-    if (ops.fsync(fd) != 0) return fail("fsync", errno);
-    int closed = ops.close(fd);
-    fd = -1;
-    if (closed != 0) return fail("close", errno);
-    if (ops.rename(temp.c_str(), target.c_str()) != 0) return fail("rename to " + target.string() + " from", errno);
-
-    // The rename is only durable once the folder entry is on disk.
-    int dfd = ops.open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (dfd < 0) return StorageResult::Failure("cannot open folder " + dir.string() + " to sync: " + ErrnoText(errno));
-    if (ops.fsync(dfd) != 0) {
-      int e = errno;
-      ops.close(dfd);
-      return StorageResult::Failure("fsync folder " + dir.string() + ": " + ErrnoText(e));
-    }
-    ops.close(dfd);
-    return StorageResult::Success();
+    if (auto wrote = WriteTemp(target, bytes, ops, temp); !wrote) return wrote;
+    if (auto renamed = RenameInto(temp, target, ops); !renamed) return renamed;
+    return SyncFolder(FolderOf(target), ops);
   } catch (const std::exception& e) {
     return StorageResult::Failure("writing " + target.string() + ": " + e.what());
   }
+}
+
+StorageResult WriteFilesTogether(const fs::path& dir, const std::vector<FileContent>& files, const FileOps& hooks) {
+  std::vector<fs::path> temps;
+  const FileOps ops = Resolve(hooks);
+  auto dropTemps = [&] {
+    for (const auto& t : temps) ops.unlink(t.c_str());
+  };
+  try {
+    if (files.size() == 1) return WriteFileAtomic(dir / files[0].name, files[0].bytes, hooks);
+    std::string record(kCommitHeader);
+    for (const auto& f : files) {
+      if (!PlainName(f.name)) return StorageResult::Failure("not a plain file name: " + f.name);
+      fs::path temp;
+      if (auto wrote = WriteTemp(dir / f.name, f.bytes, ops, temp); !wrote) {
+        dropTemps();
+        return wrote;
+      }
+      temps.push_back(temp);
+      record += temp.filename().string() + "\t" + f.name + "\n";
+    }
+    record += kCommitEnd;
+    // From here on the new files are on disk and the record says where they go: a crash
+    // is finished at the next start. Before it, the old files stand and the temps are litter.
+    if (auto recorded = WriteFileAtomic(dir / kCommitRecordName, record, hooks); !recorded) {
+      dropTemps();
+      return recorded;
+    }
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (ops.rename(temps[i].c_str(), (dir / files[i].name).c_str()) != 0) {
+        int e = errno;
+        // The record stays: the next start, or the next try of this save, finishes the rest.
+        return StorageResult::Failure("rename to " + (dir / files[i].name).string() + ": " + ErrnoText(e),
+                                      "rename to " + (dir / files[i].name).string() + ": " + ErrnoText(e));
+      }
+    }
+    if (auto synced = SyncFolder(dir, ops); !synced) return synced;
+    // A record that outlives this is harmless: its temporary files are gone, so it does nothing.
+    ops.unlink((dir / kCommitRecordName).c_str());
+    return StorageResult::Success();
+  } catch (const std::exception& e) {
+    dropTemps();
+    return StorageResult::Failure("writing files together in " + dir.string() + ": " + e.what());
+  }
+}
+
+size_t ReplayCommitRecord(const fs::path& dir, std::string* report) {
+  size_t finished = 0;
+  try {
+    RemoveStaleTempFiles(dir / kCommitRecordName);
+    const fs::path recordPath = dir / kCommitRecordName;
+    std::error_code ec;
+    (void)fs::symlink_status(recordPath, ec);
+    if (ec) return 0;  // none: the usual case
+    std::string error;
+    auto text = ReadFile(recordPath, &error, 64 * 1024);
+    std::vector<std::pair<std::string, std::string>> moves;
+    bool whole = text && text->starts_with(kCommitHeader) && text->ends_with(kCommitEnd);
+    if (whole) {
+      std::string_view body(*text);
+      body.remove_prefix(kCommitHeader.size());
+      body.remove_suffix(kCommitEnd.size());
+      while (whole && !body.empty()) {
+        size_t nl = body.find('\n');
+        std::string_view line = body.substr(0, nl);
+        body.remove_prefix(nl == std::string_view::npos ? body.size() : nl + 1);
+        size_t tab = line.find('\t');
+        if (tab == std::string_view::npos) {
+          whole = false;
+          break;
+        }
+        std::string temp(line.substr(0, tab)), target(line.substr(tab + 1));
+        whole = PlainName(temp) && PlainName(target) && temp.starts_with(TempFilePrefix(target));
+        moves.emplace_back(std::move(temp), std::move(target));
+      }
+    }
+    if (!whole) {
+      // Written whole or not at all, so this is not ours: leave it for a look, touch nothing.
+      std::string moveError;
+      auto moved = MoveAside(recordPath, moveError);
+      if (report)
+        *report = "storage: " + recordPath.string() + " is not a commit record" +
+                  (text ? "" : " (" + error + ")") + (moved ? "; kept as " + moved->string() : "; " + moveError);
+      return 0;
+    }
+    for (const auto& [temp, target] : moves) {
+      // Idempotent: a temporary file already moved into place is simply not there any more.
+      if (::rename((dir / temp).c_str(), (dir / target).c_str()) == 0) ++finished;
+    }
+    const FileOps ops = Resolve({});
+    SyncFolder(dir, ops);
+    ::unlink(recordPath.c_str());
+    SyncFolder(dir, ops);
+    if (report && finished > 0)
+      *report = "storage: finished a save that was cut short: " + std::to_string(finished) + " file(s) moved into place";
+  } catch (const std::exception& e) {
+    if (report) *report = std::string("storage: cannot finish a save that was cut short: ") + e.what();
+  }
+  return finished;
 }
 
 size_t RemoveStaleTempFiles(const fs::path& target) {
@@ -109,6 +238,26 @@ size_t RemoveStaleTempFiles(const fs::path& target) {
     }
   } catch (const std::exception&) {
     // Cleanup is best effort; leftovers only waste space.
+  }
+  return removed;
+}
+
+size_t RemoveAllStaleTempFiles(const fs::path& dir) {
+  size_t removed = 0;
+  try {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      // "<file>.tmp.<pid>.<n>", as WriteTemp names them.
+      size_t at = name.find(".tmp.");
+      if (at == std::string::npos || at == 0) continue;
+      if (name.find_first_not_of("0123456789.", at + 5) != std::string::npos) continue;
+      if (!it->is_regular_file(ec)) continue;
+      std::error_code rm;
+      if (fs::remove(it->path(), rm)) ++removed;
+    }
+  } catch (const std::exception&) {
+    // Best effort, as above.
   }
   return removed;
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/storage/result.h"
 
@@ -35,6 +36,28 @@ struct FileOps {
 StorageResult WriteFileAtomic(const std::filesystem::path& target, std::string_view bytes,
                               const FileOps& ops = {});
 
+/// One file of a save that must land whole with others.
+struct FileContent {
+  std::string name;  ///< plain file name inside the folder
+  std::string bytes;
+};
+
+/// The commit record: written (and synced) after the new files' temporary copies and before
+/// any of them is renamed into place, so that after a crash either no file changed or the
+/// record says how to finish.
+inline constexpr const char* kCommitRecordName = "commit.record";
+
+/// Replaces several files of `dir` so that a crash at any point leaves either all of them
+/// old or, once the next start has replayed the record, all of them new.
+StorageResult WriteFilesTogether(const std::filesystem::path& dir, const std::vector<FileContent>& files,
+                                 const FileOps& ops = {});
+
+/// Finishes a save that WriteFilesTogether left half done: moves the recorded temporary
+/// files into place (those already moved are skipped, so running it twice is harmless) and
+/// removes the record. Run at start, before anything reads the folder or removes temporary
+/// files. Returns how many files it moved; `report` gets a line for the log when there is one.
+size_t ReplayCommitRecord(const std::filesystem::path& dir, std::string* report);
+
 /// Prefix of the temporary files WriteFileAtomic makes for `target`.
 std::string TempFilePrefix(const std::filesystem::path& target);
 
@@ -47,6 +70,10 @@ size_t RemoveStaleTempFiles(const std::filesystem::path& target);
 inline constexpr size_t kProgressFileLimit = size_t{64} << 20;
 inline constexpr size_t kStoreFileLimit = size_t{16} << 20;
 inline constexpr size_t kSceneFileLimit = size_t{16} << 20;
+
+/// Removes every temporary file of WriteFileAtomic in `dir`, whatever file it was for.
+/// Only safe before anything of this process writes there. Returns how many were removed.
+size_t RemoveAllStaleTempFiles(const std::filesystem::path& dir);
 
 /// Whole content of `file`; nullopt if it is missing, not a regular file (a
 /// FIFO, a device, a folder), larger than `limit` bytes or cannot be read, with

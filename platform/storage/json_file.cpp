@@ -78,29 +78,41 @@ void JsonFile::Load(const Accept& accept) {
   }
 }
 
-bool JsonFile::Flush(const std::function<nlohmann::json()>& build) {
-  if (!dirty_) return true;
+std::optional<std::string> JsonFile::Serialize(const std::function<nlohmann::json()>& build) {
   if (blocked_) {
     LogFailure("blocked", "storage: not saving " + file_.string() + ": an unreadable older file is still in the way");
-    return false;
+    return std::nullopt;
   }
-  StorageResult result;
   try {
     // Replace invalid UTF-8 rather than throw: a mangled key beats a lost save.
     std::string bytes = build().dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     bytes += '\n';
-    result = WriteFileAtomic(file_, bytes, ops_);
+    return bytes;
   } catch (const std::exception& e) {
-    result = StorageResult::Failure(e.what());
+    LogFailure(e.what(), "storage: could not save " + file_.string() + ": " + e.what());
+    return std::nullopt;
   }
+}
+
+void JsonFile::Saved(unsigned long changesWritten, const StorageResult& result) {
   if (!result) {
     LogFailure(result.kind, "storage: could not save " + file_.string() + ": " + result.error);
-    return false;
+    return;
   }
   if (!lastFailure_.empty()) log_.Write("storage: saved " + file_.string() + " again");
   lastFailure_.clear();
-  dirty_ = false;
-  return true;
+  // A change made while the bytes were on their way is still to be saved.
+  if (changes_ == changesWritten) dirty_ = false;
+}
+
+bool JsonFile::Flush(const std::function<nlohmann::json()>& build) {
+  if (!dirty_) return true;
+  const unsigned long changes = changes_;
+  auto bytes = Serialize(build);
+  if (!bytes) return false;
+  StorageResult result = WriteFileAtomic(file_, *bytes, ops_);
+  Saved(changes, result);
+  return result.ok;
 }
 
 void JsonFile::LogFailure(const std::string& kind, const std::string& line) {

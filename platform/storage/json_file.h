@@ -37,6 +37,11 @@ class JsonFile {
   /// failure (a disk that stays full is one line, not one per retry).
   bool Flush(const std::function<nlohmann::json()>& build);
 
+  /// The bytes a save would write now; nothing when the file must not be saved (logged).
+  std::optional<std::string> Serialize(const std::function<nlohmann::json()>& build);
+  /// The outcome of writing bytes that Serialize gave when changes() was `changesWritten`.
+  void Saved(unsigned long changesWritten, const StorageResult& result);
+
   /// Counts changes, so a caller that backs off after a failure can retry at once on a new one.
   unsigned long changes() const { return changes_; }
 

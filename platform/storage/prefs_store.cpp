@@ -76,13 +76,19 @@ void PrefsStore::DeleteAll() {
   file_.MarkDirty();
 }
 
+json PrefsStore::Document() const {
+  json doc = json::object();
+  for (const auto& [key, value] : values_)
+    std::visit([&, &k = key](const auto& v) { doc[k] = v; }, value);
+  return doc;
+}
+
 bool PrefsStore::Flush() {
-  return file_.Flush([this] {
-    json doc = json::object();
-    for (const auto& [key, value] : values_)
-      std::visit([&, &k = key](const auto& v) { doc[k] = v; }, value);
-    return doc;
-  });
+  return file_.Flush([this] { return Document(); });
+}
+
+std::optional<std::string> PrefsStore::Serialize() {
+  return file_.Serialize([this] { return Document(); });
 }
 
 }  // namespace recess

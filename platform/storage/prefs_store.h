@@ -38,9 +38,14 @@ class PrefsStore {
   /// Saves if anything changed since the last successful save.
   bool Flush();
   bool Dirty() const { return file_.Dirty(); }
+  /// The file's lifecycle, for a caller that writes the bytes itself (with other files, or
+  /// on another thread).
+  JsonFile& file() { return file_; }
+  std::optional<std::string> Serialize();
   const std::filesystem::path& Path() const { return file_.Path(); }
 
  private:
+  nlohmann::json Document() const;
   using Value = std::variant<std::int64_t, std::string>;
   void Set(std::string_view key, Value value);
 
