@@ -122,7 +122,7 @@ TEST(WorldSaves, AFailedWinIsRetriedWholeAndNeverSplit) {
   w.log().SetEcho(false);
   auto& stores = w.Get<Stores>();
   auto broken = std::make_shared<bool>(true);
-  Stores::fileOps = RenameOntoFails("LevelData.dat", broken);
+  w.Get<Stores>().fileOps() = RenameOntoFails("LevelData.dat", broken);
   stores.HoldCurrencyForNextSave();
   Currency(w).Set("coins", 200);
   stores.SaveFile("LevelData.dat", "won");
@@ -152,7 +152,7 @@ TEST(WorldSaves, AFailingSaveWaitsLongerEachTimeButANewChangeIsTriedAtOnce) {
     errno = ENOSPC;
     return -1;
   };
-  Stores::fileOps = full;
+  w.Get<Stores>().fileOps() = full;
   Prefs(w).SetInt("volume", 3);
   const int frames = 1000;
   for (int i = 0; i < frames; ++i) w.Frame();
@@ -166,7 +166,7 @@ TEST(WorldSaves, AFailingSaveWaitsLongerEachTimeButANewChangeIsTriedAtOnce) {
   w.Frame();
   EXPECT_EQ(*tries, before + 1) << "a new change is tried in its own frame";
 
-  Stores::fileOps = FileOps{};
+  w.Get<Stores>().fileOps() = FileOps{};
   for (int i = 0; i < static_cast<int>(Stores::kMaxRetryFrames) + 1; ++i) w.Frame();
   EXPECT_THAT(dir.Read("prefs.json"), HasSubstr("4")) << "the disk has room again: saved at the next try";
 }
@@ -177,7 +177,7 @@ TEST(WorldSaves, TheEndOfTheWorldTriesOnceMoreWhateverTheWait) {
     World w(In(dir));
     w.log().SetEcho(false);
     auto broken = std::make_shared<bool>(true);
-    Stores::fileOps = RenameOntoFails("prefs.json", broken);
+    w.Get<Stores>().fileOps() = RenameOntoFails("prefs.json", broken);
     Prefs(w).SetInt("volume", 5);
     for (int i = 0; i < 200; ++i) w.Frame();  // now in a long wait
     *broken = false;
