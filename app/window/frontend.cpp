@@ -333,6 +333,9 @@ int RunWindow(World& world, const WindowOptions& o) {
     // Silent while the app is away; the game itself pauses through the UI controller.
     audio.SetPaused(world.Get<Input>().inBackground());
     audio.Sync(world.Get<AudioSystem>());
+    // Runs driven by --window-events test the input path, which does not depend on what is
+    // drawn: they show one picture in eight (and the last one), so long sessions stay quick.
+    if (!o.windowEvents.empty() && frame % 8 != 0 && frame != o.frames) continue;
 
     scene.Draw(world, map.drawW, map.drawH);
     ImGui_ImplOpenGL3_NewFrame();
