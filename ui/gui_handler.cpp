@@ -1,5 +1,7 @@
 #include "ui/gui_handler.h"
 
+#include "platform/input/input.h"
+
 #include "level/game_play.h"
 #include "level/global_handler.h"
 #include "platform/audio/audio.h"
@@ -89,6 +91,28 @@ void GUIHandler::Start() {
 void GUIHandler::LateUpdate() {
   ConnectSoundPlayer();
   FollowApplicationState();
+}
+
+void GUIHandler::Update() {
+  if (!world().Get<Input>().GetKeyDown("escape")) return;
+  const GamePlayUI& ui = gamePlayUI;
+  if (IsOpen(ui.winPause) && ui.winPause->activeInHierarchy()) {
+    // The window's own Resume button closes it and resumes, whatever the scene attached to it.
+    SceneObject* resume = ui.winPause->Find("ResumeButton");
+    if (Button* b = resume ? resume->GetComponent<Button>() : nullptr; b && b->interactable) {
+      b->Click();
+    } else {
+      SetShown(ui.winPause, false);
+      Resume();
+    }
+    return;
+  }
+  // Only in play: the pause button is on screen and no other window asks for an answer.
+  if (!ui.winMain || !ui.winMain->activeInHierarchy()) return;
+  for (const Ref<SceneObject>* w : {&ui.winInstructions, &ui.winLevelUp, &ui.winLevelUpRate, &ui.winLevelFail,
+                                    &ui.winWatchVideo, &ui.winGameOver})
+    if (IsOpen(*w) && (*w)->activeInHierarchy()) return;
+  Pause();
 }
 
 // A named-sound player that appears later (a new scene) must read the same record too.

@@ -50,6 +50,8 @@ class GUIHandler : public ComponentOf<GUIHandler> {
   void OnDisable() override;
   void Start() override;
   void LateUpdate() override;
+  /// Escape (a phone's back button): pauses play, or resumes it when the pause window is up.
+  void Update() override;
 
   // --- window operations ------------------------------------------------------------------
   void Pause();

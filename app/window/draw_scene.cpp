@@ -3,9 +3,12 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "platform/core/world.h"
+#include "platform/packages/character.h"
+#include "platform/packages/melee.h"
 #include "platform/render/render.h"
 
 namespace recess::window {
@@ -33,6 +36,27 @@ out vec4 fragColor;
 void main() {
   float lambert = max(dot(normalize(vNormal), uLight), 0.0);
   fragColor = vec4(uColor.rgb * (0.4 + 0.6 * lambert), uColor.a);
+}
+)";
+
+// A screen-filling quad: the sky, darker and deeper blue towards the top.
+const char* kSkyVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+out float vHeight;
+void main() {
+  vHeight = aPos.y * 0.5 + 0.5;
+  gl_Position = vec4(aPos, 0.999, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 300 es
+precision mediump float;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+in float vHeight;
+out vec4 fragColor;
+void main() {
+  fragColor = vec4(mix(uHorizon, uTop, smoothstep(0.35, 1.0, vHeight)), 1.0);
 }
 )";
 
@@ -74,6 +98,39 @@ std::vector<Renderer*> VisibleRenderers(World& world) {
   return out;
 }
 
+unsigned Link(const char* vsText, const char* fsText, std::string& error) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, vsText, error);
+  if (!vs) return 0;
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, fsText, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    error = std::string("shader link: ") + log;
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
+bool IsCharacter(const SceneObject& o) {
+  const std::string& tag = o.tag();
+  return o.GetComponent<HealthController>() || tag == "Player" || tag == "Enemy" || tag == "CompanionAI";
+}
+
+uint64_t KeyOf(const SceneObject& o) { return (uint64_t{o.id().index} << 32) | o.id().generation; }
+
 }  // namespace
 
 ViewSetup ChooseView(World& world) {
@@ -105,30 +162,27 @@ SceneDrawer::~SceneDrawer() {
   drop(plane_);
   for (auto& [h, m] : capsules_) drop(m);
   if (program_) glDeleteProgram(program_);
+  if (skyProgram_) glDeleteProgram(skyProgram_);
+  if (skyVbo_) glDeleteBuffers(1, &skyVbo_);
+  if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
 }
 
 bool SceneDrawer::Init(std::string& error) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
-  if (!vs) return false;
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
-  if (!fs) {
-    glDeleteShader(vs);
-    return false;
-  }
-  program_ = glCreateProgram();
-  glAttachShader(program_, vs);
-  glAttachShader(program_, fs);
-  glLinkProgram(program_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-    error = std::string("shader link: ") + log;
-    return false;
-  }
+  program_ = Link(kVertexShader, kFragmentShader, error);
+  if (!program_) return false;
+  skyProgram_ = Link(kSkyVertex, kSkyFragment, error);
+  if (!skyProgram_) return false;
+  uSkyTop_ = glGetUniformLocation(skyProgram_, "uTop");
+  uSkyHorizon_ = glGetUniformLocation(skyProgram_, "uHorizon");
+  const float quad[] = {-1, -1, 1, -1, -1, 1, -1, 1, 1, -1, 1, 1};
+  glGenVertexArrays(1, &skyVao_);
+  glGenBuffers(1, &skyVbo_);
+  glBindVertexArray(skyVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
+  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  glBindVertexArray(0);
   uMvp_ = glGetUniformLocation(program_, "uMvp");
   uNormal_ = glGetUniformLocation(program_, "uNormal");
   uColor_ = glGetUniformLocation(program_, "uColor");
@@ -174,12 +228,84 @@ const SceneDrawer::Mesh& SceneDrawer::MeshFor(MeshShape shape, Vec3 size) {
   return box_;
 }
 
+void SceneDrawer::DrawSky(const ViewSetup& view) {
+  if (!skyProgram_) return;
+  const Color& h = view.background;
+  glDisable(GL_DEPTH_TEST);
+  glUseProgram(skyProgram_);
+  glUniform3f(uSkyHorizon_, std::min(1.0f, h.r * 1.1f + 0.05f), std::min(1.0f, h.g * 1.08f + 0.04f), std::min(1.0f, h.b * 1.02f));
+  glUniform3f(uSkyTop_, h.r * 0.45f, h.g * 0.6f, std::min(1.0f, h.b * 0.95f + 0.05f));
+  glBindVertexArray(skyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 6);
+  glBindVertexArray(0);
+}
+
+void SceneDrawer::DrawMesh(const Mesh& mesh, const Mat4& mvp, const Mat3& normal, Color c) {
+  glUniformMatrix4fv(uMvp_, 1, GL_FALSE, mvp.m.data());
+  glUniformMatrix3fv(uNormal_, 1, GL_FALSE, normal.m.data());
+  glUniform4f(uColor_, c.r, c.g, c.b, c.a);
+  glBindVertexArray(mesh.vao);
+  glDrawArrays(GL_TRIANGLES, 0, mesh.count);
+}
+
+// How far along its walk a character is (a step every 0.45 m), and whether it is swinging.
+SceneDrawer::Pose3 SceneDrawer::CharacterPose(SceneObject& c, double now, float dt) {
+  Motion& m = motion_[KeyOf(c)];
+  Vec3 p = c.position();
+  Vec3 d = p - m.last;
+  d.y = 0;
+  float moved = m.seen ? d.Length() : 0;
+  m.last = p;
+  m.seen = true;
+  float speed = dt > 0 ? moved / dt : 0;
+  if (moved < 2) m.phase += moved * (3.14159265f / 0.45f);  // a jump (a teleport) is no step
+  float target = speed > 0.3f ? std::min(1.0f, speed / 2.5f) : 0.0f;
+  m.bob += (target - m.bob) * std::min(1.0f, dt * 10);
+  float lift = std::fabs(std::sin(m.phase)) * 0.08f * m.bob;
+  if (auto* melee = c.GetComponent<MeleeManager>(); melee && melee->attackCount() != m.attacks) {
+    if (melee->attackCount() > m.attacks) m.swingStart = now;
+    m.attacks = melee->attackCount();
+  }
+  float lean = 0;
+  if (m.swingStart >= 0 && now - m.swingStart < 0.3) lean = std::sin(float((now - m.swingStart) / 0.3) * 3.14159265f) * 20;
+  Pose3 pose;
+  if (lift == 0 && lean == 0) return pose;
+  Quat r = c.rotation();
+  Quat tilt = r * Quat::Euler(lean, 0, 0) * r.Inverse();
+  pose.extra = TranslateRotateScale(p + Vec3{0, lift, 0}, tilt, Vec3::One()) * TranslateRotateScale(p * -1.0f, Quat::Identity(), Vec3::One());
+  return pose;
+}
+
+// Under every character: a soft dark blob, and a thin ring in its side's colour (blue for the
+// player, green for a companion, red for an opponent), so the sides read at a glance.
+void SceneDrawer::DrawGroundMarks(const Mat4& viewProj, const std::vector<SceneObject*>& characters) {
+  glDepthMask(GL_FALSE);
+  for (SceneObject* c : characters) {
+    Vec3 p = c->position() + Vec3{0, 0.03f, 0};
+    Mat3 n = NormalMatrix(Quat::Identity(), Vec3::One());
+    const std::string& tag = c->tag();
+    Color ring = tag == "Player" ? Color{0.25f, 0.6f, 1, 0.85f}
+                 : tag == "CompanionAI" ? Color{0.3f, 0.9f, 0.4f, 0.85f}
+                 : tag == "Enemy" ? Color{1, 0.3f, 0.25f, 0.85f}
+                                  : Color{1, 1, 1, 0};
+    // The ring's rim shows around the shadow laid over it.
+    if (ring.a > 0) DrawMesh(sphere_, viewProj * TranslateRotateScale(p, Quat::Identity(), {0.95f, 0.01f, 0.95f}), n, ring);
+    for (int i = 0; i < 3; ++i) {  // three discs, smaller and darker: a soft edge
+      float r = 0.82f - 0.2f * float(i);
+      DrawMesh(sphere_, viewProj * TranslateRotateScale(p + Vec3{0, 0.004f * float(i + 1), 0}, Quat::Identity(), {r, 0.01f, r}), n,
+               {0, 0, 0, 0.2f});
+    }
+  }
+  glDepthMask(GL_TRUE);
+}
+
 void SceneDrawer::Draw(World& world, int width, int height) {
   ViewSetup view = ChooseView(world);
   glViewport(0, 0, width, height);
   glClearColor(view.background.r, view.background.g, view.background.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!program_) return;
+  DrawSky(view);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);  // planes are seen from both sides
@@ -193,21 +319,49 @@ void SceneDrawer::Draw(World& world, int width, int height) {
   glUseProgram(program_);
   glUniform3f(uLight_, light.x, light.y, light.z);
 
+  const double now = world.time().unscaledTime();
+  const float dt = lastDraw_ >= 0 ? float(std::clamp(now - lastDraw_, 0.0, 0.25)) : 0.0f;
+  lastDraw_ = now;
   std::vector<Renderer*> renderers = VisibleRenderers(world);
+  // Each renderer moves with the character it belongs to (its nearest character ancestor).
+  std::map<const SceneObject*, Pose3> poses;
+  std::vector<SceneObject*> characters;
+  for (Renderer* r : renderers) {
+    for (SceneObject* o = &r->gameObject(); o; o = o->parent()) {
+      if (!IsCharacter(*o)) continue;
+      if (!poses.count(o)) {
+        poses[o] = CharacterPose(*o, now, dt);
+        characters.push_back(o);
+      }
+      break;
+    }
+  }
   // Opaque shapes first so see-through ones blend over what is behind them.
   std::stable_partition(renderers.begin(), renderers.end(), [](Renderer* r) { return r->color.a >= 1; });
+  bool marks = false;
   for (Renderer* r : renderers) {
+    if (!marks && r->color.a < 1) {
+      DrawGroundMarks(viewProj, characters);
+      marks = true;
+    }
     const SceneObject& o = r->gameObject();
+    Mat4 extra = Mat4::Identity();
+    for (const SceneObject* a = &o; a; a = a->parent())
+      if (auto it = poses.find(a); it != poses.end()) {
+        extra = it->second.extra;
+        break;
+      }
     Vec3 scale = o.lossyScale();
     Quat rotation = o.rotation();
-    Mat4 mvp = viewProj * RendererModel(o.position(), rotation, scale, r->offset, r->shape, r->size);
+    Mat4 mvp = viewProj * extra * RendererModel(o.position(), rotation, scale, r->offset, r->shape, r->size);
     Mat3 normal = NormalMatrix(rotation, Scale(scale, MeshScale(r->shape, r->size)));
-    glUniformMatrix4fv(uMvp_, 1, GL_FALSE, mvp.m.data());
-    glUniformMatrix3fv(uNormal_, 1, GL_FALSE, normal.m.data());
-    glUniform4f(uColor_, r->color.r, r->color.g, r->color.b, r->color.a);
-    const Mesh& mesh = MeshFor(r->shape, r->size);
-    glBindVertexArray(mesh.vao);
-    glDrawArrays(GL_TRIANGLES, 0, mesh.count);
+    DrawMesh(MeshFor(r->shape, r->size), mvp, normal, r->color);
+  }
+  if (!marks) DrawGroundMarks(viewProj, characters);
+  // Forget characters that are gone.
+  for (auto it = motion_.begin(); it != motion_.end();) {
+    bool live = std::any_of(characters.begin(), characters.end(), [&](SceneObject* c) { return KeyOf(*c) == it->first; });
+    it = live ? std::next(it) : motion_.erase(it);
   }
   glBindVertexArray(0);
   glUseProgram(0);

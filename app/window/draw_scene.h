@@ -1,14 +1,18 @@
 #pragma once
-// Draws every Renderer of the world as a flat-lit coloured shape through the current camera.
-// Needs a current OpenGL ES 3 context.
+// Draws every Renderer of the world as a flat-lit coloured shape through the current camera,
+// under a sky that fades from the horizon upwards. Characters (whatever has health, or the
+// player's, companion's and enemies' tags) get a blob shadow and a ring in their side's colour
+// on the ground, bob as they walk and lean into each attack. Needs a current OpenGL ES 3 context.
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "app/window/gfx_math.h"
 
 namespace recess {
 class World;
+class SceneObject;
 }
 
 namespace recess::window {
@@ -42,7 +46,25 @@ class SceneDrawer {
   Mesh Upload(const MeshData& data);
   const Mesh& MeshFor(MeshShape shape, Vec3 size);
 
-  unsigned program_ = 0;
+  struct Motion {
+    Vec3 last{};
+    float phase = 0, bob = 0;
+    int attacks = 0;
+    double swingStart = -1;
+    bool seen = false;
+  };
+  struct Pose3 {
+    Mat4 extra = Mat4::Identity();  ///< bob and swing, applied around the character's feet
+  };
+  Pose3 CharacterPose(SceneObject& character, double now, float dt);
+  void DrawSky(const ViewSetup& view);
+  void DrawGroundMarks(const Mat4& viewProj, const std::vector<SceneObject*>& characters);
+  void DrawMesh(const Mesh& mesh, const Mat4& mvp, const Mat3& normal, Color c);
+
+  unsigned program_ = 0, skyProgram_ = 0, skyVao_ = 0, skyVbo_ = 0;
+  int uSkyTop_ = -1, uSkyHorizon_ = -1;
+  std::map<uint64_t, Motion> motion_;
+  double lastDraw_ = -1;
   int uMvp_ = -1, uNormal_ = -1, uColor_ = -1, uLight_ = -1;
   Mesh box_, sphere_, plane_;
   std::map<float, Mesh> capsules_;  ///< by capsule height, built on first use

@@ -89,4 +89,11 @@ if __name__ == "__main__":
     draw("pause", pause)
     draw("coin", dot, (255, 200, 40))
     draw("diamond", lambda x, y: 1.0 if abs(x) + abs(y) * 0.8 < 0.85 else 0.0, (110, 220, 255))
+    # The attack button's picture for each weapon group: the button's tile with a faint mark of
+    # the weapon in its lower corner, so its label stays readable.
+    corner = lambda f: (lambda x, y: f((x - 0.55) * 3.2, (y + 0.55) * 3.2))
+    for name, mark in [("btn_fist", dot), ("btn_glove", lambda x, y: 1.0 if rounded(x, y, 0.8, 0.9, 0.4) else 0.0),
+                       ("btn_weapon", lambda x, y: 1.0 if abs(x - y) < 0.35 and abs(x) < 0.9 else 0.0),
+                       ("btn_stone", lambda x, y: 1.0 if (x / 0.95) ** 2 + (y / 0.7) ** 2 < 1 else 0.0)]:
+        layered(name, [(tile, (255, 255, 255)), (corner(mark), (190, 195, 210))])
     layered("app_icon", [(tile, (40, 110, 220)), (lambda x, y: star(x * 1.3, y * 1.3), (255, 214, 64))], size=128)

@@ -41,7 +41,7 @@ main_menu = obj("MainMenu", [rect(0, 0, 1280, 720)], [
 level_selection = obj("LevelSelection", [rect(0, 0, 1280, 720)], [
     obj("Title", [rect(0, 280, 800, 80), text("Choose a level", 44)]),
     # The level buttons, laid out in rows of as many as fit, in level order.
-    obj("Grid", [rect(0, -20, 1000, 480), comp("GridLayout", cellSize=[150, 150, 0], spacing=[24, 24, 0])]),
+    obj("Grid", [rect(0, -20, 1000, 460), comp("GridLayout", cellSize=[130, 130, 0], spacing=[20, 34, 0], columns=6)]),
     button("BackButton", "Back", [click, show("LevelSelection", False), show("MainMenu", True)], -500, -300, 160, 60),
 ], active=False)
 
@@ -214,7 +214,7 @@ button_root = obj("LevelButton", [
 ], [
     obj("Caption", [rect(0, 30, 140, 56), text("", 30)]),
     star(0), star(1), star(2),
-    obj("Marker", [rect(0, 100, 44, 44), comp("Image", sprite="arrow_down")], active=False),
+    obj("Marker", [rect(0, 92, 34, 34), comp("Image", sprite="arrow_down")], active=False),
     obj("Lock", [rect(0, -34, 52, 52), comp("Image", sprite="lock")]),
 ])
 write(CONTENT + "/prefabs/LevelButton.json", {"template": "LevelButton", "root": button_root})

@@ -87,11 +87,12 @@ TEST_F(WindowScreenshot, DemoSceneShowsTheRedBoxAheadUnderTheSky) {
   EXPECT_GT(centre[0], 100) << Describe(centre);
   EXPECT_LT(centre[1], 60) << Describe(centre);
   EXPECT_LT(centre[2], 60) << Describe(centre);
-  // Above the horizon: the camera's background (0.55, 0.75, 0.95).
-  auto sky = png.at(640, 150);
-  EXPECT_NEAR(sky[0], 140, 6) << Describe(sky);
-  EXPECT_NEAR(sky[1], 191, 6) << Describe(sky);
-  EXPECT_NEAR(sky[2], 242, 6) << Describe(sky);
+  // Above the horizon: the sky, from the camera's background (0.55, 0.75, 0.95) at the
+  // horizon to a deeper blue at the top.
+  auto sky = png.at(640, 150), top = png.at(640, 2);
+  EXPECT_GT(sky[2], sky[0] + 60) << Describe(sky);
+  EXPECT_GT(sky[2], sky[1] + 30) << Describe(sky);
+  EXPECT_LT(top[0] + top[1], sky[0] + sky[1]) << "deeper at the top: " << Describe(top) << " " << Describe(sky);
   // Below the box: the green ground, lit.
   auto ground = png.at(640, 560);
   EXPECT_GT(ground[1], ground[0] + 30) << Describe(ground);
