@@ -303,7 +303,9 @@ void SceneDrawer::Draw(World& world, int width, int height) {
   ViewSetup view = ChooseView(world);
   glViewport(0, 0, width, height);
   glClearColor(view.background.r, view.background.g, view.background.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The sky covers every pixel, so only the depth needs clearing (a software renderer feels
+  // each full-screen pass).
+  glClear(skyProgram_ ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!program_) return;
   DrawSky(view);
   glEnable(GL_DEPTH_TEST);
