@@ -97,6 +97,8 @@ struct Png {
   }
   // Mean absolute difference per channel over a region of both pictures, 0..255.
   double Difference(const Png& o, int x0, int y0, int x1, int y1) const {
+    // A region outside this picture, or larger than the other one, is as different as can be.
+    if (x0 < 0 || y0 < 0 || x1 > w || y1 > h || x1 - x0 > o.w || y1 - y0 > o.h || x1 <= x0 || y1 <= y0) return 255;
     double sum = 0;
     for (int y = y0; y < y1; ++y)
       for (int x = x0; x < x1; ++x)
