@@ -214,7 +214,7 @@ button_root = obj("LevelButton", [
 ], [
     obj("Caption", [rect(0, 30, 140, 56), text("", 30)]),
     star(0), star(1), star(2),
-    obj("Marker", [rect(0, 92, 34, 34), comp("Image", sprite="arrow_down")], active=False),
+    obj("Marker", [rect(0, 80, 34, 34), comp("Image", sprite="arrow_down")], active=False),
     obj("Lock", [rect(0, -34, 52, 52), comp("Image", sprite="lock")]),
 ])
 write(CONTENT + "/prefabs/LevelButton.json", {"template": "LevelButton", "root": button_root})
