@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -103,12 +104,21 @@ void BM_OursBesideMono(benchmark::State& state) {
   }
   double oursSave = MeanMicros(rounds, [&] { benchmark::DoNotOptimize(nrbf::WriteLevelData(r)); });
   double oursLoad = MeanMicros(rounds, [&] { benchmark::DoNotOptimize(nrbf::ReadLevelData(bytes)); });
+  // The floor for a load: copying the file's bytes once into memory already allocated.
+  std::vector<char> copy(bytes.size());
+  double memcpyUs = MeanMicros(rounds * 20, [&] {
+    std::memcpy(copy.data(), bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  });
   state.counters["mono_save_us"] = monoSave;
   state.counters["mono_load_us"] = monoLoad;
   state.counters["ours_save_us"] = oursSave;
   state.counters["ours_load_us"] = oursLoad;
   state.counters["save_speedup"] = monoSave / oursSave;
   state.counters["load_speedup"] = monoLoad / oursLoad;
+  state.counters["memcpy_us"] = memcpyUs;
+  state.counters["load_vs_memcpy"] = oursLoad / memcpyUs;
 }
 BENCHMARK(BM_OursBesideMono)->Iterations(1)->Unit(benchmark::kMillisecond);
 

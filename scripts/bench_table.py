@@ -1,0 +1,94 @@
+"""Prints the benchmark table of scripts/bench from Google Benchmark's JSON and the runner."""
+import glob
+import json
+import os
+import re
+import sys
+
+out_dir, work = sys.argv[1], sys.argv[2]
+runs = {}
+for path in glob.glob(os.path.join(out_dir, "*_bench.json")):
+    with open(path) as f:
+        for b in json.load(f).get("benchmarks", []):
+            runs[b["name"]] = b
+
+
+def get(name, key=None):
+    b = runs.get(name)
+    if b is None or b.get("error_occurred"):
+        return None
+    if key is None:  # the benchmark's own time, in microseconds
+        scale = {"ns": 1e-3, "us": 1, "ms": 1e3, "s": 1e6}[b.get("time_unit", "ns")]
+        return b["real_time"] * scale
+    return b.get(key)
+
+
+rows = []
+
+
+def row(what, ours, beside_name, beside, ratio, goal, met):
+    rows.append((what, ours, beside_name, beside, ratio, goal, met))
+
+
+def fmt(v, unit=""):
+    if v is None:
+        return "-"
+    return (f"{v:.3g}" if abs(v) < 1000 else f"{v:,.0f}") + unit
+
+
+def add(what, ours, beside_name, beside, goal_text, ok, unit=" us"):
+    """`ok` judges ours / beside, or ours alone when nothing stands beside it."""
+    if beside_name:
+        ratio = ours / beside if ours is not None and beside else None
+        met = None if ratio is None else ok(ratio)
+        row(what, fmt(ours, unit), beside_name, fmt(beside, unit), fmt(ratio, "x"), goal_text, met)
+    else:
+        met = None if ours is None else ok(ours)
+        row(what, fmt(ours, unit), "", "", "", goal_text, met)
+
+
+add("frame of 10,000 components vs a plain loop", get("BM_FrameCostRatio", "world_frame_us"), "plain loop",
+    get("BM_FrameCostRatio", "plain_loop_us"), "<= 3x", lambda r: r <= 3)
+w0, w1 = get("BM_FrameWithWaitingRoutines/0"), get("BM_FrameWithWaitingRoutines/10000")
+add("frame with 10,000 waiting routines", w1, "empty frame", w0, "<= 2x", lambda r: r <= 2)
+for n in ("1000", "10000"):
+    add(f"broad phase, {n} spheres", get(f"BM_SpherePairs/{n}", "ours_us"), "Bullet",
+        get(f"BM_SpherePairs/{n}", "bullet_us"), "<= 0.5x", lambda r: r <= 0.5)
+mono = "BM_OursBesideMono/iterations:1"
+save, msave = get(mono, "ours_save_us"), get(mono, "mono_save_us")
+load, mload = get(mono, "ours_load_us"), get(mono, "mono_load_us")
+add("progress save, 10,000 levels", save, "Mono", msave, ">= 50x faster", lambda r: r <= 1 / 50)
+add("progress load, 10,000 levels", load, "Mono", mload, ">= 50x faster", lambda r: r <= 1 / 50)
+add("progress load, 10,000 levels", load, "memcpy", get(mono, "memcpy_us"), "<= 2x", lambda r: r <= 2)
+s100, s1e5 = get("BM_SpawnRun/100"), get("BM_SpawnRun/100000")
+add("spawn run of 1,000 among 100,000 objects", s1e5, "among 100", s100, "same within noise (<= 1.25x)",
+    lambda r: r <= 1.25)
+yard = get("BM_YardFrame")
+add("yard frame, 200 live enemies", yard, "", None, "<= 167 us", lambda r: r <= 167)
+
+starts = []
+for p in glob.glob(os.path.join(work, "start.*")):
+    with open(p) as f:
+        try:
+            starts.append(float(f.read().strip().splitlines()[-1]) * 1000)
+        except (ValueError, IndexError):
+            pass
+start = sorted(starts)[len(starts) // 2] if starts else None
+add("headless start-up to the first frame (median of 5)", start, "", None, "< 100 ms", lambda r: r < 100,
+    unit=" ms")
+worst = None
+try:
+    with open(os.path.join(work, "autoplay.err")) as f:
+        m = re.search(r"game logic per frame p50 [0-9.]+ ms, p99 [0-9.]+ ms, max ([0-9.]+) ms", f.read())
+        worst = float(m.group(1)) if m else None
+except OSError:
+    pass
+add("worst frame of a whole headless autoplay", worst, "", None, "<= 0.5 ms", lambda r: r <= 0.5, unit=" ms")
+
+head = ("benchmark", "ours", "beside", "theirs", "ratio", "goal", "met")
+table = [head] + [(w, o, bn, b, r, g, "-" if m is None else ("yes" if m else "NO")) for w, o, bn, b, r, g, m in rows]
+widths = [max(len(str(r[i])) for r in table) for i in range(len(head))]
+for i, r in enumerate(table):
+    print("  ".join(str(c).ljust(widths[k]) for k, c in enumerate(r)).rstrip())
+    if i == 0:
+        print("  ".join("-" * w for w in widths))
