@@ -1,5 +1,6 @@
 #include "app/register_all.h"
 
+#include "ads/register.h"
 #include "behaviours/register.h"
 #include "level/register.h"
 #include "platform/register.h"
@@ -18,6 +19,7 @@ void RegisterAllComponents() {
   RegisterBehaviourComponents();
   RegisterGameUiComponents();
   RegisterProgressComponents();
+  RegisterAdsComponents();
 }
 
 }  // namespace recess

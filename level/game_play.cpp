@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ads/ads_sequence.h"
 #include "level/enemy_system_slot.h"
 #include "level/global_handler.h"
 #include "platform/input/input.h"
 #include "platform/packages/actions.h"
 #include "platform/packages/melee.h"
 #include "platform/packages/minimap.h"
-#include "ui/ads_seam.h"
 #include "ui/gui_handler.h"
 
 namespace recess {
@@ -94,8 +94,10 @@ void GamePlay::Start() {
       if (!map->target) map->target = Ref<SceneObject>(p);
   }
   StartRoutine(StartGame());
-  if (AdsSeam::destroyBannerAds.get()) AdsSeam::destroyBannerAds.get()();
-  if (AdsSeam::nativeDestroy.get()) AdsSeam::nativeDestroy.get()();
+  if (AdsSequence* ads = AdsSequence::instance.get().get()) {
+    ads->DestroyBannerAds();
+    ads->NativeDestroy();
+  }
 }
 
 void GamePlay::LevelActive() {

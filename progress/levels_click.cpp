@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "ads/ads_sequence.h"
 #include "level/global_handler.h"
 #include "platform/storage/stores.h"
 #include "progress/level_manger.h"
@@ -74,7 +75,8 @@ void LevelsClick::Play() {
   if (GUIHandler::ins.get()) StartRoutine(GUIHandler::ins->ILoadLevel());
   world().LoadScene("Loading");
   // Interstitial for placement slot 4, only when the device had a connection at start.
-  if (!noInternet.get() && showInterstitialAds.get()) showInterstitialAds.get()(4);
+  AdsSequence* ads = AdsSequence::instance.get().get();
+  if (ads && !ads->NoInternet) ads->ShowInterstitialAds(4);
 }
 
 }  // namespace recess

@@ -16,11 +16,6 @@ class LevelsClick : public ComponentOf<LevelsClick> {
   static constexpr std::string_view kTypeName = "LevelsClick";
   static inline const std::string CompleteKey = "Complete";
 
-  /// The interstitial request of the ad sequencer for a placement slot, and its "no
-  /// connection at start" report. Empty until the sequencer exists: no ad is requested.
-  static inline ClassWide<std::function<void(int)>> showInterstitialAds{};
-  static inline ClassWide<bool> noInternet{false};
-
   /// The button created last.
   static inline ClassWide<Ref<LevelsClick>> ins{};
 

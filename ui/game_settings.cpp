@@ -56,6 +56,56 @@ bool GameConfig::SetStoreHost(std::string host) {
   return true;
 }
 
+bool IsWebAddress(std::string_view url) {
+  std::string_view rest;
+  if (url.starts_with("https://")) rest = url.substr(8);
+  else if (url.starts_with("http://")) rest = url.substr(7);
+  else return false;
+  if (rest.empty() || rest.front() == '/' || rest.front() == ':') return false;
+  for (char c : url)
+    if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
+  return true;
+}
+
+bool IsPackageName(std::string_view id) {
+  if (id.empty() || id.size() > 255) return false;
+  bool wordStart = true;
+  for (char c : id) {
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    const bool digit = c >= '0' && c <= '9';
+    if (c == '.') {
+      if (wordStart) return false;
+      wordStart = true;
+    } else if (wordStart) {
+      if (!letter) return false;
+      wordStart = false;
+    } else if (!letter && !digit && c != '_') {
+      return false;
+    }
+  }
+  return !wordStart;
+}
+
+bool GameConfig::SetAdsConfigServer(std::string server) {
+  while (!server.empty() && server.back() == '/') server.pop_back();
+  if (!server.empty() && (!IsWebAddress(server) || server.find_first_of("?#") != std::string::npos)) {
+    world_.log().Write("settings: ad configuration server \"" + server + "\" is not an http or https address; none set");
+    platform_.adsConfigServer.clear();
+    return false;
+  }
+  platform_.adsConfigServer = std::move(server);
+  return true;
+}
+
+bool GameConfig::SetAdsConfigUrl(std::string url) {
+  if (!url.empty() && !IsWebAddress(url)) {
+    world_.log().Write("settings: ad configuration address \"" + url + "\" is not an http or https address");
+    return false;
+  }
+  platform_.adsConfigUrl = std::move(url);
+  return true;
+}
+
 bool GameConfig::Load(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
@@ -75,6 +125,11 @@ bool GameConfig::Load(const std::filesystem::path& file) {
     if (host != platform_.storeHost) SetStoreHost(host);
     ReadString(*it, "developerName", platform_.developerName);
     ReadString(*it, "applicationId", platform_.applicationId);
+  }
+  if (auto it = doc.find("ads"); it != doc.end() && it->is_object()) {
+    std::string server;
+    ReadString(*it, "configServer", server);
+    SetAdsConfigServer(std::move(server));
   }
   if (auto it = doc.find(kSettingsName); it != doc.end() && it->is_object()) {
     auto s = FindSettings(kSettingsName);

@@ -33,6 +33,11 @@ struct PlatformSettings {
   std::string storeHost{kDefaultStoreHost};
   std::string developerName = "Recess Playground Studio";
   std::string applicationId = "com.recessplayground.recess";
+  /// The ad configuration server ("https://host[:port]"); empty: none, no request is made.
+  std::string adsConfigServer;
+  /// The whole address of the ad configuration document (--ads-config-url); replaces the
+  /// one built from the server when set.
+  std::string adsConfigUrl;
 };
 
 /// Per-world settings. The "GameSettings" record exists from the start with its defaults (the
@@ -52,8 +57,13 @@ class GameConfig : public Subsystem {
   /// Sets the store host; a value that is not a plain host name is refused with a log line.
   bool SetStoreHost(std::string host);
 
+  /// Sets the ad configuration server or the whole document address; anything but an http or
+  /// https address is refused with a log line.
+  bool SetAdsConfigServer(std::string server);
+  bool SetAdsConfigUrl(std::string url);
+
   /// Reads a settings file: {"store": {"host", "developerName", "applicationId"},
-  /// "GameSettings": {fields}}. Missing keys keep their values; a missing or broken file
+  /// "ads": {"configServer"}, "GameSettings": {fields}}. Missing keys keep their values; a missing or broken file
   /// changes nothing and writes one log line. Returns whether the file was read.
   bool Load(const std::filesystem::path& file);
 
@@ -66,6 +76,13 @@ class GameConfig : public Subsystem {
 /// Form encoding of a query value: blanks as "+", everything but letters, digits and "-._~"
 /// as %XX, so no value can reach into the address's host or path.
 std::string FormEncode(std::string_view value);
+
+/// Whether `id` is an application package name ("com.example.game": dot-separated words of
+/// letters, digits and underscores, each starting with a letter).
+bool IsPackageName(std::string_view id);
+
+/// Whether `url` is an http or https address with a host.
+bool IsWebAddress(std::string_view url);
 
 /// Store details page of this application and the developer page.
 std::string StoreDetailsUrl(const PlatformSettings& s);

@@ -2,12 +2,12 @@
 
 #include "platform/input/input.h"
 
+#include "ads/ads_sequence.h"
 #include "level/game_play.h"
 #include "level/global_handler.h"
 #include "platform/audio/audio.h"
 #include "platform/storage/stores.h"
 #include "progress/level_manger.h"
-#include "ui/ads_seam.h"
 
 namespace recess {
 
@@ -56,13 +56,13 @@ void GUIHandler::Awake() {
 
 void GUIHandler::OnEnable() {
   Ref<GUIHandler> self(this);
-  rewardToken_ = AdsSeam::Subscribe([self] {
+  rewardToken_ = AdsSequence::onRewardedVideoAdCompletedEvent.Subscribe([self] {
     if (GUIHandler* g = self.get()) g->AfterWatchVideo();
   });
 }
 
 void GUIHandler::OnDisable() {
-  AdsSeam::Unsubscribe(rewardToken_);
+  AdsSequence::onRewardedVideoAdCompletedEvent.Unsubscribe(rewardToken_);
   rewardToken_ = 0;
 }
 
@@ -84,8 +84,10 @@ void GUIHandler::Start() {
   }
   SetCashAndDiamondText();
   ShopStartUp();
-  if (AdsSeam::destroyBannerAds.get()) AdsSeam::destroyBannerAds.get()();
-  if (AdsSeam::nativeDestroy.get()) AdsSeam::nativeDestroy.get()();
+  if (AdsSequence* ads = AdsSequence::instance.get().get()) {
+    ads->DestroyBannerAds();
+    ads->NativeDestroy();
+  }
 }
 
 void GUIHandler::LateUpdate() {
@@ -343,8 +345,7 @@ Routine GUIHandler::ILevelFail(float _time) {
 }
 
 void GUIHandler::WatchVideo() {
-  // The ad sequencer fills this slot; until then there is no video to show.
-  if (AdsSeam::showRewardedAds.get()) AdsSeam::showRewardedAds.get()(3);
+  if (AdsSequence* ads = AdsSequence::instance.get().get()) ads->ShowRewardedAds(3);
 }
 
 void GUIHandler::AfterWatchVideo() {

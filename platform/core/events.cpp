@@ -12,6 +12,9 @@ const char* ToString(EventKind k) {
     case EventKind::WindowHidden: return "window_hidden";
     case EventKind::CurrencyChange: return "currency";
     case EventKind::LevelOutcome: return "level_outcome";
+    case EventKind::AdShown: return "ad_shown";
+    case EventKind::AdClosed: return "ad_closed";
+    case EventKind::AdRewarded: return "ad_rewarded";
   }
   return "unknown";
 }

@@ -16,6 +16,9 @@ enum class EventKind {
   WindowHidden,    ///< text: the window's object name
   CurrencyChange,  ///< text: currency name, value: new amount
   LevelOutcome,    ///< outcome, value: level number
+  AdShown,         ///< text: network and kind of ad
+  AdClosed,        ///< text: network, kind of ad and how it ended
+  AdRewarded,      ///< text: network and kind of ad
 };
 
 const char* ToString(EventKind k);

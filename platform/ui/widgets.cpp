@@ -36,7 +36,7 @@ void Button::Click() {
   RunActions(w, onClick, {}, SenderName(*this));
   // Copied: a listener may add or remove listeners, or destroy this button's object.
   auto listeners = listeners_;
-  for (auto& fn : listeners) fn();
+  for (auto& [token, fn] : listeners) fn();
 }
 
 // --- Slider --------------------------------------------------------------------------------

@@ -126,7 +126,14 @@ class Button : public ComponentOf<Button> {
   std::vector<UiAction> onClick;  ///< scene-authored; run before the listeners
 
   /// Run-time listeners, called after the authored actions in the order they were added.
-  void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
+  /// Returns a token for removing this one listener again.
+  int AddListener(std::function<void()> fn) {
+    listeners_.emplace_back(++nextListener_, std::move(fn));
+    return nextListener_;
+  }
+  void RemoveListener(int token) {
+    std::erase_if(listeners_, [token](const auto& l) { return l.first == token; });
+  }
   /// Removes the run-time listeners only; the authored actions stay.
   void RemoveAllListeners() { listeners_.clear(); }
   size_t listenerCount() const { return listeners_.size(); }
@@ -145,7 +152,8 @@ class Button : public ComponentOf<Button> {
   }
 
  private:
-  std::vector<std::function<void()>> listeners_;
+  std::vector<std::pair<int, std::function<void()>>> listeners_;
+  int nextListener_ = 0;
   int clicks_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ads/ads_sequence.h"
 #include "progress/register.h"
 #include "tests/support/menu_fixture.h"
 #include "ui/gui_handler.h"
@@ -110,6 +111,14 @@ struct PlayScene {
     w.Frame();
   }
 
+  // A started sequencer whose slot 4 tries AdMob (which has nothing loaded).
+  AdsSequence* AddSequencer() {
+    auto* ads = w.CreateObject("Ads").AddComponent<AdsSequence>();
+    w.Frame();
+    ads->InspectorInterstitialAdsInit({"ADMOBINTERSTITIAL"}, 4);
+    return ads;
+  }
+
   // The button as the scene binds it: its click calls Play.
   void Press(int level) {
     auto* b = ButtonOf(*m, level);
@@ -122,8 +131,7 @@ TEST(LevelScreen, PlayStoresTheLevelBeforeTheSceneChanges) {
   for (bool withGui : {false, true}) {
     SCOPED_TRACE(withGui ? "with the persistent UI" : "empty UI slot");
     PlayScene s(withGui);
-    std::vector<int> interstitials;
-    LevelsClick::showInterstitialAds = [&](int slot) { interstitials.push_back(slot); };
+    AdsSequence* ads = s.AddSequencer();
     s.w.time().SetTimeScale(0.009f);
 
     s.Press(4);
@@ -131,7 +139,8 @@ TEST(LevelScreen, PlayStoresTheLevelBeforeTheSceneChanges) {
     EXPECT_EQ(Prefs(s.w).GetInt("CurrentLevel"), 4);
     EXPECT_EQ(Prefs(s.w).GetInt("Complete"), 4);
     EXPECT_EQ(s.w.activeSceneName(), "Menu") << "the switch waits for the end of the frame";
-    EXPECT_EQ(interstitials, std::vector<int>{4});
+    EXPECT_EQ(ads->sceneNumb[4], 4) << "slot 4's interstitial was asked for";
+    EXPECT_EQ(ads->sceneNumb[0], -1);
     if (withGui) {
       EXPECT_FALSE(s.topCanvas->activeSelf());
       EXPECT_FALSE(s.levelPanel->activeSelf());
@@ -145,11 +154,10 @@ TEST(LevelScreen, PlayStoresTheLevelBeforeTheSceneChanges) {
 TEST(LevelScreen, NoInterstitialWithoutAConnectionOrASequencer) {
   {
     PlayScene s(false);
-    int requests = 0;
-    LevelsClick::showInterstitialAds = [&](int) { ++requests; };
-    LevelsClick::noInternet = true;
+    AdsSequence* ads = s.AddSequencer();
+    ads->NoInternet = true;
     s.Press(2);
-    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(ads->sceneNumb[4], -1) << "no interstitial request";
     EXPECT_EQ(Prefs(s.w).GetInt("Complete"), 2);
   }
   {

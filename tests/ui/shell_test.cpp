@@ -11,7 +11,7 @@
 #include "platform/audio/audio.h"
 #include "platform/storage/stores.h"
 #include "progress/level_manger.h"
-#include "ui/ads_seam.h"
+#include "ads/ads_sequence.h"
 
 namespace recess {
 namespace {
@@ -351,7 +351,7 @@ TEST(GuiRewardedVideo, SubscribedWhileEnabledAndNoVideoWithoutTheSequencer) {
   Currency(s.w).Set("coins", 40);
   s.AddGui();
   s.w.Frame();
-  EXPECT_EQ(AdsSeam::subscriberCount(), 1u);
+  EXPECT_EQ(AdsSequence::onRewardedVideoAdCompletedEvent.count(), 1u);
   s.gui->WatchVideo();  // no sequencer: nothing happens, no completion follows
   s.w.RunFrames(10);
   EXPECT_EQ(s.txtCash->text, "40");
@@ -359,15 +359,15 @@ TEST(GuiRewardedVideo, SubscribedWhileEnabledAndNoVideoWithoutTheSequencer) {
   Currency(s.w).Set("coins", 90);
   Currency(s.w).Set("diamonds", 3);
   s.winSideMission->SetActive(true);
-  for (auto& [token, handler] : AdsSeam::rewardedVideoCompleted.get()) handler();  // what the sequencer raises
+  AdsSequence::onRewardedVideoAdCompleted();  // what the adapters call on a watched video
   EXPECT_EQ(s.txtCash->text, "90");
   EXPECT_EQ(s.txtDiamonds->text, "0") << "the diamond text is not refreshed";
   EXPECT_FALSE(s.winSideMission->activeSelf());
 
   s.gui->SetEnabled(false);
-  EXPECT_EQ(AdsSeam::subscriberCount(), 0u);
+  EXPECT_EQ(AdsSequence::onRewardedVideoAdCompletedEvent.count(), 0u);
   s.gui->SetEnabled(true);
-  EXPECT_EQ(AdsSeam::subscriberCount(), 1u);
+  EXPECT_EQ(AdsSequence::onRewardedVideoAdCompletedEvent.count(), 1u);
 }
 
 }  // namespace

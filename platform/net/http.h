@@ -1,0 +1,82 @@
+#pragma once
+// HTTP GET on a worker thread per request, through libcurl. The frame loop polls a request's
+// `done()`; nothing of the game waits on the network. A request that is dropped by its owner
+// finishes into its own shared state, never into the owner; destroying the client (quitting)
+// cancels every request at once instead of waiting out its timeout.
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/core/world.h"
+
+namespace recess::net {
+
+/// Bounds of one request. Any of them failing is an error of the request.
+struct HttpLimits {
+  std::chrono::milliseconds connectTimeout{5000};
+  std::chrono::milliseconds totalTimeout{10000};
+  size_t maxBodyBytes = 256 * 1024;
+  int maxRedirects = 3;
+};
+
+/// One GET. Results are valid once `done()` reads true; until then only `done()` may be read.
+class HttpRequest {
+ public:
+  bool done() const { return done_.load(std::memory_order_acquire); }
+  /// The request did not complete, or the server answered with a status outside 200-299.
+  bool failed() const { return !error_.empty(); }
+  long status() const { return status_; }
+  const std::string& body() const { return body_; }
+  /// Why it failed ("" when it did not).
+  const std::string& error() const { return error_; }
+  const std::string& url() const { return url_; }
+
+  /// A request that has already failed with `why`, without any traffic.
+  static std::shared_ptr<const HttpRequest> Failed(std::string url, std::string why);
+
+ private:
+  friend class HttpClient;
+  struct Transfer;
+
+  std::string url_;
+  HttpLimits limits_;
+  long status_ = 0;
+  std::string body_;
+  std::string error_;
+  bool overCap_ = false;
+  std::atomic<bool> done_{false};
+  std::atomic<bool> cancel_{false};
+  std::mutex wakeMutex_;   ///< guards `wake_`, the running transfer's handle for waking it
+  void* wake_ = nullptr;   ///< CURLM* while the transfer runs
+};
+
+/// The per-world HTTP client (a subsystem: `world.Get<net::HttpClient>()`).
+class HttpClient : public Subsystem {
+ public:
+  explicit HttpClient(World& world);
+  ~HttpClient() override;
+
+  /// Starts a GET of `url`. Only http and https are followed, also on redirects; TLS
+  /// certificates are verified.
+  std::shared_ptr<const HttpRequest> Get(std::string url, HttpLimits limits = {});
+
+  /// Cancels every request in flight and waits for the worker threads (they stop at once).
+  void CancelAll();
+
+ private:
+  static void Run(std::shared_ptr<HttpRequest> request);
+
+  struct Worker {
+    std::shared_ptr<HttpRequest> request;
+    std::thread thread;
+  };
+  std::vector<Worker> workers_;
+};
+
+}  // namespace recess::net
