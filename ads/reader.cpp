@@ -71,7 +71,10 @@ void Reader::SendRequest() {
 }
 
 Routine Reader::WaitForRequest(std::shared_ptr<const net::HttpRequest> request) {
-  co_await Until([request] { return request->done(); });
+  // The parameter keeps the request alive for the whole routine; the predicate only looks.
+  const net::HttpRequest* pending = request.get();
+  co_await Until([pending] { return pending->done(); });
+  handled_ = true;
   AdsSequence* seq = AdsSequence::instance.get().get();
   if (request->failed()) {
     world().log().Write("Error");

@@ -38,8 +38,12 @@ class Reader : public ComponentOf<Reader> {
   /// not one (logged).
   static std::string ConfiguredUrl(World& world);
 
+  /// The response (or the failure) has been dealt with.
+  bool handled() const { return handled_; }
+
  private:
   bool ApplyIds(const net::XmlElement& ids, AdsSequence& seq);
+  bool handled_ = false;
 };
 
 }  // namespace recess

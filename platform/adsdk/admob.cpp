@@ -28,9 +28,8 @@ void InterstitialAd::Destroy() { host_.Drop(*unit_); }
 
 RewardBasedVideoAd::RewardBasedVideoAd(World& world) : world_(world) {}
 
-RewardBasedVideoAd::~RewardBasedVideoAd() {
-  if (auto* host = world_.TryGet<AdNetworks>(); host && unit_) host->Drop(*unit_);
-}
+// Goes with its world, after every scene object; other subsystems may be gone already.
+RewardBasedVideoAd::~RewardBasedVideoAd() = default;
 
 void RewardBasedVideoAd::Wire() {
   unit_->onLoaded = [this] { OnAdLoaded.Raise(); };

@@ -11,11 +11,8 @@ struct UnityAds::Placement {
 
 UnityAds::UnityAds(World& world) : world_(world) {}
 
-UnityAds::~UnityAds() {
-  if (auto* host = world_.TryGet<AdNetworks>())
-    for (auto* p : {video_.get(), rewarded_.get()})
-      if (p) host->Drop(*p->unit);
-}
+// The SDK objects go with their world, after every scene object: their ads need no drop then.
+UnityAds::~UnityAds() = default;
 
 void UnityAds::Initialize(const std::string& gameId) {
   auto& host = world_.Get<AdNetworks>();
@@ -47,6 +44,7 @@ UnityAds::Placement* UnityAds::Find(const std::string& placement) const {
 }
 
 bool UnityAds::IsReady(const std::string& placement) const {
+  ++readyQueries_;
   Placement* p = Find(placement);
   return p && world_.Get<AdNetworks>().IsLoaded(*p->unit);
 }
@@ -59,9 +57,7 @@ void UnityAds::Show(const std::string& placement, ShowOptions options) {
 
 // --- AppLovin --------------------------------------------------------------------------------
 
-AppLovin::~AppLovin() {
-  if (auto* host = world_.TryGet<AdNetworks>(); host && unit_) host->Drop(*unit_);
-}
+AppLovin::~AppLovin() = default;
 
 void AppLovin::PreloadInterstitial() {
   if (!initialized_) return;
@@ -74,7 +70,10 @@ void AppLovin::PreloadInterstitial() {
   host.Load(*unit_);
 }
 
-bool AppLovin::HasPreloadedInterstitial() const { return unit_ && world_.Get<AdNetworks>().IsLoaded(*unit_); }
+bool AppLovin::HasPreloadedInterstitial() const {
+  ++preloadQueries_;
+  return unit_ && world_.Get<AdNetworks>().IsLoaded(*unit_);
+}
 
 void AppLovin::ShowInterstitial() {
   if (unit_) world_.Get<AdNetworks>().Show(*unit_);

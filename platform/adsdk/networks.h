@@ -26,6 +26,7 @@ class UnityAds : public Subsystem {
   void Initialize(const std::string& gameId);
   bool isInitialized() const { return initialized_; }
   const std::string& gameId() const { return gameId_; }
+  int readyQueries() const { return readyQueries_; }
   /// Whether the placement ("" for the default) has an ad ready.
   bool IsReady(const std::string& placement = "") const;
   void Show(const std::string& placement = "", ShowOptions options = {});
@@ -36,6 +37,7 @@ class UnityAds : public Subsystem {
   World& world_;
   bool initialized_ = false;
   std::string gameId_;
+  mutable int readyQueries_ = 0;
   std::unique_ptr<Placement> video_, rewarded_;
 };
 
@@ -57,12 +59,14 @@ class AppLovin : public Subsystem {
   const std::string& listener() const { return listener_; }
   bool initialized() const { return initialized_; }
   int preloadCount() const { return preloads_; }
+  int preloadQueries() const { return preloadQueries_; }
 
  private:
   World& world_;
   std::string sdkKey_, listener_;
   bool initialized_ = false;
   int preloads_ = 0;
+  mutable int preloadQueries_ = 0;
   std::shared_ptr<AdUnit> unit_;
 };
 
@@ -99,12 +103,15 @@ class StartApp : public Subsystem {
   void SetApplicationId(const std::string& id) { appId_ = id; }
   const std::string& applicationId() const { return appId_; }
   std::shared_ptr<StartAppInterstitial> CreateInterstitial() {
+    ++created_;
     return std::make_shared<StartAppInterstitial>(world_, appId_);
   }
+  int createdCount() const { return created_; }
 
  private:
   World& world_;
   std::string appId_;
+  int created_ = 0;
 };
 
 }  // namespace recess::adsdk

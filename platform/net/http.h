@@ -64,7 +64,12 @@ class HttpClient : public Subsystem {
 
   /// Starts a GET of `url`. Only http and https are followed, also on redirects; TLS
   /// certificates are verified.
-  std::shared_ptr<const HttpRequest> Get(std::string url, HttpLimits limits = {});
+  std::shared_ptr<const HttpRequest> Get(std::string url, HttpLimits limits);
+  /// With this client's default limits.
+  std::shared_ptr<const HttpRequest> Get(std::string url) { return Get(std::move(url), defaults); }
+
+  /// The limits of requests that name none (tests shorten the timeouts).
+  HttpLimits defaults;
 
   /// Cancels every request in flight and waits for the worker threads (they stop at once).
   void CancelAll();

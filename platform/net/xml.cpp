@@ -87,6 +87,11 @@ XmlResult ParseXml(std::string_view text, int maxDepth) {
     out.error = "no root element";
     return out;
   }
+  for (pugi::xml_node n = root.next_sibling(); n; n = n.next_sibling())
+    if (n.type() == pugi::node_element) {
+      out.error = "more than one root element";
+      return out;
+    }
   out.root = XmlParser::Wrap(doc, root);
   return out;
 }
