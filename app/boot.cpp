@@ -3,10 +3,10 @@
 #include <string>
 
 #include "app/register_all.h"
+#include "platform/adsdk/host.h"
 #include "platform/scene_io/scene_io.h"
 
 namespace recess {
-
 
 bool BootGame(World& world, const std::filesystem::path& contentDir) {
   RegisterAllComponents();  // registering a type again is harmless
@@ -15,6 +15,12 @@ bool BootGame(World& world, const std::filesystem::path& contentDir) {
   if (!std::filesystem::is_directory(contentDir, ec)) {
     world.log().Write("boot: no content folder at " + contentDir.string());
     return false;
+  }
+  // The stand-in ad networks' behaviour; without the file they keep their defaults.
+  const auto networks = contentDir / "ads" / "networks.json";
+  if (std::filesystem::exists(networks, ec)) {
+    if (std::string why = adsdk::LoadSdkConfig(networks, world.Get<adsdk::AdNetworks>().config()); !why.empty())
+      world.log().Write("boot: " + why + "; the ad networks keep their defaults");
   }
   // Every file is parsed once and every scene built once here, so broken content stops the
   // start instead of the first switch to it.

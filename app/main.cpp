@@ -25,6 +25,7 @@
 #include "app/window/demo_scene.h"
 #include "app/window/frontend.h"
 #include "platform/core/world.h"
+#include "platform/net/reachability.h"
 #include "platform/ui/layout.h"
 #include "platform/storage/data_dir.h"
 #include "platform/storage/stores.h"
@@ -45,6 +46,8 @@ struct RunOptions {
   std::string inputPath;
   bool autoplay = false, noAutoplay = false;
   std::string storeHost, developerName, applicationId;  // empty: keep the settings file's value
+  std::string adsConfigUrl;  // empty: the address built from the settings' server, if any
+  bool offline = false;
   bool window = false;       // a display is there and --headless was not given
   bool framesGiven = false;  // a window runs until closed unless --frames says otherwise
   std::string screenshot;
@@ -65,6 +68,11 @@ bool ApplySettings(recess::World& world, const RunOptions& o) {
   }
   if (!o.developerName.empty()) config.platform().developerName = o.developerName;
   if (!o.applicationId.empty()) config.platform().applicationId = o.applicationId;
+  if (!o.adsConfigUrl.empty() && !config.SetAdsConfigUrl(o.adsConfigUrl)) {
+    std::fprintf(stderr, "recess: --ads-config-url must be an http or https address; use --help\n");
+    return false;
+  }
+  if (o.offline) world.Get<recess::net::Network>().Force(recess::net::NetworkReachability::NotReachable);
   return true;
 }
 
@@ -276,6 +284,9 @@ int main(int argc, char** argv) {
   app.add_option("--store-host", o.storeHost, "host of the app store pages (default from game.settings)");
   app.add_option("--developer-name", o.developerName, "developer name on the app store");
   app.add_option("--app-id", o.applicationId, "this application's store identifier");
+  app.add_option("--ads-config-url", o.adsConfigUrl,
+                 "address of the ad configuration document (replaces the one built from game.settings)");
+  app.add_flag("--offline", o.offline, "act as if the device had no network connection");
 
   auto* progress = app.add_subcommand("progress", "inspect a level progress file");
   progress->require_subcommand(1);

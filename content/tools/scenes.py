@@ -1,6 +1,34 @@
 from common import *
 
+
+# The ad sequencer and the configuration reader: kept across scene loads (a later copy of the
+# menu removes its own). The native-ad panel lives under it so it survives with it.
+NP = "AdsManager/NativeAdCanvas/NativePanel"
+ads_manager = obj("AdsManager", [
+    comp("AdsSequence", AdmobNativepnl=NP),
+    comp("Reader"),
+    comp("LoadRewarded"),
+    comp("ChartboostInit"),
+], [
+    obj("NativeAdCanvas", [comp("Canvas", sortingOrder=20, referenceResolution=[1280, 720, 0])], [
+        obj("NativePanel", [rect(470, -230, 300, 220),
+                            comp("AdmobNativeAd", Heading=NP + "/Heading", image=NP + "/Image", Body=NP + "/Body",
+                                 Logo=NP + "/Logo", CallToAction=NP + "/CallToAction")], [
+            obj("Heading", [rect(30, 85, 220, 40), text("", 22)]),
+            obj("Logo", [rect(-115, 85, 50, 50), comp("RawImage")]),
+            obj("Image", [rect(0, 20, 280, 80), comp("RawImage")]),
+            obj("Body", [rect(0, -45, 280, 40), text("", 16)]),
+            obj("CallToAction", [rect(0, -90, 160, 36), comp("Image", color=[0.2, 0.7, 0.3, 1]), comp("Button")],
+                [obj("Label", [rect(0, 0, 160, 36), text("", 20)])]),
+            obj("CloseButton", [rect(135, 95, 30, 30), comp("Image", color=[0.3, 0.3, 0.3, 1]), comp("Button"),
+                                comp("DestroyNativeBanner")],
+                [obj("Label", [rect(0, 0, 30, 30), text("x", 18)])]),
+        ], active=False),
+    ]),
+])
+
 menu = {"scene": "Menu", "buildIndex": 0, "objects": [
+    ads_manager,
     obj("Initializer", [comp("Initializer", uiPrefab="template:MainParent")]),
     obj("MenuCamera", [comp("Camera", fieldOfView=50, background=[0.55, 0.75, 0.95, 1])],
         tag="MainCamera", pos=[0, 4, -10], rot=[15, 0, 0]),

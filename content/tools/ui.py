@@ -19,9 +19,12 @@ def window(name, title, children, active=False):
 click = call(R, "PlaySound")
 GP = "GamePlayPanel"
 
-main_menu = obj("MainMenu", [rect(0, 0, 1280, 720)], [
+# Ads: the main menu shows a banner and the native panel while it is open; its Play button, the
+# level-up Next and the level-fail buttons ask for an interstitial of their placement slot.
+main_menu = obj("MainMenu", [rect(0, 0, 1280, 720), comp("ShowNativeBanner", BanerArgue=0)], [
     obj("Title", [rect(0, 220, 800, 120), text("RECESS", 72, [1, 0.85, 0.2, 1])]),
-    button("PlayButton", "Play", [click, show("MainMenu", False), show("LevelSelection", True)], 0, 40),
+    button("PlayButton", "Play", [click, show("MainMenu", False), show("LevelSelection", True)], 0, 40,
+           extra=[comp("Ad", argu=0)]),
     button("RateButton", "Rate us", [call(R, "Rate")], -260, -80),
     button("MoreGamesButton", "More games", [call(R, "MoreGames")], 0, -80),
     button("ExitButton", "Exit", [call(R, "Exit")], 260, -80),
@@ -94,8 +97,10 @@ pause = window("Pause", "Paused", [
 
 level_up = window("LevelUp", "Level complete!", [
     obj("Reward", [rect(0, 40, 400, 80), text("0", 48, [1, 0.85, 0.2, 1])]),
-    button("NextButton", "Next", [click, show(GP + "/LevelUp", False)] + to_levels + [call(R, "Next")], 0, -150),
+    button("NextButton", "Next", [click, show(GP + "/LevelUp", False)] + to_levels + [call(R, "Next")], 0, -150,
+           extra=[comp("Ad", argu=1)]),
 ])
+level_up["components"].append(comp("ShowNativeBanner", BanerArgue=1))
 
 level_up_rate = window("LevelUpRate", "Well done! Do you like recess?", [
     button("RateButton", "Rate", [call(R, "Rate")], -150, -60),
@@ -104,12 +109,16 @@ level_up_rate = window("LevelUpRate", "Well done! Do you like recess?", [
 
 level_fail = window("LevelFail", "Level failed", [
     obj("Reward", [rect(0, 40, 400, 80), text("0", 48)]),
-    button("RestartButton", "Try again", [show(GP + "/LevelFail", False), call(R, "Restart")], -150, -150),
-    button("HomeButton", "Home", [show(GP + "/LevelFail", False)] + to_menu + [call(R, "Home")], 150, -150),
+    button("RestartButton", "Try again", [show(GP + "/LevelFail", False), call(R, "Restart")], -150, -150,
+           extra=[comp("Ad", argu=2)]),
+    button("HomeButton", "Home", [show(GP + "/LevelFail", False)] + to_menu + [call(R, "Home")], 150, -150,
+           extra=[comp("Ad", argu=2)]),
 ])
+level_fail["components"].append(comp("ShowNativeBanner", BanerArgue=1))
 
 watch_video = window("WatchVideo", "Time is up! Watch a video for more time?", [
-    button("WatchButton", "Watch", [call(R, "WatchVideo")], -150, -60),
+    # Pressable only while a rewarded video is ready.
+    button("WatchButton", "Watch", [call(R, "WatchVideo")], -150, -60, extra=[comp("adAvailable")]),
     button("NoThanksButton", "No thanks", [show(GP + "/WatchVideo", False),
                                            call(R, "ILevelFail", "Float", floatValue=0.5)], 150, -60),
 ])

@@ -241,11 +241,12 @@ void AdNetworks::Opened(const std::shared_ptr<AdUnit>& shared) {
   SceneObject& root = world_.CreateObject("Ad panel: " + label);
   world_.MarkPersistent(root);
   root.AddComponent<Canvas>()->sortingOrder = 1000;
-  auto* rect = root.AddComponent<RectTransform>();
+  SceneObject& back = world_.CreateObject("Background", &root);
+  auto* rect = back.AddComponent<RectTransform>();
   rect->anchorMin = {0, 0, 0};
   rect->anchorMax = {1, 1, 0};
   rect->sizeDelta = {0, 0, 0};
-  root.AddComponent<Image>()->color = {0.08f, 0.08f, 0.12f, 0.96f};
+  back.AddComponent<Image>()->color = {0.08f, 0.08f, 0.12f, 1};
   SceneObject& name = world_.CreateObject("Network", &root);
   auto* nameRect = name.AddComponent<RectTransform>();
   nameRect->sizeDelta = {1400, 300, 0};

@@ -232,8 +232,14 @@ ContentReport SceneLoader::LoadFolder(const std::filesystem::path& dir, bool che
   }
   std::vector<fs::path> files;
   for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    // ads/ holds the ad networks' settings and the sample ad configuration, not scene data.
+    if (it.depth() == 0 && it->path().filename() == "ads" && it->is_directory(ec)) {
+      it.disable_recursion_pending();
+      continue;
+    }
     if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+  }
   if (ec) fail(dir.string() + ": cannot list the folder: " + ec.message());
   std::sort(files.begin(), files.end());
 
