@@ -192,25 +192,35 @@ std::vector<E> ToList(const std::vector<std::string>& names, const std::string_v
 
 }  // namespace
 
+std::vector<MyInterstitialAdsMediation> InterstitialListOf(const std::vector<std::string>& names) {
+  return ToList<MyInterstitialAdsMediation>(names, kInterstitialNames);
+}
+std::vector<MyRewardedVideoAdsMediation> RewardedListOf(const std::vector<std::string>& names) {
+  return ToList<MyRewardedVideoAdsMediation>(names, kRewardedNames);
+}
+std::vector<MyNativeAdsMediation> NativeListOf(const std::vector<std::string>& names) {
+  return ToList<MyNativeAdsMediation>(names, kNativeNames);
+}
+
 void AdsSequence::InspectorInterstitialAdsInit(const std::vector<std::string>& names, int slot) {
   if (!ValidSlot(slot) || scenesArray.size() != kSlots) return;
   auto& s = scenesArray[static_cast<size_t>(slot)];
   if (!s.interstialScene) s.interstialScene.emplace();
-  s.interstialScene->interstitialAndVideoDetails = ToList<MyInterstitialAdsMediation>(names, kInterstitialNames);
+  s.interstialScene->interstitialAndVideoDetails = InterstitialListOf(names);
 }
 
 void AdsSequence::InspectorRewardAdsInit(const std::vector<std::string>& names, int slot) {
   if (!ValidSlot(slot) || scenesArray.size() != kSlots) return;
   auto& s = scenesArray[static_cast<size_t>(slot)];
   if (!s.rewardedScene) s.rewardedScene.emplace();
-  s.rewardedScene->RewardedVideoDetails = ToList<MyRewardedVideoAdsMediation>(names, kRewardedNames);
+  s.rewardedScene->RewardedVideoDetails = RewardedListOf(names);
 }
 
 void AdsSequence::InspectorNativeAdsInit(const std::vector<std::string>& names, int slot) {
   if (!ValidSlot(slot) || scenesArray.size() != kSlots) return;
   auto& s = scenesArray[static_cast<size_t>(slot)];
   if (!s.nativeAdScene) s.nativeAdScene.emplace();
-  s.nativeAdScene->NativeDetails = ToList<MyNativeAdsMediation>(names, kNativeNames);
+  s.nativeAdScene->NativeDetails = NativeListOf(names);
 }
 
 void AdsSequence::AdsIdsInit(const std::vector<std::string>& ids) {

@@ -55,6 +55,12 @@ inline constexpr std::string_view kRewardedNames[] = {"UNITYADSREWARDEDVIDEO", "
 inline constexpr std::string_view kNativeNames[] = {"FacebookNative", "AdmobNative"};
 std::string_view NameOf(MyInterstitialAdsMediation v);
 
+/// Names to a mediation list: each exact, case-sensitive name gives its value; any other piece
+/// ("EMPTY" included) gives value 0. The list has one entry per piece.
+std::vector<MyInterstitialAdsMediation> InterstitialListOf(const std::vector<std::string>& names);
+std::vector<MyRewardedVideoAdsMediation> RewardedListOf(const std::vector<std::string>& names);
+std::vector<MyNativeAdsMediation> NativeListOf(const std::vector<std::string>& names);
+
 // A list that was never configured is unset (nullopt), which differs from an empty list.
 struct InterstitialAds {
   std::optional<std::vector<MyInterstitialAdsMediation>> interstitialAndVideoDetails;

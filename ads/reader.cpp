@@ -1,5 +1,6 @@
 #include "ads/reader.h"
 
+#include "ads/ads_document.h"
 #include "ads/ads_sequence.h"
 #include "platform/net/reachability.h"
 #include "ui/game_settings.h"
@@ -7,23 +8,20 @@
 namespace recess {
 namespace {
 
-// Every piece between commas, empty ones included: "a,,b," gives "a", "", "b", "".
-std::vector<std::string> SplitAtCommas(std::string_view s) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (;;) {
-    size_t comma = s.find(',', start);
-    out.emplace_back(s.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
-    if (comma == std::string_view::npos) return out;
-    start = comma + 1;
-  }
-}
+// The sequencer as the document's destination.
+class SequencerSink : public AdsDocumentSink {
+ public:
+  SequencerSink(AdsSequence& seq, Log& log) : seq_(seq), log_(log) {}
+  void InterstitialList(const std::vector<std::string>& n, int slot) override { seq_.InspectorInterstitialAdsInit(n, slot); }
+  void RewardedList(const std::vector<std::string>& n, int slot) override { seq_.InspectorRewardAdsInit(n, slot); }
+  void NativeList(const std::vector<std::string>& n, int slot) override { seq_.InspectorNativeAdsInit(n, slot); }
+  void Ids(const std::vector<std::string>& ids) override { seq_.AdsIdsInit(ids); }
+  void Problem(const std::string& line) override { log_.Write(line); }
 
-constexpr const char* kIdAttributes[13] = {
-    "AdmobInterstitialAdUnitID", "AdmobRewardedVideoAdUnitID", "AdmobBannerAdUnitID", "AdmobNativeAdUnitID",
-    "ApplovinID",                "UnityadsAppID",              "StartappApplicationId", "FacebookInterstitialUnitId",
-    "FacebookRewardedUnitId",    "FacebookNativeId",           "FacebookBannerId",      "ChartboostAppID",
-    "ChartboostAppSignature"};
+ private:
+  AdsSequence& seq_;
+  Log& log_;
+};
 
 }  // namespace
 
@@ -99,44 +97,8 @@ void Reader::getIDs() {
   AdsSequence* seq = AdsSequence::instance.get().get();
   const net::XmlElement root = xmlObj.get();
   if (!seq || !root) return;
-  if (Adids.size() != kIds) Adids.assign(kIds, std::string());
-  auto all = root.Children("IDs");
-  if (all.empty()) {
-    world().log().Write("Reader: the ad configuration has no IDs element under its root; nothing applied");
-    return;
-  }
-  for (const net::XmlElement& ids : all)
-    if (!ApplyIds(ids, *seq)) return;
-}
-
-bool Reader::ApplyIds(const net::XmlElement& ids, AdsSequence& seq) {
-  auto attribute = [&](const char* name) -> std::optional<std::string_view> {
-    auto v = ids.Attribute(name);
-    if (!v) world().log().Write(std::string("Reader: the IDs element lacks the attribute \"") + name + "\"; stopped");
-    return v;
-  };
-  struct ListAttr {
-    const char* name;
-    int kind;  // 0 interstitial, 1 rewarded, 2 native
-    int slot;
-  };
-  static constexpr ListAttr kLists[] = {{"MainMenu", 0, 0},      {"OnSuccess", 0, 1}, {"OnFailure", 0, 2},
-                                        {"LoadingScene1", 0, 4}, {"onReward", 1, 3},  {"onNative", 2, 3}};
-  for (const ListAttr& l : kLists) {
-    auto v = attribute(l.name);
-    if (!v) return false;
-    auto pieces = SplitAtCommas(*v);
-    if (l.kind == 0) seq.InspectorInterstitialAdsInit(pieces, l.slot);
-    else if (l.kind == 1) seq.InspectorRewardAdsInit(pieces, l.slot);
-    else seq.InspectorNativeAdsInit(pieces, l.slot);
-  }
-  for (size_t n = 0; n < 13; ++n) {
-    auto v = attribute(kIdAttributes[n]);
-    if (!v) return false;
-    Adids[n] = std::string(*v);
-  }
-  seq.AdsIdsInit(Adids);
-  return true;
+  SequencerSink sink(*seq, world().log());
+  ApplyAdsDocument(root, Adids, sink);
 }
 
 }  // namespace recess

@@ -42,7 +42,6 @@ class Reader : public ComponentOf<Reader> {
   bool handled() const { return handled_; }
 
  private:
-  bool ApplyIds(const net::XmlElement& ids, AdsSequence& seq);
   bool handled_ = false;
 };
 
