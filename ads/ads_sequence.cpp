@@ -14,41 +14,98 @@ std::string_view NameOf(MyInterstitialAdsMediation v) {
 // --- reward event ----------------------------------------------------------------------------
 
 RewardedVideoEvent::RewardedVideoEvent() {
-  detail::ResetHooks().push_back([this] { list_.store(nullptr); });
+  detail::ResetHooks().push_back([this] { Clear(); });
+}
+
+RewardedVideoEvent::~RewardedVideoEvent() { Clear(); }
+
+// Single-threaded (a new world, the end of the program).
+void RewardedVideoEvent::Clear() {
+  delete head_.exchange(nullptr);
+  for (List* r = retired_.exchange(nullptr); r;) {
+    List* next = r->nextRetired;
+    delete r;
+    r = next;
+  }
+}
+
+template <class F>
+void RewardedVideoEvent::Update(F&& change) {
+  reading_.fetch_add(1);  // `old` may not be freed while we copy it
+  for (;;) {
+    List* old = head_.load();
+    auto next = std::make_unique<List>();
+    if (old) next->entries = old->entries;
+    if (!change(next->entries)) break;
+    if (next->entries.empty()) next.reset();
+    if (head_.compare_exchange_weak(old, next.get())) {
+      next.release();
+      reading_.fetch_sub(1);
+      Retire(old);
+      Reclaim();
+      return;
+    }
+  }
+  reading_.fetch_sub(1);
+}
+
+void RewardedVideoEvent::Retire(List* l) {
+  if (!l) return;
+  l->nextRetired = retired_.load();
+  while (!retired_.compare_exchange_weak(l->nextRetired, l)) {
+  }
+}
+
+void RewardedVideoEvent::Reclaim() {
+  if (reading_.load() != 0) return;
+  List* r = retired_.exchange(nullptr);
+  if (!r) return;
+  // Anyone who read a list now retired started reading before it was retired, so before this
+  // exchange: if nobody is reading now, nobody holds one of these.
+  if (reading_.load() != 0) {
+    List* tail = r;
+    while (tail->nextRetired) tail = tail->nextRetired;
+    tail->nextRetired = retired_.load();
+    while (!retired_.compare_exchange_weak(tail->nextRetired, r)) {
+    }
+    return;
+  }
+  while (r) {
+    List* next = r->nextRetired;
+    delete r;
+    r = next;
+  }
 }
 
 int RewardedVideoEvent::Subscribe(Handler h) {
   const int token = next_.fetch_add(1) + 1;
-  auto old = list_.load();
-  for (;;) {
-    auto next = std::make_shared<List>(old ? *old : List{});
-    next->push_back({token, h});
-    if (list_.compare_exchange_weak(old, std::shared_ptr<const List>(std::move(next)))) return token;
-  }
+  Update([&](std::vector<Entry>& e) {
+    e.push_back({token, h});
+    return true;
+  });
+  return token;
 }
 
 void RewardedVideoEvent::Unsubscribe(int token) {
-  auto old = list_.load();
-  for (;;) {
-    if (!old) return;
-    auto next = std::make_shared<List>(*old);
-    std::erase_if(*next, [token](const Entry& e) { return e.token == token; });
-    if (next->size() == old->size()) return;  // not subscribed
-    std::shared_ptr<const List> replacement;
-    if (!next->empty()) replacement = std::move(next);
-    if (list_.compare_exchange_weak(old, replacement)) return;
-  }
+  Update([&](std::vector<Entry>& e) { return std::erase_if(e, [token](const Entry& x) { return x.token == token; }) > 0; });
 }
 
-void RewardedVideoEvent::Raise() const {
-  auto snapshot = list_.load();
-  if (!snapshot) return;
-  for (const Entry& e : *snapshot) e.handler();
+void RewardedVideoEvent::Raise() {
+  std::vector<Handler> snapshot;
+  reading_.fetch_add(1);
+  if (List* l = head_.load())
+    for (const Entry& e : l->entries) snapshot.push_back(e.handler);
+  reading_.fetch_sub(1);
+  Reclaim();
+  for (const Handler& h : snapshot) h();
 }
 
-size_t RewardedVideoEvent::count() const {
-  auto snapshot = list_.load();
-  return snapshot ? snapshot->size() : 0;
+size_t RewardedVideoEvent::count() {
+  reading_.fetch_add(1);
+  List* l = head_.load();
+  size_t n = l ? l->entries.size() : 0;
+  reading_.fetch_sub(1);
+  return n;
 }
 
 // --- sequencer -------------------------------------------------------------------------------

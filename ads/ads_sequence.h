@@ -85,12 +85,15 @@ struct AdScene {
 };
 
 /// The class-wide "a rewarded video was watched to the end" event. The subscriber list is an
-/// immutable snapshot swapped in with compare-and-exchange, so subscribing and unsubscribing
-/// from any thread never loses a handler, and raising calls the handlers of one snapshot.
+/// immutable snapshot swapped in with compare-and-exchange, retried until it succeeds, so
+/// subscribing and unsubscribing from any thread never loses a handler, and a raise calls the
+/// handlers of one snapshot. A replaced snapshot is freed once no thread is between reading the
+/// list and being done with it.
 class RewardedVideoEvent {
  public:
   using Handler = std::function<void()>;
   RewardedVideoEvent();
+  ~RewardedVideoEvent();
   RewardedVideoEvent(const RewardedVideoEvent&) = delete;
   RewardedVideoEvent& operator=(const RewardedVideoEvent&) = delete;
 
@@ -98,16 +101,28 @@ class RewardedVideoEvent {
   int Subscribe(Handler h);
   void Unsubscribe(int token);
   /// Calls every subscriber once, in subscription order. Nothing happens without subscribers.
-  void Raise() const;
-  size_t count() const;
+  void Raise();
+  size_t count();
 
  private:
   struct Entry {
     int token;
     Handler handler;
   };
-  using List = std::vector<Entry>;
-  std::atomic<std::shared_ptr<const List>> list_;
+  struct List {
+    std::vector<Entry> entries;
+    List* nextRetired = nullptr;
+  };
+  /// Replaces the list by `change(copy of it)`; `change` returns false to leave it as it is.
+  template <class F>
+  void Update(F&& change);
+  void Retire(List* l);
+  void Reclaim();
+  void Clear();
+
+  std::atomic<List*> head_{nullptr};
+  std::atomic<List*> retired_{nullptr};
+  std::atomic<int> reading_{0};  ///< threads holding a pointer read from head_
   std::atomic<int> next_{0};
 };
 
