@@ -1,36 +1,20 @@
 // The executable's command line, run as a user would.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "tests/support/param_name.h"
+#include "tests/support/run_command.h"
 
 namespace {
 
-struct Outcome {
-  int code;
-  std::string output;  // stdout and stderr together
-};
-
-Outcome Recess(const std::string& args) {
-  std::string cmd = std::string(RECESS_BINARY) + " " + args + " 2>&1";
-  Outcome r{-1, {}};
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using recess::testing::Outcome;
+using recess::testing::RunRecess;
 
 std::filesystem::path TempPath(const std::string& name) {
   auto p = std::filesystem::temp_directory_path() / ("recess-cli-" + std::to_string(getpid()) + "-" + name);
@@ -39,10 +23,10 @@ std::filesystem::path TempPath(const std::string& name) {
 }
 
 TEST(Cli, HelpAndVersionExitZero) {
-  Outcome help = Recess("--help");
+  Outcome help = RunRecess("--help");
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.output.find("--headless"), std::string::npos);
-  Outcome version = Recess("--version");
+  Outcome version = RunRecess("--version");
   EXPECT_EQ(version.code, 0);
   EXPECT_NE(version.output.find("recess"), std::string::npos);
 }
@@ -54,7 +38,7 @@ void PrintTo(const BadArgs& c, std::ostream* os) { *os << c.args; }
 class CliRejects : public testing::TestWithParam<BadArgs> {};
 
 TEST_P(CliRejects, WithOneLineReasonAndCodeTwo) {
-  Outcome r = Recess(GetParam().args);
+  Outcome r = RunRecess(GetParam().args);
   EXPECT_EQ(r.code, 2) << r.output;
   while (!r.output.empty() && r.output.back() == '\n') r.output.pop_back();
   EXPECT_EQ(r.output.find('\n'), std::string::npos) << "one line: " << r.output;
@@ -69,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CliRejects,
 TEST(Cli, HeadlessRunWritesTraceAndCreatesPrivateDataFolder) {
   auto dir = TempPath("data");
   auto trace = TempPath("trace.jsonl");
-  Outcome r = Recess("--headless --frames 5 --data-dir " + dir.string() + " --trace " + trace.string());
+  Outcome r = RunRecess("--headless --frames 5 --data-dir " + dir.string() + " --trace " + trace.string());
   ASSERT_EQ(r.code, 0) << r.output;
   EXPECT_TRUE(std::filesystem::is_directory(dir));
   auto perms = std::filesystem::status(dir).permissions();
@@ -113,7 +97,7 @@ TEST(Cli, ProgressDumpPrintsJsonOrSaysWhyUnreadable) {
     std::ofstream out(good, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes), sizeof bytes);
   }
-  Outcome ok = Recess("progress dump " + good.string());
+  Outcome ok = RunRecess("progress dump " + good.string());
   ASSERT_EQ(ok.code, 0) << ok.output;
   auto j = nlohmann::json::parse(ok.output, nullptr, false);
   ASSERT_TRUE(j.is_object()) << ok.output;
@@ -127,10 +111,10 @@ TEST(Cli, ProgressDumpPrintsJsonOrSaysWhyUnreadable) {
     std::ofstream out(bad, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes), 40);  // cut short
   }
-  Outcome no = Recess("progress dump " + bad.string());
+  Outcome no = RunRecess("progress dump " + bad.string());
   EXPECT_EQ(no.code, 1);
   EXPECT_NE(no.output.find("bad.dat"), std::string::npos) << no.output;
-  EXPECT_EQ(Recess("progress dump " + TempPath("missing.dat").string()).code, 1);
+  EXPECT_EQ(RunRecess("progress dump " + TempPath("missing.dat").string()).code, 1);
   std::filesystem::remove(good);
   std::filesystem::remove(bad);
 }
@@ -148,7 +132,7 @@ TEST(Cli, CheckScenesReportsEveryBrokenFileAndFails) {
         << R"({"scene":"U","buildIndex":1,"objects":[{"name":"a","components":[{"type":"NoSuchThing"}]}]})";
     std::ofstream(dir / "scenes" / "notjson.json") << "{ this is not json";
   }
-  Outcome r = Recess("check-scenes " + dir.string());
+  Outcome r = RunRecess("check-scenes " + dir.string());
   EXPECT_EQ(r.code, 1) << r.output;
   EXPECT_NE(r.output.find("unknown.json"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("NoSuchThing"), std::string::npos) << r.output;
@@ -156,12 +140,12 @@ TEST(Cli, CheckScenesReportsEveryBrokenFileAndFails) {
 
   std::filesystem::remove(dir / "scenes" / "unknown.json");
   std::filesystem::remove(dir / "scenes" / "notjson.json");
-  EXPECT_EQ(Recess("check-scenes " + dir.string()).code, 0);
+  EXPECT_EQ(RunRecess("check-scenes " + dir.string()).code, 0);
   std::filesystem::remove_all(dir);
 }
 
 TEST(Cli, BundledContentChecksClean) {
-  Outcome r = Recess(std::string("check-scenes ") + RECESS_CONTENT_DIR);
+  Outcome r = RunRecess(std::string("check-scenes ") + RECESS_CONTENT_DIR);
   EXPECT_EQ(r.code, 0) << r.output;
 }
 
@@ -178,7 +162,7 @@ class CliStoreHost : public testing::TestWithParam<HostCase> {};
 
 TEST_P(CliStoreHost, OnlyPlainHostNamesAreTaken) {
   auto dir = TempPath("hostdata");
-  Outcome r = Recess("--headless --frames 1 --data-dir " + dir.string() + " --store-host '" + GetParam().host + "'");
+  Outcome r = RunRecess("--headless --frames 1 --data-dir " + dir.string() + " --store-host '" + GetParam().host + "'");
   EXPECT_EQ(r.code, GetParam().code) << r.output;
   std::filesystem::remove_all(dir);
 }
@@ -203,7 +187,7 @@ TEST(Cli, HeadlessAutoplayIsDeterministicForASeed) {
   for (int seed : {5, 5, 6}) {
     auto dir = TempPath("auto" + std::to_string(traces.size()));
     auto trace = TempPath("auto" + std::to_string(traces.size()) + ".jsonl");
-    Outcome r = Recess("--headless --seed " + std::to_string(seed) + " --data-dir " + dir.string() + " --trace " +
+    Outcome r = RunRecess("--headless --seed " + std::to_string(seed) + " --data-dir " + dir.string() + " --trace " +
                        trace.string());
     ASSERT_TRUE(r.code == 0 || r.code == 3) << "played to its end (3: not every level won)\n" << r.output;
     traces.push_back(ReadAll(trace));
@@ -224,7 +208,7 @@ namespace {
 TEST(Cli, SceneStartsInTheNamedSceneWithoutTheBotOrRefusesAnUnknownOne) {
   auto dir = TempPath("scene-data");
   auto trace = TempPath("scene-trace.jsonl");
-  Outcome r = Recess("--headless --frames 30 --scene Effects --data-dir " + dir.string() + " --trace " + trace.string());
+  Outcome r = RunRecess("--headless --frames 30 --scene Effects --data-dir " + dir.string() + " --trace " + trace.string());
   ASSERT_EQ(r.code, 0) << r.output;
   std::ifstream in(trace);
   std::vector<std::string> scenes;
@@ -234,7 +218,7 @@ TEST(Cli, SceneStartsInTheNamedSceneWithoutTheBotOrRefusesAnUnknownOne) {
     if (j.is_object() && j.value("event", "") == "scene") scenes.push_back(j.value("text", ""));
   }
   EXPECT_EQ(scenes, std::vector<std::string>{"Effects"}) << "straight into it, the menu never built";
-  Outcome bad = Recess("--headless --frames 5 --scene Nowhere --data-dir " + dir.string());
+  Outcome bad = RunRecess("--headless --frames 5 --scene Nowhere --data-dir " + dir.string());
   EXPECT_EQ(bad.code, 1);
   EXPECT_NE(bad.output.find("no scene named Nowhere"), std::string::npos) << bad.output;
   std::filesystem::remove_all(dir);

@@ -4,39 +4,24 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/run_command.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int code;         ///< exit code, or 128 + signal
-  std::string output;
-};
-
-Outcome Shell(const std::string& cmd) {
-  Outcome r{-1, {}};
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
-  return r;
-}
-
-Outcome Recess(const std::string& args) { return Shell(std::string(RECESS_BINARY) + " " + args); }
+using recess::testing::Outcome;
+using recess::testing::RecessCommand;
+using recess::testing::RunRecess;
+using recess::testing::RunShell;
 
 fs::path Fresh(const std::string& name) {
   auto p = fs::temp_directory_path() / ("recess-folder-" + std::to_string(getpid()) + "-" + name);
@@ -44,12 +29,12 @@ fs::path Fresh(const std::string& name) {
   return p;
 }
 
-bool HaveStrace() { return Shell("strace -V").code == 0; }
+bool HaveStrace() { return RunShell("strace -V").code == 0; }
 
 TEST(DataFolder, AFileInItsPlaceIsRefusedAtStart) {
   auto file = Fresh("plainfile");
   std::ofstream(file) << "not a folder";
-  Outcome r = Recess("--headless --frames 30 --data-dir " + file.string());
+  Outcome r = RunRecess("--headless --frames 30 --data-dir " + file.string());
   EXPECT_EQ(r.code, 1) << r.output;
   EXPECT_NE(r.output.find("cannot use " + file.string() + " as the data folder"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("storage:"), std::string::npos) << "no store ever tried it: " << r.output;
@@ -64,13 +49,13 @@ TEST(DataFolder, ASecondGameOnTheSameFolderSaysSoAndExits) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
   std::ofstream(dir / "prefs.json") << "{\"kept\": 1}";
-  Outcome second = Recess("--headless --frames 5 --data-dir " + dir.string());
+  Outcome second = RunRecess("--headless --frames 5 --data-dir " + dir.string());
   EXPECT_EQ(second.code, 1) << second.output;
   EXPECT_NE(second.output.find("another game is already using the data folder"), std::string::npos) << second.output;
   EXPECT_FALSE(fs::exists(dir / "LevelData.dat")) << "the second game touched nothing";
 
   ::close(fd);  // the first game ends: now a game may start
-  Outcome next = Recess("--headless --frames 5 --data-dir " + dir.string());
+  Outcome next = RunRecess("--headless --frames 5 --data-dir " + dir.string());
   EXPECT_EQ(next.code, 0) << next.output;
   fs::remove_all(dir);
 }
@@ -81,10 +66,9 @@ TEST(DataFolder, FailingSavesWithATraceEndTheRunCleanly) {
   auto dir = Fresh("rofs");
   auto trace = Fresh("rofs.trace");
   // LeakSanitizer cannot run under ptrace.
-  Outcome r = Shell("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2 "
+  Outcome r = RunShell("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2 "
                   "-e inject=rename,renameat,renameat2:error=EROFS " +
-                  std::string(RECESS_BINARY) + " --headless --frames 400 --data-dir " + dir.string() + " --trace " +
-                  trace.string());
+                  RecessCommand("--headless --frames 400 --data-dir " + dir.string() + " --trace " + trace.string()));
   EXPECT_EQ(r.code, 0) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
   std::ifstream in(trace);
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -98,12 +82,12 @@ TEST(DataFolder, FailingSavesWithATraceEndTheRunCleanly) {
 
 namespace {
 TEST(ProgressDump, RefusesDevicesAndFifosWithoutReading) {
-  Outcome r = Recess("progress dump /dev/zero");
+  Outcome r = RunRecess("progress dump /dev/zero");
   EXPECT_EQ(r.code, 1) << r.output;
   EXPECT_NE(r.output.find("not a regular file"), std::string::npos) << r.output;
   auto fifo = Fresh("fifo");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  r = Recess("progress dump " + fifo.string());  // would wait for a writer forever
+  r = RunRecess("progress dump " + fifo.string());  // would wait for a writer forever
   EXPECT_EQ(r.code, 1) << r.output;
   EXPECT_NE(r.output.find("not a regular file"), std::string::npos) << r.output;
   fs::remove(fifo);

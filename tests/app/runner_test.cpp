@@ -2,7 +2,6 @@
 // a bot run that leaves nobody's saves behind.
 
 #include <gmock/gmock.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -16,10 +15,15 @@
 
 #include "platform/nrbf/level_data_file.h"
 #include "tests/support/bundled_game.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
+using recess::testing::Outcome;
+using recess::testing::RecessCommand;
+using recess::testing::RunShell;
+using recess::testing::Streams;
 using recess::testing::TempDir;
 using ::testing::ContainsRegex;
 using ::testing::MatchesRegex;
@@ -34,17 +38,11 @@ RunResult Recess(const std::filesystem::path& sandbox, const std::string& args) 
   std::filesystem::create_directories(sandbox / "home");
   std::filesystem::create_directories(sandbox / "tmp");
   std::string cmd = "env -u RECESS_DATA_DIR -u XDG_DATA_HOME HOME=" + (sandbox / "home").string() +
-                    " TMPDIR=" + (sandbox / "tmp").string() + " " + RECESS_BINARY + " " + args + " 2>/dev/null";
+                    " TMPDIR=" + (sandbox / "tmp").string() + " " + RecessCommand(args);
+  const Outcome run = RunShell(cmd, Streams::kStdoutOnly);
   RunResult r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::string out;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  std::istringstream in(out);
+  r.code = run.code;
+  std::istringstream in(run.output);
   for (std::string line; std::getline(in, line);) r.lines.push_back(line);
   return r;
 }

@@ -74,103 +74,87 @@ TEST(AutoplayScript, ReplaysToTheSameLevelLines) {
   EXPECT_FALSE(w.log().Contains("no active button")) << "every click found its button";
 }
 
-// Level 2 left alone after its instructions: its 90 s run out, the video offer opens, and
-// "No thanks" fails the level; the report says it was the time.
-TEST(LevelReportOfScript, TimeRunningOutIsReportedAsTimeOut) {
+// A level started from the menu, its instructions confirmed, then left alone: each loses in
+// its own way, and the report names the cause.
+struct LeftAlone {
+  const char* name;
+  int level;
+  const char* cause;
+  int waitSeconds;       ///< for the level to end
+  bool offersMoreTime;   ///< the countdown ran out: the video offer opens first, and is turned down
+  const char* line;      ///< the report's line for it
+  uint64_t leastFrames;  ///< the end comes no sooner, so a player has the time to act
+  const char* rests = nullptr;  ///< an object that has stopped where it should by then
+  float restsAtX = 0;
+};
+void PrintTo(const LeftAlone& c, std::ostream* os) { *os << c.name; }
+
+class LevelReportOfScript : public ::testing::TestWithParam<LeftAlone> {};
+
+TEST_P(LevelReportOfScript, ALevelLeftAloneIsLostAndItsCauseReported) {
+  const LeftAlone& c = GetParam();
   TempDir dir;
   UnlockAll(dir, testing::kBundledLevels);
   World w(testing::In(dir));
   w.log().SetEcho(false);
   ASSERT_TRUE(BootGame(w, kContent));
   auto& report = w.Get<LevelReport>();
-  std::string script = "10 click MainParent/MainMenu/PlayButton\n20 click MainParent/LevelSelection/Grid/2\n";
+  std::string script = "10 click MainParent/MainMenu/PlayButton\n20 click MainParent/LevelSelection/Grid/" +
+                       std::to_string(c.level) + "\n";
   // The instructions come up a few seconds into the level; an early click finds nothing.
   for (int f = 300; f < 900; f += 60) script += std::to_string(f) + " click MainParent/GamePlayPanel/Instructions/OkButton\n";
-  auto parsed = ParseInputScript(script, "timeout");
+  auto parsed = ParseInputScript(script, c.name);
   ASSERT_EQ(parsed.error, "");
   w.Get<InputScriptPlayer>().SetScript(std::move(parsed.commands));
-  GUIHandler* gui = nullptr;
+
   bool offered = false;
-  for (int f = 0; f < 60 * 120 && !offered; ++f) {
+  for (int f = 0; f < 60 * c.waitSeconds && report.results().empty(); ++f) {
     w.Frame();
-    gui = GUIHandler::ins.ptr();
-    offered = gui && IsOpen(gui->gamePlayUI.winWatchVideo);
+    GUIHandler* gui = GUIHandler::ins.ptr();
+    if (offered || !gui || !IsOpen(gui->gamePlayUI.winWatchVideo)) continue;
+    offered = true;
+    EXPECT_TRUE(report.results().empty()) << "the offer is not the end yet";
+    InputCommand no;
+    no.kind = InputCommand::Kind::Click;
+    no.name = "MainParent/GamePlayPanel/WatchVideo/NoThanksButton";
+    w.Get<InputScriptPlayer>().Queue(no);
   }
-  ASSERT_TRUE(offered) << "the countdown ran out";
-  EXPECT_TRUE(report.results().empty()) << "the offer is not the end yet";
-  InputCommand no;
-  no.kind = InputCommand::Kind::Click;
-  no.name = "MainParent/GamePlayPanel/WatchVideo/NoThanksButton";
-  w.Get<InputScriptPlayer>().Queue(no);
-  for (int f = 0; f < 60 * 5 && report.results().empty(); ++f) w.Frame();
+  EXPECT_EQ(offered, c.offersMoreTime);
   ASSERT_EQ(report.results().size(), 1u);
   const LevelResult& r = report.results().front();
-  EXPECT_EQ(r.level, 2);
+  EXPECT_EQ(r.level, c.level);
   EXPECT_EQ(r.outcome, LevelResult::Outcome::Lost);
-  EXPECT_EQ(r.cause, "time out");
-  EXPECT_THAT(r.Line(), ::testing::MatchesRegex(R"(level 2: lost \(time out\) in 9[0-9]\.[0-9] s, \+0 cash, balance 0)"));
-  w.RunFrames(60);
-  EXPECT_TRUE(IsOpen(gui->gamePlayUI.winLevelFail)) << "the fail screen is up";
+  EXPECT_EQ(r.cause, c.cause);
+  EXPECT_THAT(r.Line(), ::testing::MatchesRegex(c.line));
+  EXPECT_GE(r.frames, c.leastFrames);
   std::string why;
   EXPECT_EQ(report.FirstNotWon(5, &why), 1);
   EXPECT_EQ(why, "not reached");
-}
 
-// Level 11 with the instructions confirmed and nobody walking: the bus gets to its stop first,
-// stops there, and the level fails; the report names the car.
-TEST(LevelReportOfScript, TheBusReachingItsStopFirstIsReportedAsCar) {
-  TempDir dir;
-  UnlockAll(dir, testing::kBundledLevels);
-  World w(testing::In(dir));
-  w.log().SetEcho(false);
-  ASSERT_TRUE(BootGame(w, kContent));
-  auto& report = w.Get<LevelReport>();
-  std::string script = "10 click MainParent/MainMenu/PlayButton\n20 click MainParent/LevelSelection/Grid/11\n";
-  for (int f = 300; f < 900; f += 60) script += std::to_string(f) + " click MainParent/GamePlayPanel/Instructions/OkButton\n";
-  auto parsed = ParseInputScript(script, "bus");
-  ASSERT_EQ(parsed.error, "");
-  w.Get<InputScriptPlayer>().SetScript(std::move(parsed.commands));
-  for (int f = 0; f < 60 * 60 && report.results().empty(); ++f) w.Frame();
-  ASSERT_EQ(report.results().size(), 1u);
-  const LevelResult& r = report.results().front();
-  EXPECT_EQ(r.level, 11);
-  EXPECT_EQ(r.outcome, LevelResult::Outcome::Lost);
-  EXPECT_EQ(r.cause, "car");
-  EXPECT_GT(r.frames, 60u * 20) << "the bus takes its time, enough for a player to get there";
-  SceneObject* bus = w.Find("SchoolBus");
-  ASSERT_NE(bus, nullptr);
-  EXPECT_NEAR(bus->position().x, 14.5f, 1.0f) << "stopped with its front at the stop's zone";
-  GUIHandler* gui = GUIHandler::ins.ptr();
-  ASSERT_NE(gui, nullptr);
-  w.RunFrames(10);
-  EXPECT_TRUE(IsOpen(gui->gamePlayUI.winLevelFail)) << "the fail screen is up";
-}
-
-// The yard fight with nobody fighting back: the bullies beat the player, the level fails and
-// the report says it was a death.
-TEST(LevelReportOfScript, ThePlayerBeatenIsReportedAsDeath) {
-  TempDir dir;
-  UnlockAll(dir, testing::kBundledLevels);
-  World w(testing::In(dir));
-  w.log().SetEcho(false);
-  ASSERT_TRUE(BootGame(w, kContent));
-  auto& report = w.Get<LevelReport>();
-  std::string script = "10 click MainParent/MainMenu/PlayButton\n20 click MainParent/LevelSelection/Grid/5\n";
-  for (int f = 300; f < 900; f += 60) script += std::to_string(f) + " click MainParent/GamePlayPanel/Instructions/OkButton\n";
-  auto parsed = ParseInputScript(script, "beaten");
-  ASSERT_EQ(parsed.error, "");
-  w.Get<InputScriptPlayer>().SetScript(std::move(parsed.commands));
-  for (int f = 0; f < 60 * 130 && report.results().empty(); ++f) w.Frame();
-  ASSERT_EQ(report.results().size(), 1u);
-  const LevelResult& r = report.results().front();
-  EXPECT_EQ(r.level, 5);
-  EXPECT_EQ(r.outcome, LevelResult::Outcome::Lost);
-  EXPECT_EQ(r.cause, "death");
   w.RunFrames(10);
   GUIHandler* gui = GUIHandler::ins.ptr();
   ASSERT_NE(gui, nullptr);
   EXPECT_TRUE(IsOpen(gui->gamePlayUI.winLevelFail)) << "the fail screen is up";
+  if (c.rests) {
+    SceneObject* o = w.Find(c.rests);
+    ASSERT_NE(o, nullptr) << c.rests;
+    EXPECT_NEAR(o->position().x, c.restsAtX, 1.0f) << c.rests << " stopped at its place";
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LevelReportOfScript,
+    ::testing::Values(
+        // Level 2's 90 s run out.
+        LeftAlone{"TimeOut", 2, "time out", 120, true,
+                  R"(level 2: lost \(time out\) in 9[0-9]\.[0-9] s, \+0 cash, balance 0)", 60u * 90},
+        // Level 11: the bus gets to its stop first and stops there, its front at the stop's zone.
+        LeftAlone{"BusAtItsStop", 11, "car", 60, false, R"(level 11: lost \(car\) in [0-9]+\.[0-9] s, \+0 cash, balance 0)", 60u * 20, "SchoolBus",
+                  14.5f},
+        // The yard fight with nobody fighting back: the bullies beat the player.
+        LeftAlone{"BeatenInTheYard", 5, "death", 130, false,
+                  R"(level 5: lost \(death\) in [0-9]+\.[0-9] s, \+0 cash, balance 0)", 60u * 10}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace recess

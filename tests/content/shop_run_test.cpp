@@ -4,8 +4,6 @@
 
 #include <gmock/gmock.h>
 
-#include <sys/wait.h>
-
 #include <array>
 #include <cstdio>
 #include <string>
@@ -18,6 +16,7 @@
 #include "progress/level_manger.h"
 #include "progress/levels_click.h"
 #include "tests/support/menu_fixture.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 #include "ui/gui_handler.h"
 #include "ui/item_keys.h"
@@ -29,12 +28,6 @@ using testing::TempDir;
 
 constexpr int kHats = 4, kCap = 2, kCapPrice = 150;
 constexpr int kLeastLevelOneReward = 159;
-
-int RunGame(const std::string& args) {
-  std::string cmd = std::string(RECESS_BINARY) + " " + args + " >/dev/null 2>&1";
-  int status = std::system(cmd.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // Plays frames until `done` holds; false after `limit` frames.
 template <class F>
@@ -60,9 +53,10 @@ TEST(ShopRun, AHatBoughtInTheMenuIsWornInTheNextLevelAfterARestart) {
                 "20 click MainParent/Shop/BuyButton\n"
                 "25 click MainParent/Shop/EquipButton\n"
                 "30 click MainParent/Shop/CloseButton\n");
-  ASSERT_EQ(RunGame("--headless --frames 40 --data-dir " + data.path().string() + " --input " +
-                    (sandbox.path() / "buy.txt").string()),
-            0);
+  const testing::Outcome run =
+      testing::RunRecess("--headless --frames 40 --data-dir " + data.path().string() + " --input " +
+                         (sandbox.path() / "buy.txt").string());
+  ASSERT_EQ(run.code, 0) << run.output;
 
   World w(testing::In(data));
   w.log().SetEcho(false);

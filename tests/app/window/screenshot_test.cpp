@@ -2,34 +2,22 @@
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "tests/support/run_command.h"
+
 namespace {
 
-struct Outcome {
-  int code;
-  std::string output;
-};
-
-Outcome RunCommand(const std::string& cmd) {
-  Outcome r{-1, {}};
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using recess::testing::OnPath;
+using recess::testing::Outcome;
+using recess::testing::RecessCommand;
+using recess::testing::RunShell;
 
 std::filesystem::path Temp(const std::string& name) {
   auto p = std::filesystem::temp_directory_path() / ("recess-window-" + std::to_string(getpid()) + "-" + name);
@@ -62,20 +50,20 @@ std::string Describe(std::array<int, 3> c) {
 class WindowScreenshot : public testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
   }
   // Mesa and SDL keep some allocations until exit; only this program's leaks matter here, and
   // the unit tests cover its own code under the leak checker.
   std::string Xvfb(const std::string& args) {
     return "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24' " +
-           std::string(RECESS_BINARY) + " " + args;
+           RecessCommand(args);
   }
 };
 
 TEST_F(WindowScreenshot, DemoSceneShowsTheRedBoxAheadUnderTheSky) {
   auto data = Temp("data");
   auto shot = Temp("shot.png");
-  Outcome r = RunCommand(Xvfb("--demo-scene --frames 5 --screenshot " + shot.string() + " --data-dir " + data.string()));
+  Outcome r = RunShell(Xvfb("--demo-scene --frames 5 --screenshot " + shot.string() + " --data-dir " + data.string()));
   ASSERT_EQ(r.code, 0) << r.output;
   Png png;
   ASSERT_TRUE(Load(shot, png)) << "no readable PNG at " << shot << "\n" << r.output;
@@ -112,7 +100,7 @@ TEST_F(WindowScreenshot, QuitFromTheGameClosesTheWindowThatFrame) {
   {
     std::ofstream(script) << "3 press escape\n";
   }
-  Outcome r = RunCommand(Xvfb("--demo-scene --frames 2000 --input " + script.string() + " --data-dir " + data.string()));
+  Outcome r = RunShell(Xvfb("--demo-scene --frames 2000 --input " + script.string() + " --data-dir " + data.string()));
   EXPECT_EQ(r.code, 0) << r.output;
   // The demo quits on escape; the window stops right after the frame that saw it.
   EXPECT_NE(r.output.find("quit requested"), std::string::npos) << r.output;
@@ -126,11 +114,10 @@ TEST_F(WindowScreenshot, QuitFromTheGameClosesTheWindowThatFrame) {
 }
 
 TEST(WindowCli, ScreenshotWithoutADisplayIsRefused) {
-  Outcome r = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(RECESS_BINARY) +
-                  " --frames 1 --screenshot /nonexistent/x.png");
+  Outcome r = RunShell("env -u DISPLAY -u WAYLAND_DISPLAY " + RecessCommand("--frames 1 --screenshot /nonexistent/x.png"));
   EXPECT_EQ(r.code, 2) << r.output;
   EXPECT_NE(r.output.find("needs a display"), std::string::npos) << r.output;
-  Outcome headless = RunCommand(std::string(RECESS_BINARY) + " --headless --frames 1 --screenshot /nonexistent/x.png");
+  Outcome headless = RunShell(RecessCommand("--headless --frames 1 --screenshot /nonexistent/x.png"));
   EXPECT_EQ(headless.code, 2) << headless.output;
 }
 

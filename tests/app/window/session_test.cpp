@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -25,6 +24,7 @@
 #include "platform/packages/melee.h"
 #include "platform/ui/layout.h"
 #include "progress/level_manger.h"
+#include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace recess {
@@ -39,24 +39,15 @@ std::string Slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
-struct Outcome {
-  int code = -1;
-  std::string output;
-};
+using recess::testing::OnPath;
+using recess::testing::Outcome;
+using recess::testing::RecessCommand;
+using recess::testing::RunShell;
 
 Outcome Recess(const std::string& args, bool window) {
   std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy ";
   if (window) cmd += "xvfb-run -a -s '-screen 0 1280x720x24' ";
-  cmd += std::string(RECESS_BINARY) + " " + args + " 2>&1";
-  Outcome r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.output.append(buf.data(), n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return RunShell(cmd + RecessCommand(args));
 }
 
 void UnlockLevels(const TempDir& dir, int unlocked, int total = 5) {
@@ -145,7 +136,7 @@ uint64_t FirstShown(const std::string& script, const std::string& path, uint64_t
 class WindowSession : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
     // The layout of the bundled UI as the headless model has it, for a fresh profile with
     // every level open.
     UnlockLevels(layoutDir, 15, 15);

@@ -12,32 +12,16 @@
 #include <sstream>
 
 #include "platform/nrbf/level_data_file.h"
+#include "tests/support/run_command.h"
 
 namespace recess::nrbf {
 namespace {
 
 namespace fs = std::filesystem;
 
-bool OnPath(const char* tool) {
-  const std::string command = std::string("command -v ") + tool + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
-}
-
-struct ShellRun {
-  int status = -1;
-  std::string out;
-};
-
-ShellRun Shell(const std::string& command) {
-  ShellRun run;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 512> buffer;
-  size_t n;
-  while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) run.out.append(buffer.data(), n);
-  run.status = pclose(pipe);
-  return run;
-}
+using recess::testing::OnPath;
+using recess::testing::Outcome;
+using recess::testing::RunShell;
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
@@ -74,10 +58,10 @@ class MonoInterop : public ::testing::Test {
     if (!mkdtemp(pattern)) return;
     dir_ = pattern;
     const fs::path source = fs::path(__FILE__).parent_path() / "interop" / "LevelDataTool.cs";
-    const ShellRun build = Shell("mcs -nologo -out:" + Quote((dir_ / "LevelDataTool.exe").string()) + " " +
+    const Outcome build = RunShell("mcs -nologo -out:" + Quote((dir_ / "LevelDataTool.exe").string()) + " " +
                             Quote(source.string()));
-    buildLog_ = new std::string(build.out);
-    built_ = build.status == 0;
+    buildLog_ = new std::string(build.output);
+    built_ = build.code == 0;
   }
 
   static void TearDownTestSuite() {
@@ -94,8 +78,8 @@ class MonoInterop : public ::testing::Test {
     ASSERT_TRUE(built_) << "mcs failed:\n" << (buildLog_ ? *buildLog_ : std::string("no temp folder"));
   }
 
-  static ShellRun Tool(const std::string& args) {
-    return Shell("mono " + Quote((dir_ / "LevelDataTool.exe").string()) + " " + args);
+  static Outcome Tool(const std::string& args) {
+    return RunShell("mono " + Quote((dir_ / "LevelDataTool.exe").string()) + " " + args);
   }
 
   static std::vector<LevelDataRecord> Cases() {
@@ -128,9 +112,9 @@ TEST_F(MonoInterop, MonoReadsOurFiles) {
       std::ofstream out(file, std::ios::binary);
       out << WriteLevelData(record);
     }
-    const ShellRun read = Tool("read " + Quote(file.string()));
-    EXPECT_EQ(read.status, 0) << read.out;
-    EXPECT_EQ(read.out, ToolLine(record));
+    const Outcome read = Tool("read " + Quote(file.string()));
+    EXPECT_EQ(read.code, 0) << read.output;
+    EXPECT_EQ(read.output, ToolLine(record));
   }
 }
 
@@ -140,10 +124,10 @@ TEST_F(MonoInterop, WeReadMonoFiles) {
     for (const auto& record : Cases()) {
       SCOPED_TRACE(ToolLine(record) + mode);
       const fs::path file = dir_ / ("mono" + std::to_string(n++) + ".dat");
-      const ShellRun write = Tool("write " + Quote(file.string()) + " " + Quote(ToolList(record.Stars)) + " " +
+      const Outcome write = Tool("write " + Quote(file.string()) + " " + Quote(ToolList(record.Stars)) + " " +
                              std::to_string(record.highScore) + " " + Quote(ToolList(record.Levels)) + " " +
                              (record.IsGameStartedFirstTime ? "true" : "false") + mode);
-      ASSERT_EQ(write.status, 0) << write.out;
+      ASSERT_EQ(write.code, 0) << write.output;
       const auto read = ReadLevelData(Slurp(file));
       ASSERT_TRUE(read) << read.error;
       EXPECT_EQ(*read.record, record);
