@@ -140,7 +140,12 @@ std::shared_ptr<AdUnit> AdNetworks::NewUnit(NetworkId network, std::string kind,
 void AdNetworks::Load(AdUnit& u) {
   if (u.dropped) return;
   std::lock_guard g(NetOf(u.network).lock);
-  if (u.state == AdState::Showing) return;  // the SDK loads the next one once this one closes
+  switch (u.state) {
+    case AdState::Showing: u.loadAfterClose = true; return;
+    case AdState::Loading:
+    case AdState::Loaded: return;  // asking again would only restart the wait
+    case AdState::Idle: break;
+  }
   u.state = AdState::Loading;
   u.since = world_.time().unscaledTime();
 }
@@ -207,7 +212,9 @@ void AdNetworks::Tick(Net& net, double now) {
                         : u->behaviour.outcome == "failed" ? ShowOutcome::Failed
                                                            : ShowOutcome::Finished;
         if (u->closeRequested && o == ShowOutcome::Finished) o = ShowOutcome::Skipped;
-        u->state = AdState::Idle;
+        u->state = u->loadAfterClose ? AdState::Loading : AdState::Idle;
+        u->since = now;
+        u->loadAfterClose = false;
         deliver([this, o](const std::shared_ptr<AdUnit>& a) { Closed(*a, o); });
       }
     }

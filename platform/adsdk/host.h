@@ -98,6 +98,7 @@ struct AdUnit {
   double since = 0;
   bool closeRequested = false;
   bool openReported = false;
+  bool loadAfterClose = false;  ///< a load asked for while shown, started once it closes
 
   // Frame loop only.
   bool dropped = false;  ///< forgotten by its owner: no more callbacks
@@ -118,7 +119,9 @@ class AdNetworks : public Subsystem {
 
   /// A new ad of `network` and `kind`, with the behaviour configured now.
   std::shared_ptr<AdUnit> NewUnit(NetworkId network, std::string kind, std::string adUnitId);
-  /// Starts (or restarts) loading. An empty ad-unit identifier fails, as with real networks.
+  /// Starts loading; an ad already loading keeps its wait, a loaded one stays loaded, and a
+  /// shown one loads the next once it closes. An empty ad-unit identifier fails, as with real
+  /// networks.
   void Load(AdUnit& u);
   bool IsLoaded(const AdUnit& u) const;
   /// Shows a loaded ad; false when it is not loaded.
