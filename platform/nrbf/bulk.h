@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define RECESS_NRBF_AVX512 1
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -35,20 +38,26 @@ inline void AppendFixed(std::string& out, const void* values, size_t count, size
   }
 }
 
+/// Copies `count` little-endian values of sizeof(T) bytes from `src` to `dst`, which has room.
+template <typename T>
+void CopyFixed(const char* src, size_t count, T* dst) {
+  if (count == 0) return;
+  if constexpr (kLittleEndianHost) {
+    std::memcpy(dst, src, count * sizeof(T));
+  } else {
+    auto* out = reinterpret_cast<unsigned char*>(dst);
+    for (size_t i = 0; i < count; ++i) {
+      for (size_t b = 0; b < sizeof(T); ++b) out[i * sizeof(T) + b] = static_cast<unsigned char>(src[i * sizeof(T) + sizeof(T) - 1 - b]);
+    }
+  }
+}
+
 /// Copies `count` little-endian values of sizeof(T) bytes from `src` into `out`.
 /// The caller has checked that src holds count * sizeof(T) bytes.
 template <typename T>
 void ReadFixed(const char* src, size_t count, std::vector<T>& out) {
   out.resize(count);
-  if (count == 0) return;
-  if constexpr (kLittleEndianHost) {
-    std::memcpy(out.data(), src, count * sizeof(T));
-  } else {
-    auto* dst = reinterpret_cast<unsigned char*>(out.data());
-    for (size_t i = 0; i < count; ++i) {
-      for (size_t b = 0; b < sizeof(T); ++b) dst[i * sizeof(T) + b] = static_cast<unsigned char>(src[i * sizeof(T) + sizeof(T) - 1 - b]);
-    }
-  }
+  CopyFixed(src, count, out.data());
 }
 
 namespace detail {
@@ -109,6 +118,43 @@ inline uint64_t Pack64(const char* p) {
 #endif
 }
 
+// 64-byte blocks at src into one word each, byte i of a block becoming bit i.
+using PackBlocksFn = void (*)(const char* src, size_t blocks, uint64_t* words);
+
+inline void PackBlocksPlain(const char* src, size_t blocks, uint64_t* words) {
+  for (size_t k = 0; k < blocks; ++k) words[k] = Pack64(src + 64 * k);
+}
+
+#if defined(RECESS_NRBF_AVX512)
+// One test instruction per block.
+__attribute__((target("avx512bw"))) inline void PackBlocksAvx512(const char* src, size_t blocks, uint64_t* words) {
+  for (size_t k = 0; k < blocks; ++k) {
+    const __m512i v = _mm512_loadu_si512(src + 64 * k);
+    words[k] = _mm512_test_epi8_mask(v, v);
+  }
+}
+#endif
+
+struct BlockPacker {
+  const char* name;
+  PackBlocksFn fn;
+};
+
+/// The packers this machine can run, the fastest first.
+inline std::vector<BlockPacker> BlockPackers() {
+  std::vector<BlockPacker> packers;
+#if defined(RECESS_NRBF_AVX512)
+  if (__builtin_cpu_supports("avx512bw")) packers.push_back({"avx512bw", PackBlocksAvx512});
+#endif
+  packers.push_back({"plain", PackBlocksPlain});
+  return packers;
+}
+
+inline PackBlocksFn BestBlockPacker() {
+  static const PackBlocksFn best = BlockPackers().front().fn;
+  return best;
+}
+
 }  // namespace detail
 
 // std::vector<bool> offers no bulk access. libstdc++ keeps it as an array of
@@ -126,8 +172,9 @@ inline void ReadBools(const char* src, size_t count, std::vector<bool>& out) {
   size_t i = 0;
 #if defined(__GLIBCXX__)
   if constexpr (kWordAccess) {
-    auto* words = out.begin()._M_p;
-    for (; i + 64 <= count; i += 64) *words++ = detail::Pack64(src + i);
+    const size_t blocks = count / 64;
+    detail::BestBlockPacker()(src, blocks, out.begin()._M_p);
+    i = blocks * 64;
   }
 #endif
   for (; i < count; ++i) out[i] = src[i] != 0;

@@ -19,9 +19,9 @@ constexpr std::string_view kLevels = "Levels";
 constexpr std::string_view kFirstTime = "IsGameStartedFirstTime";
 
 // Takes the elements of an array of `type` out of the graph; false with a reason otherwise.
-template <typename T>
+template <typename T, typename Out>
 bool ArrayOf(Graph& graph, const Value& value, std::string_view member, PrimitiveType type,
-             std::optional<std::vector<T>>& out, std::string& error) {
+             std::optional<Out>& out, std::string& error) {
   if (std::holds_alternative<Null>(value)) {
     out.reset();
     return true;
@@ -45,7 +45,7 @@ bool ArrayOf(Graph& graph, const Value& value, std::string_view member, Primitiv
     return false;
   }
   // Stars takes only Int32 arrays and Levels only Boolean ones, so no array
-  // is taken twice and the graph can give its vector up.
+  // is taken twice and the graph can give its vector up (Stars copies it into its own kind).
   out.emplace(std::move(*values));
   return true;
 }
@@ -111,7 +111,10 @@ class Canonical {
 
     if (starsId != 0) {
       r.Stars.emplace();
-      if (!Array(starsId, 8, 4, [&](const char* p, size_t n) { bulk::ReadFixed<int32_t>(p, n, *r.Stars); })) return {};
+      if (!Array(starsId, 8, 4, [&](const char* p, size_t n) {
+            r.Stars->ResizeForOverwrite(n);
+            bulk::CopyFixed(p, n, r.Stars->data());
+          })) return {};
     }
     if (levelsId != 0) {
       r.Levels.emplace();
@@ -307,7 +310,7 @@ LevelDataResult detail::ReadLevelDataGeneral(std::string_view bytes) noexcept {
 std::string LevelDataToJson(const LevelDataRecord& record) noexcept {
   try {
     nlohmann::ordered_json json;
-    json["Stars"] = record.Stars ? nlohmann::ordered_json(*record.Stars) : nlohmann::ordered_json(nullptr);
+    json["Stars"] = record.Stars ? nlohmann::ordered_json(std::vector<int32_t>(record.Stars->begin(), record.Stars->end())) : nlohmann::ordered_json(nullptr);
     json["highScore"] = record.highScore;
     json["Levels"] = record.Levels ? nlohmann::ordered_json(*record.Levels) : nlohmann::ordered_json(nullptr);
     json["IsGameStartedFirstTime"] = record.IsGameStartedFirstTime;

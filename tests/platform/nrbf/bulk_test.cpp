@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/nrbf/bulk.h"
 #include "platform/nrbf/level_data_file.h"
 #include "platform/nrbf/nrbf.h"
 #include "streams.h"
@@ -121,6 +122,28 @@ TEST(NrbfBulk, BooleansMatchElementByElementAndAnyNonZeroByteIsTrue) {
         ASSERT_EQ(std::get<std::vector<bool>>(array.primitives), values);
         for (size_t i = 0; i < n; ++i) ASSERT_EQ(std::get<Primitive>(array.At(i)), Primitive(bool{values[i]})) << i;
       }
+    }
+  }
+}
+
+// Every packer this machine can run (the reader takes the first), against the byte-by-byte rule.
+TEST(NrbfBulk, EachBlockPackerTurnsNonZeroBytesIntoSetBits) {
+  const char nonZero[] = {1, 2, 0x10, 0x7F, static_cast<char>(0x80), static_cast<char>(0xFF)};
+  constexpr size_t kBlocks = 5;
+  std::string bytes(kBlocks * 64 + 1, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if ((i * 7 + i / 5) % 3 == 0 || i % 64 == 63) bytes[i] = nonZero[i % std::size(nonZero)];
+  }
+  for (const auto& packer : bulk::detail::BlockPackers()) {
+    // From an odd start too, so no packer may count on aligned input.
+    for (size_t start : {size_t{0}, size_t{1}}) {
+      SCOPED_TRACE(::testing::Message() << packer.name << ", start " << start);
+      std::vector<uint64_t> words(kBlocks + 1, 0xDEADBEEFULL);
+      packer.fn(bytes.data() + start, kBlocks, words.data());
+      for (size_t i = 0; i < kBlocks * 64; ++i) {
+        ASSERT_EQ((words[i / 64] >> (i % 64)) & 1, bytes[start + i] != 0 ? 1U : 0U) << "byte " << i;
+      }
+      EXPECT_EQ(words[kBlocks], 0xDEADBEEFULL) << "wrote past the last block";
     }
   }
 }

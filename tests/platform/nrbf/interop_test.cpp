@@ -25,7 +25,7 @@ using recess::testing::RunShell;
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
-std::string ToolList(const std::optional<std::vector<int32_t>>& list) {
+std::string ToolList(const std::optional<Int32Array>& list) {
   if (!list) return "null";
   std::string out = "[";
   for (size_t i = 0; i < list->size(); ++i) out += (i ? "," : "") + std::to_string((*list)[i]);
