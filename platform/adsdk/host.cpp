@@ -268,10 +268,12 @@ void AdNetworks::Opened(const std::shared_ptr<AdUnit>& shared) {
   closeRect->pivot = {1, 1, 0};
   closeRect->anchoredPosition = {-40, -40, 0};
   closeRect->sizeDelta = {260, 110, 0};
+  close.AddComponent<Image>()->color = {0.92f, 0.92f, 0.96f, 1};  // a light key the player can find
   auto* button = close.AddComponent<Button>();
   SceneObject& label2 = world_.CreateObject("Text", &close);
   auto* closeText = label2.AddComponent<Text>();
   closeText->text = "Close";
+  closeText->color = {0.08f, 0.08f, 0.12f, 1};
   closeText->fontSize = 48;
   closeText->alignment = TextAnchor::MiddleCenter;
   std::weak_ptr<AdUnit> weak = shared;

@@ -33,9 +33,11 @@ void Button::Click() {
   if (!interactable || !isActiveAndEnabled()) return;
   ++clicks_;
   World& w = world();
-  RunActions(w, onClick, {}, SenderName(*this));
-  // Copied: a listener may add or remove listeners, or destroy this button's object.
+  // The listeners of the moment of the click, copied before anything runs: an authored action
+  // that hides the button's screen (its trigger lets go of its listener) or a listener that adds,
+  // removes or destroys must not change who hears this click.
   auto listeners = listeners_;
+  RunActions(w, onClick, {}, SenderName(*this));
   for (auto& [token, fn] : listeners) fn();
 }
 

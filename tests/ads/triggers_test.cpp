@@ -141,6 +141,42 @@ TEST(AdTriggers, AnAdButtonWithNoInternetShowsNothingAndLeavesTheRotation) {
   }
 }
 
+// The menu's Play button hides the menu as it is clicked, which disables its Ad trigger: the
+// interstitial is shown all the same, once, and the menu shown again listens again.
+TEST(AdTriggers, AnAdButtonWhoseClickHidesItsScreenStillShowsTheAd) {
+  AdScreen s([](AdsWorld& a) {
+    a.Net(NetworkId::AdMob, "interstitial").readyAfter = 0;
+    a.Net(NetworkId::AdMob, "interstitial").showSeconds = 1;
+  });
+  s.a.seq->InspectorInterstitialAdsInit({"ADMOBINTERSTITIAL"}, 0);
+  ASSERT_TRUE(s.a.seq->admob->interstitial->IsLoaded());
+  SceneObject& menu = s.a.w.CreateObject("MainMenu", s.canvas);
+  SceneObject& play = s.MakeButton("Play");
+  play.SetParent(&menu);
+  play.GetComponent<Button>()->onClick = {UiAction::Show(menu, false)};
+  play.AddComponent<Ad>()->argu = 0;
+  auto panels = [&] {
+    int n = 0;
+    for (SceneObject* r : s.a.w.Roots()) n += r->name().rfind("Ad panel", 0) == 0;
+    return n;
+  };
+
+  s.Tap(play);
+  EXPECT_FALSE(menu.activeSelf());
+  EXPECT_TRUE(s.a.seq->run) << "the click asked for the interstitial and AdMob showed it";
+  s.a.w.Frame();
+  EXPECT_EQ(panels(), 1);
+  s.a.w.RunSeconds(1.5);
+  EXPECT_EQ(panels(), 0);
+  EXPECT_EQ(s.a.Logged("HandleInterstitialOpened event received"), 1u);
+
+  menu.SetActive(true);
+  s.a.w.RunSeconds(0.2);  // the next interstitial loads
+  s.Tap(play);
+  s.a.w.Frame();
+  EXPECT_EQ(s.a.Logged("HandleInterstitialOpened event received"), 2u) << "once per click";
+}
+
 // The slot is the button's own: two buttons of different slots move only their slot.
 TEST(AdTriggers, AnAdButtonShowsFromItsOwnSlot) {
   AdScreen s;
