@@ -16,6 +16,7 @@
 #include "ui/gui_handler.h"
 #include "ui/item_keys.h"
 #include "world/enemy_cash.h"
+#include "world/race_handler.h"
 #include "world/start_dialogue.h"
 
 namespace recess {
@@ -72,6 +73,33 @@ constexpr float kMeleeRange = 1.1f;  // metres: close enough to hit an opponent
 constexpr float kFacing = 0.766f;    // cos 40°: facing an opponent closely enough to hit it
 constexpr double kStuckTime = 6;     // seconds on one goal that is reached but does nothing
 constexpr double kReadTime = 1.5;    // seconds an instruction window is open before OK
+constexpr double kAdLook = 1.0;      // seconds an ad is looked at before its Close is pressed
+
+// The full-screen panel the ad networks put over everything while an ad plays.
+constexpr std::string_view kAdPanel = "Ad panel: ";
+
+// The close button of a full-screen ad on screen, or null.
+SceneObject* ShownAdClose(World& world) {
+  for (SceneObject* root : world.Roots()) {
+    if (!root->activeInHierarchy() || !root->name().starts_with(kAdPanel)) continue;
+    if (SceneObject* close = root->Find("Close"); Shown(close) && close->GetComponent<Button>()) return close;
+  }
+  return nullptr;
+}
+
+// A race's opponent runs, it does not fight: beating it up wins nothing.
+bool IsRacer(World& world, const SceneObject& o) {
+  for (vSideMissionItem* item : world.FindComponents<vSideMissionItem>(true))
+    if (item->sideMissionType == vSideMissionItem::SideMissionType::Race && item->oponent.get() == &o) return true;
+  return false;
+}
+
+// The finish line of a race under way, or null when no race is being run.
+RaceHandler* OpenRace(World& world) {
+  for (RaceHandler* r : world.FindComponents<RaceHandler>())
+    if (!r->finished()) return r;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -158,6 +186,19 @@ void Autoplay::FrameEnd() {
     Finish("out of time for the whole run");
     return;
   }
+  // A full-screen ad hides the game: close it before anything else, wherever it came up.
+  if (SceneObject* close = ShownAdClose(world_)) {
+    const double now = world_.time().unscaledTime();
+    if (adSince_ < 0) {
+      adSince_ = now;
+      ReleaseKeys();
+    }
+    if (now - adSince_ >= kAdLook && Ready() &&
+        ClickIfShown(close, "ad \"" + close->parent()->name().substr(kAdPanel.size()) + "\": Close"))
+      ++adsClosed_;
+    return;
+  }
+  adSince_ = -1;
   GUIHandler* gui = GUIHandler::ins.ptr();
   const std::string& scene = world_.activeSceneName();
   if (scene == "Loading" || !gui) return;  // the bar fills by itself
@@ -371,6 +412,14 @@ void Autoplay::OnLevel(GUIHandler& gui) {
     ClickIfShown(Child(ui.winPause, "ResumeButton"), "pause window: Resume");
     return;
   }
+  if (Shown(ui.winSideMission)) {
+    ReleaseKeys();
+    std::string msg;
+    if (Text* t = ui.txtSideMission.get()) msg = t->text;
+    std::replace(msg.begin(), msg.end(), '\n', ' ');
+    ClickIfShown(Child(ui.winSideMission, "CloseButton"), "side mission \"" + msg + "\": Close");
+    return;
+  }
   if (Shown(ui.winInstructions)) {
     ReleaseKeys();
     // The text arrives a second after the window; read it first.
@@ -403,6 +452,14 @@ void Autoplay::Drive() {
     ReleaseKeys();
     return;
   }
+  if (RaceHandler* race = OpenRace(world_)) {
+    Race(*player, *race);
+    return;
+  }
+  if (sprintHeld_) {
+    Release("shift");
+    sprintHeld_ = false;
+  }
   Levels* level = gp->CurrentLevel();
   const Vec3 at = player->position();
   SceneObject* best = nullptr;
@@ -428,7 +485,7 @@ void Autoplay::Drive() {
     }
   }
   for (SceneObject* e : world_.FindAllWithTag("Enemy"))
-    if (Alive(*e)) consider(*e, true);
+    if (Alive(*e) && !IsRacer(world_, *e)) consider(*e, true);
   // Cash a beaten enemy dropped: worth the few steps.
   if (gp->currentEnemies > 0)
     for (vCashItem* cash : world_.FindComponents<vCashItem>()) consider(cash->gameObject(), false);
@@ -483,6 +540,37 @@ void Autoplay::Drive() {
   }
 }
 
+// A race: flat out through the flags, nearest first, then over the finish line; nobody to
+// fight on the way. Each flag goes as the player runs through it, and the line counts the
+// crossing as the player enters it.
+void Autoplay::Race(SceneObject& player, RaceHandler& finish) {
+  if (!sprintHeld_) {
+    Press("shift");
+    sprintHeld_ = true;
+  }
+  const Vec3 at = player.position();
+  SceneObject* best = nullptr;
+  float bestDist = std::numeric_limits<float>::max();
+  for (SceneObject* w : world_.FindAllWithTag("RaceWayPoint")) {
+    Vec3 d = w->position() - at;
+    d.y = 0;
+    if (d.Length() < bestDist) {
+      bestDist = d.Length();
+      best = w;
+    }
+  }
+  SceneObject& goal = best ? *best : finish.gameObject();
+  if (Key(goal) != goal_) {
+    goal_ = Key(goal);
+    goalSince_ = world_.time().unscaledTime();
+    Vec3 d = goal.position() - at;
+    d.y = 0;
+    Step("racing to " + goal.name() + " (" + std::to_string(static_cast<int>(std::lround(d.Length()))) + " m)");
+  }
+  Vec3 d = goal.position() - at;
+  Steer(d.x, d.z);
+}
+
 void Autoplay::Steer(float dx, float dz) {
   std::vector<std::string> want;
   constexpr float kDead = 0.1f;
@@ -504,6 +592,8 @@ void Autoplay::ReleaseKeys() {
   attackHeld_ = false;
   if (actionHeld_) Release("e");
   actionHeld_ = false;
+  if (sprintHeld_) Release("shift");
+  sprintHeld_ = false;
 }
 
 }  // namespace recess

@@ -1,7 +1,7 @@
 #pragma once
 // The autoplay bot of headless runs: it plays the bundled game the way a player would, through
-// the menu's buttons, the movement keys and the windows' buttons, until every level it can
-// reach has been played to its end. It looks at the screen and the level (what a person
+// the menu's buttons, the movement keys and the windows' buttons (closing the ads that come up
+// over them), until every level it can reach has been played to its end. It looks at the screen and the level (what a person
 // sees) but acts only through the input module, with the commands of an input script
 // (`click` by path, `press`, `release`), so a bot session can be written out and replayed.
 // Each step is one log line starting "autoplay: ".
@@ -17,6 +17,7 @@
 namespace recess {
 
 class GUIHandler;
+class RaceHandler;
 class SceneObject;
 
 struct AutoplayOptions {
@@ -44,6 +45,8 @@ class Autoplay final : public Subsystem {
   const std::vector<std::string>& steps() const { return steps_; }
   /// What the bot bought ("Cap for 150 cash"), in order.
   const std::vector<std::string>& purchases() const { return purchases_; }
+  /// Full-screen ads the bot closed with their Close button.
+  int adsClosed() const { return adsClosed_; }
   /// Every command the bot gave, in input-script form ("120 press up"), one per line.
   const std::string& script() const { return script_; }
 
@@ -68,6 +71,7 @@ class Autoplay final : public Subsystem {
   void OnLevel(GUIHandler& gui);
   void LeaveLevel(GUIHandler& gui, const std::string& why);
   void Drive();
+  void Race(SceneObject& player, RaceHandler& finish);
   void Steer(float dx, float dz);
   void ReleaseKeys();
   void FollowConversation();
@@ -98,6 +102,9 @@ class Autoplay final : public Subsystem {
   std::vector<std::string> held_;
   bool attackHeld_ = false;
   bool actionHeld_ = false;
+  bool sprintHeld_ = false;
+  double adSince_ = -1;  ///< when the ad on screen was first seen; -1: none
+  int adsClosed_ = 0;
   std::string lastLine_;
   double instructionsSince_ = -1;
 };

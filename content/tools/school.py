@@ -90,18 +90,25 @@ study = obj("L4_Study", [], [
     person("Librarian", [-99, 0, 11], [0.3, 0.3, 0.3, 1], rot=[0, 180, 0]),
 ], active=False)
 
-# The yard fight: a spawner in the middle of the yard keeps three bullies (template "bully",
-# prefabs/bully.json) on a ring around it; one that wanders off the yard is replaced. The
-# template's pivot is at its feet, so the offset takes back the half height the spawner adds.
+# The yard fight: a spawner in the middle of the yard puts two bullies (template "bully",
+# prefabs/bully.json) on a ring around it, and two more come in each of two later waves; one that
+# wanders off the yard is replaced. The template's pivot is at its feet, so the offset takes
+# back the half height the spawner adds. Beaten bullies stay where they fell and still count
+# towards the ring's population, so a full ring takes one more bully per IncreaseWave: a wave of
+# two is two calls.
+WAVE = [call("Levels/L5_Fight/YardSpawner", "IncreaseWave")] * 2
 fight = obj("L5_Fight", [], [
     obj("Start", tag="pos", pos=[0, 0, -14]),
     obj("Patrol", [], [obj("P1", pos=[-6, 0, -24]), obj("P2", pos=[6, 0, -24]), obj("P3", pos=[0, 0, -28])]),
     obj("YardSpawner", [
         comp("SphereCollider", isTrigger=True, radius=14),
         comp("SpawnSystem", wayPoints="Levels/L5_Fight/Patrol", enemyPrefab=["template:bully"],
-             spawnHeightOffset=-0.9, spawnRadiusMin=5, spawnRadiusMax=9, useTerrain=False, maxEnemies=3,
+             spawnHeightOffset=-0.9, spawnRadiusMin=5, spawnRadiusMax=9, useTerrain=False, maxEnemies=2,
              SpawnerTag="Enemy"),
     ], pos=[0, 0, -21]),
+    # Started when the instructions are confirmed.
+    obj("Waves", [comp("DelayedEvents", startOnStart=True, events=[
+        {"delay": 8, "actions": WAVE}, {"delay": 16, "actions": WAVE}])], active=False),
 ], active=False)
 
 def level(name, content, fun, instruction=None, data=None, typ="_3D", inside=None, other=None):
@@ -125,8 +132,9 @@ levels = [
            "dialogueOponent": "Levels/L3_Class/Friend"}, other="Levels/L3_Class/Teacher"),
     level("Library study", "L4_Study", "InsideCorridor", "Go to the library table at the end of the corridor and study.",
           {"isTimeBased": True, "timeForLevel": 60}, other="Levels/L4_Study/Librarian"),
-    level("Yard fight", "L5_Fight", "Fight", "The bullies took over the yard. Beat all three of them!",
-          {"isTimeBased": True, "timeForLevel": 120, "totalEnemies": 3}),
+    level("Yard fight", "L5_Fight", "Fight",
+          "The bullies took over the yard, and more of them keep coming. Beat all six!",
+          {"isTimeBased": True, "timeForLevel": 120, "totalEnemies": 6}, inside="Levels/L5_Fight/Waves"),
 ]
 more_contents, more_levels = school_levels.build()
 levels += more_levels

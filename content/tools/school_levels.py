@@ -267,7 +267,120 @@ def new_kid():
                            isTimeBased=True, timeForLevel=60, levelUpOnFinishDialogue=True)
 
 
-# --- 16 (last): the mural; three paintings end the game -------------------------------------
+# --- 16: sports day; a race round the yard's flags, then Coach Dana ----------------------
+# The mission's record sits on the level's outer object, which stays on while the race runs:
+# the finish line looks it up as the race begins, when the yard (the level's own content,
+# where the start line is) is switched off. The course is switched on only for the race.
+RACE = "Levels/L16_SportsDay"
+FLAG = (1, 0.35, 0.1, 1)
+
+
+def flag(name, x, z):
+    """A race waypoint: a post with a pennant in a glowing ring the runner must pass through."""
+    return obj(name, [comp("BoxCollider", isTrigger=True, size=[2.6, 2, 2.6]),
+                      comp("Renderer", shape="Box", size=[2.6, 0.05, 2.6], offset=[0, -0.97, 0],
+                           color=[1, 0.6, 0.1, 0.55])],
+               [box("Post", [0, 0.5, 0], [0.12, 3, 0.12], [1, 1, 1, 1]),
+                box("Pennant", [0.35, 1.7, 0], [0.6, 0.4, 0.05], list(FLAG))],
+               tag="RaceWayPoint", pos=[x, 1, z])
+
+
+def sports_day():
+    racer = person("sidemission_racer_Jo", [-9, 0, -27], [0.95, 0.75, 0.1, 1], comps=[
+        # Jo only runs: he never turns on the player, and he does not tire.
+        comp("CharacterController", maxHealth=1000, currentHealth=1000, walkSpeed=3.2, runSpeed=3.2),
+        comp("MeleeInput"),
+        comp("AIController", waypointArea=RACE + "/Course/JoRoute", patrolSpeed=3.2, sightRange=0,
+             waypointTolerance=0.5),
+        comp("CharacterCollider", radius=0.4, height=1.8, center=[0, 0.9, 0]),
+    ], tag="Enemy")
+    course = obj("Course", [], [
+        obj("PlayerStart", pos=[-11, 0, -27]),
+        obj("JoStart", pos=[-9, 0, -27]),
+        # Where the player's camera sits behind the start line (its place behind the player).
+        obj("StartCam", pos=[-11, 3.2, -33], rot=[15, 0, 0]),
+        box("StartLine", [-10, 0.03, -26.2], [5, 0.02, 0.3], [1, 1, 1, 1]),
+        flag("Flag1", -12, -19), flag("Flag2", 0, -10), flag("Flag3", 10, -16),
+        obj("FinishLine", [comp("BoxCollider", isTrigger=True, size=[6, 2, 1]),
+                           comp("RaceHandler", tagFilterPlayer="Player", tagFilterOponent="Enemy")], [
+            box("Chequer", [0, -0.97, 0], [6, 0.02, 0.6], [0.95, 0.95, 0.95, 1]),
+            box("PostL", [-3.1, 0.5, 0], [0.15, 3, 0.15], [0.9, 0.1, 0.1, 1]),
+            box("PostR", [3.1, 0.5, 0], [0.15, 3, 0.15], [0.9, 0.1, 0.1, 1]),
+            box("Banner", [0, 2, 0], [6.3, 0.6, 0.08], [0.9, 0.1, 0.1, 1]),
+        ], pos=[10, 1, -26]),
+        # Jo's line round the flags, through the finish and on, so he crosses it.
+        obj("JoRoute", [], [obj("J1", pos=[-10, 0, -19.5]), obj("J2", pos=[0, 0, -11.5]),
+                            obj("J3", pos=[8.5, 0, -16.5]), obj("J4", pos=[8.5, 0, -30])]),
+        racer,
+    ], active=False)
+    yard = obj("Yard", [], [
+        start([-6, 0, -20]),
+        action_spot("RaceStart", [-8, 1, -23], "SideMission", reusable=False),
+        person("JoWaiting", [-9.5, 0, -24.5], [0.95, 0.75, 0.1, 1], rot=[0, 60, 0]),
+        # The starter, by the line where the race brings you back.
+        person("CoachDana", [-13.5, 0, -22.5], [0.2, 0.5, 0.8, 1], rot=[0, 150, 0]),
+        action_spot("CoachSpot", [-13, 1, -24.2], "Talk"),
+    ], active=False)
+    item = comp("vSideMissionItem", sideMissionType="Race", missionObj=RACE + "/Course",
+                triggerObj=RACE + "/Yard/RaceStart", rewardedCash=50,
+                sideMissionPlayerWinMsg="You beat Jo to the line!\n+50 cash",
+                sideMissionOponentWinMsg="Jo got there first.\nBetter luck next time!",
+                playerPos=RACE + "/Course/PlayerStart", playerPosTemp=RACE + "/Course/PlayerStart",
+                oponentPos=RACE + "/Course/JoStart", oponent=RACE + "/Course/sidemission_racer_Jo",
+                camPos=RACE + "/Course/StartCam", wayPoints=RACE + "/Course/JoRoute",
+                playerWayPoints=[RACE + "/Course/Flag%d" % i for i in (1, 2, 3)])
+    content = obj("L16_SportsDay", [item], [yard, course])
+    return content, record("Sports day", "L16_SportsDay/Yard", "Fight",
+                           "Sports day! Jo bets you can't beat him round the three flags. Step up to the "
+                           "start line, run through every flag and cross the finish (hold Shift to sprint). "
+                           "Then report to Coach Dana.")
+
+
+# --- 17: the rematch; Rex waits for you in the ring behind the gym ------------------------
+FIGHT = "Levels/L17_Rematch"
+
+
+def rematch():
+    rex = person("sidemission_bully_Rex", [6, 0, -17], [0.5, 0.15, 0.45, 1], tag="Enemy", rot=[0, 180, 0], comps=[
+        comp("DeathHandler", maxHealth=100, currentHealth=100, walkSpeed=2, runSpeed=3.5),
+        comp("MeleeInput"),
+        comp("MeleeManager", damage=4, reach=1.3, attackCooldown=1.2),
+        comp("AIController", sightRange=12, attackReach=1.2),
+        comp("CharacterCollider", radius=0.45, height=1.9, center=[0, 0.95, 0]),
+        comp("MapMarker", isActive=True, icon="enemy", color=[0.9, 0.2, 0.2, 1]),
+        comp("EnemyCashHandler", cashPrefab="template:Cash", priceValue=15),
+    ])
+    rope = lambda n, pos, size: box(n, pos, size, [0.9, 0.1, 0.1, 1])
+    ring = obj("Ring", [], [
+        box("Mat", [6, 0.03, -20], [8, 0.04, 8], [0.2, 0.3, 0.6, 1]),
+        rope("RopeN", [6, 1, -16], [8, 0.08, 0.08]), rope("RopeS", [6, 1, -24], [8, 0.08, 0.08]),
+        rope("RopeE", [10, 1, -20], [0.08, 0.08, 8]), rope("RopeW", [2, 1, -20], [0.08, 0.08, 8]),
+        obj("PlayerCorner", pos=[6, 0, -23]),
+        obj("RexCorner", pos=[6, 0, -17], rot=[0, 180, 0]),
+        obj("RingCam", pos=[6, 3.2, -29], rot=[15, 0, 0]),
+        obj("AfterFight", pos=[2, 0, -25]),
+        rex,
+    ], active=False)
+    spot = action_spot("FightSpot", [3, 1, -14], "SideMission", reusable=False)
+    # The record is on the spot itself: it wakes only when this level shows it, after the race's.
+    spot["components"].append(comp(
+        "vSideMissionItem", sideMissionType="Fight", missionObj=FIGHT + "/Ring", triggerObj=FIGHT + "/Gym/FightSpot",
+        rewardedCash=0, sideMissionPlayerWinMsg="Rex is down!", sideMissionOponentWinMsg="Rex won this one.",
+        playerPos=FIGHT + "/Ring/PlayerCorner", playerPosTemp=FIGHT + "/Ring/AfterFight",
+        oponentPos=FIGHT + "/Ring/RexCorner", oponent=FIGHT + "/Ring/sidemission_bully_Rex",
+        camPos=FIGHT + "/Ring/RingCam"))
+    gym = obj("Gym", [], [
+        start([0, 0, -10]),
+        spot,
+        person("RexWaiting", [4.5, 0, -15.5], [0.5, 0.15, 0.45, 1], rot=[0, -40, 0]),
+    ], active=False)
+    content = obj("L17_Rematch", [], [gym, ring])
+    return content, record("The rematch", "L17_Rematch/Gym", "Fight",
+                           "Rex says last time was luck and wants a rematch in the ring. Step in and beat him "
+                           "fair and square!", isTimeBased=True, timeForLevel=90, totalEnemies=1)
+
+
+# --- 18 (last): the mural; three paintings end the game -------------------------------------
 PAINTINGS = ["Levels/L16_Mural/Painting%d" % i for i in (1, 2, 3)]
 
 
@@ -292,7 +405,8 @@ def mural():
                                       "Levels/L16_Mural/PaintSpot3"])
 
 
-LEVELS = [friend, corridor_sad, daydream, tidy_up, recess_bell, bus, assembly, books, gang, new_kid, mural]
+LEVELS = [friend, corridor_sad, daydream, tidy_up, recess_bell, bus, assembly, books, gang, new_kid, sports_day,
+          rematch, mural]
 
 
 def build():
@@ -316,4 +430,9 @@ def player_fields():
 
 
 def player_children():
-    return [box("Broom", [0.45, 0.9, 0.2], [0.06, 1.4, 0.06], WOOD, rot=[0, 0, 15], active=False)]
+    # The race's guide arrow floats over the player's head and turns toward the next flag; it
+    # hides itself when it has nothing to point at.
+    arrow = box("GuideArrow", [0, 2.7, 0], [0.2, 0.06, 1.1], [1, 0.85, 0.1, 1], [
+        box("Tip", [0, 0, 0.55], [0.55, 0.06, 0.55], [1, 0.85, 0.1, 1], rot=[0, 45, 0])],
+        comps=[comp("Arrow", pointObjectsUsing="Array")])
+    return [box("Broom", [0.45, 0.9, 0.2], [0.06, 1.4, 0.06], WOOD, rot=[0, 0, 15], active=False), arrow]

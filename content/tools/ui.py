@@ -189,7 +189,7 @@ root = obj("MainParent", [
     comp("Canvas", sortingOrder=10, referenceResolution=[1280, 720, 0]),
     comp("DontDestroy"),
     comp("GUIHandler", **gui_fields),
-    comp("LevelManger", TotalLevels=16, parentFirst="LevelSelection/Grid", IconPrefab="template:LevelButton",
+    comp("LevelManger", TotalLevels=18, parentFirst="LevelSelection/Grid", IconPrefab="template:LevelButton",
          zigzag=True),
     comp("SoundPlayer", sounds=[
         {"name": "ButtonSound", "volume": 0.8, "minInterval": 0.05, "clips": ["click"]},

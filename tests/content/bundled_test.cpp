@@ -22,6 +22,8 @@
 #include "tests/support/temp_dir.h"
 #include "ui/gui_handler.h"
 #include "ui/item_keys.h"
+#include "platform/packages/actions.h"
+#include "world/side_mission_item.h"
 #include "world/spawn_system.h"
 
 namespace recess {
@@ -157,9 +159,22 @@ TEST(BundledContent, EveryLevelHasSomethingToDo) {
     int enemies = 0;
     for (auto* o : l.lvlObj->GetComponentsInChildren<Collider>(true))
       if (o->gameObject().tag() == "Enemy") ++enemies;
-    // A spawner places its population when the level starts.
+    // A spawner places its population when the level starts, and one more enemy for each
+    // wave call the level makes on a full ring.
     for (auto* spawner : l.lvlObj->GetComponentsInChildren<SpawnSystem>(true))
       if (!spawner->enemyPrefab.empty()) enemies += spawner->maxEnemies;
+    for (auto* events : l.lvlObj->GetComponentsInChildren<DelayedEvents>(true))
+      for (auto& e : events->events)
+        for (auto& a : e.actions)
+          if (a.operation == "IncreaseWave") ++enemies;
+    // A side-mission fight brings its opponent with it.
+    for (auto* spot : l.lvlObj->GetComponentsInChildren<ActionTrigger>(true)) {
+      auto* item = spot->animationClip == "SideMission" ? spot->gameObject().GetComponentInParent<vSideMissionItem>()
+                                                          : nullptr;
+      if (item && item->sideMissionType == vSideMissionItem::SideMissionType::Fight && item->oponent &&
+          item->oponent->tag() == "Enemy" && item->oponent->name().find("bully") != std::string::npos)
+        ++enemies;
+    }
     EXPECT_GT(triggers + enemies, 0) << l.name;
     if (l.levelData.totalEnemies > 0 && l.lvlFun != LevelFunction::Fight) {
       EXPECT_EQ(homework, l.levelData.totalEnemies) << l.name;

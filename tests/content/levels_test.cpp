@@ -208,10 +208,11 @@ TEST(LevelsPlayed, FromSixOnEachLevelIsWonTheWayItWasBuilt) {
     if (SceneObject* max = w.Find("Max"))
       if (auto* ai = max->GetComponent<AIController>(); ai && ai->state() == AIState::Attack) at("companion fights");
   });
-  std::vector<int> won;
+  std::vector<int> won, all;
   for (auto& r : run.results)
     if (r.won()) won.push_back(r.level);
-  EXPECT_EQ(won, (std::vector<int>{6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16})) << ::testing::PrintToString(run.steps);
+  for (int level = 6; level <= kLevels; ++level) all.push_back(level);
+  EXPECT_EQ(won, all) << ::testing::PrintToString(run.steps);
   for (const char* fact : {"6 closing conversation", "7 teacher talks", "7 level-up camera",
                            "8 in class, next target shown", "9 broom and janitor", "10 start camera",
                            "10 out of class", "11 bus driving", "11 bus stopped short of the stop", "12 cut scene",

@@ -5,6 +5,6 @@ namespace recess::testing {
 
 /// Levels in the bundled level table (and buttons on the level selection); the last one ends
 /// the game.
-inline constexpr int kBundledLevels = 16;
+inline constexpr int kBundledLevels = 18;
 
 }  // namespace recess::testing
