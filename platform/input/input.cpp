@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/ui/widgets.h"
-
 namespace recess {
 
 // --- Input ---------------------------------------------------------------------------------
@@ -163,14 +161,9 @@ void Input::ReleaseAll() {
 }
 
 void Input::ApplyClick(const std::string& path) {
-  SceneObject* o = FindByPath(world_, path);
-  Button* b = o && o->activeInHierarchy() ? o->GetComponent<Button>() : nullptr;
-  if (!b) {
-    world_.log().Write("input: frame " + std::to_string(world_.time().frameCount()) + ": no active button named \"" +
-                       path + "\"");
-    return;
-  }
-  b->Click();
+  if (clickTarget_ && clickTarget_(world_, path)) return;
+  world_.log().Write("input: frame " + std::to_string(world_.time().frameCount()) + ": no active button named \"" +
+                     path + "\"");
 }
 
 const Input::KeyState* Input::Find(std::string_view key) const {

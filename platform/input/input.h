@@ -53,7 +53,8 @@ class Input : public Subsystem {
   /// A press and release at one position, both seen in the next frame.
   void Tap(Vec3 pos, int finger = 0);
   /// Clicks the Button at this object path (names from a root, separated by '/'; a single
-  /// name finds the first active object of that name).
+  /// name finds the first active object of that name). Applied in its place in the queue, by
+  /// the click target below.
   void Click(std::string_view objectPath);
   /// The screen's size in pixels; the UI lays itself out in it.
   void SetScreenSize(int width, int height);
@@ -61,6 +62,12 @@ class Input : public Subsystem {
   void SetFocus(bool focused);
   void SetBackground(bool inBackground);
   void Queue(InputEvent e);
+
+  /// What a Click presses: the UI stands above input and supplies it as it registers its
+  /// types (RegisterUiComponents), once for every world of the process. True when an active
+  /// button at `path` took the click; without a target no click finds one.
+  using ClickTarget = bool (*)(World& world, const std::string& path);
+  static void SetClickTarget(ClickTarget target) { clickTarget_ = target; }
 
   /// Sees every event as it is applied, with the frame it takes effect in.
   using Recorder = std::function<void(uint64_t frame, const InputEvent&)>;
@@ -126,6 +133,7 @@ class Input : public Subsystem {
   int screenW_ = 1280, screenH_ = 720;
   bool focused_ = true, background_ = false;
   Recorder recorder_;
+  static inline ClickTarget clickTarget_ = nullptr;
 };
 
 /// Finds the object at a path written by `ObjectPath` (or a single name: the first active

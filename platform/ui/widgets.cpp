@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/input/input.h"
+
 namespace recess {
 
 namespace {
@@ -39,6 +41,14 @@ void Button::Click() {
   auto listeners = listeners_;
   RunActions(w, onClick, {}, SenderName(*this));
   for (auto& [token, fn] : listeners) fn();
+}
+
+bool ClickButtonAt(World& world, const std::string& path) {
+  SceneObject* o = FindByPath(world, path);
+  Button* b = o && o->activeInHierarchy() ? o->GetComponent<Button>() : nullptr;
+  if (!b) return false;
+  b->Click();
+  return true;
 }
 
 // --- Slider --------------------------------------------------------------------------------
@@ -90,6 +100,7 @@ void RegisterUiComponents() {
   r.Register<EventHook>();
   r.Register<Button>();
   r.Register<Slider>();
+  Input::SetClickTarget(&ClickButtonAt);
 }
 
 }  // namespace recess

@@ -186,6 +186,11 @@ class Slider : public ComponentOf<Slider> {
   std::vector<std::function<void(float)>> listeners_;
 };
 
+/// Presses the Button of the active object at `path` (see FindByPath): what a scripted click
+/// does, at its place among the frame's input. False when there is none.
+bool ClickButtonAt(World& world, const std::string& path);
+
+/// Registers the widget types, and ClickButtonAt as the input module's click target.
 void RegisterUiComponents();
 
 }  // namespace recess
