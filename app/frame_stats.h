@@ -8,20 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "app/window/frontend.h"
+
 namespace recess {
 
 class World;
 
-class FrameStats {
+class FrameStats : public window::FrameObserver {
  public:
   /// Starts the clocks and listens to the world's events (scene switches, level outcomes,
   /// currency changes) to say what happened in the slowest frame.
   explicit FrameStats(World& world);
 
-  void BeginFrame();
-  void EndFrame();
+  void BeginFrame() override;
+  void EndFrame() override;
   /// A frame reached the screen (after the buffer swap).
-  void Presented();
+  void Presented() override;
 
   struct Summary {
     size_t frames = 0;

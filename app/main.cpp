@@ -191,7 +191,7 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
     wopt.frames = o.framesGiven ? o.frames : -1;
     wopt.screenshot = o.screenshot;
     wopt.unpaced = !o.screenshot.empty();  // a picture of frame N, as soon as it is there
-    wopt.stats = stats.get();
+    wopt.frameObserver = stats.get();
     wopt.contentDir = o.contentDir;
     wopt.windowEvents = o.windowEvents;
     if (!o.windowEvents.empty()) wopt.unpaced = true;  // one game frame per picture: events land on their frame

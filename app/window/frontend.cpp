@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "app/frame_stats.h"
 #include "app/window/audio_out.h"
 #include "app/window/draw_scene.h"
 #include "app/window/draw_ui.h"
@@ -316,9 +315,9 @@ int RunWindow(World& world, const WindowOptions& o) {
 
     // Fixed frames of game time, as many as the wall clock asks for (a few at most).
     for (int due = pacer.FramesDue(); due > 0 && (o.frames < 0 || frame < o.frames); --due) {
-      if (o.stats) o.stats->BeginFrame();
+      if (o.frameObserver) o.frameObserver->BeginFrame();
       world.Frame();
-      if (o.stats) o.stats->EndFrame();
+      if (o.frameObserver) o.frameObserver->EndFrame();
       ++frame;
       if (shared->quit || world.quitRequested()) {
         running = false;
@@ -352,7 +351,7 @@ int RunWindow(World& world, const WindowOptions& o) {
       }
     }
     SDL_GL_SwapWindow(platform.window);
-    if (o.stats) o.stats->Presented();
+    if (o.frameObserver) o.frameObserver->Presented();
     pacer.Presented();
   }
   std::fprintf(stderr, "recess: window closed after %d frames\n", frame);

@@ -8,19 +8,29 @@
 
 namespace recess {
 class World;
-class FrameStats;
 }
 
 namespace recess::window {
+
+/// Told of every frame the window runs and shows, around the game's own work
+/// (`--frame-stats` listens through this).
+class FrameObserver {
+ public:
+  virtual ~FrameObserver() = default;
+  virtual void BeginFrame() = 0;
+  virtual void EndFrame() = 0;
+  /// A frame reached the screen (after the buffer swap).
+  virtual void Presented() = 0;
+};
 
 struct WindowOptions {
   int frames = -1;          ///< stop after this many game frames; -1: run until quit
   std::string screenshot;   ///< write a PNG of the last frame here (with `frames`)
   /// Show frames as fast as they are made instead of at the display's pace (screenshots).
   bool unpaced = false;
-  FrameStats* stats = nullptr;  ///< `--frame-stats`
-  std::string contentDir;       ///< sprites/ and the window icon come from here
-  std::string windowEvents;     ///< `--window-events`: SDL events to push (tests of the input path)
+  FrameObserver* frameObserver = nullptr;
+  std::string contentDir;    ///< sprites/ and the window icon come from here
+  std::string windowEvents;  ///< `--window-events`: SDL events to push (tests of the input path)
   int width = 1280, height = 720;
   std::string title = "recess";
 };

@@ -225,4 +225,14 @@ TEST(Cli, SceneStartsInTheNamedSceneWithoutTheBotOrRefusesAnUnknownOne) {
   std::filesystem::remove(trace);
 }
 
+// Headless, every frame run is timed and none is shown.
+TEST(Cli, FrameStatsCountTheFramesRun) {
+  auto dir = TempPath("stats-data");
+  Outcome r = RunRecess("--headless --frames 12 --frame-stats --data-dir " + dir.string());
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("frame stats: 12 frames; game logic per frame p50 "), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("frames shown"), std::string::npos) << r.output;
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -1,6 +1,6 @@
 // The real window under Xvfb: the demo scene drawn, saved as a PNG and checked pixel by pixel.
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 #include <stb_image.h>
 #include <unistd.h>
 
@@ -111,6 +111,16 @@ TEST_F(WindowScreenshot, QuitFromTheGameClosesTheWindowThatFrame) {
   EXPECT_LE(frames, 5);
   std::filesystem::remove_all(data);
   std::filesystem::remove(script);
+}
+
+// The window tells the statistics of every frame it runs and of every one it shows.
+TEST_F(WindowScreenshot, FrameStatsCountTheFramesRunAndShown) {
+  auto data = Temp("data-stats");
+  Outcome r = RunShell(Xvfb("--demo-scene --frames 30 --frame-stats --data-dir " + data.string()));
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("frame stats: 30 frames; game logic per frame p50 "), std::string::npos) << r.output;
+  EXPECT_THAT(r.output, ::testing::ContainsRegex("frame stats: [1-9][0-9]* frames shown; interval p50 ")) << r.output;
+  std::filesystem::remove_all(data);
 }
 
 TEST(WindowCli, ScreenshotWithoutADisplayIsRefused) {
