@@ -35,7 +35,7 @@ void AdmobNativeAd::OnDisable() {
 
 void AdmobNativeAd::RequestNativeAd() {
   if (AdmobNativeLoaded) return;
-  AdsSequence* seq = AdsSequence::instance.get().get();
+  AdsSequence* seq = AdsSequence::instance.ptr();
   if (!seq) return;
   loader_ = std::make_unique<adsdk::AdLoader>(world(), seq->AdIdList.AdmobNativeAdUnitID);
   loader_->ForUnifiedNativeAd();

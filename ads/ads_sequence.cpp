@@ -124,7 +124,7 @@ AdsSequence::AdsSequence() = default;
 AdsSequence::~AdsSequence() = default;
 
 void AdsSequence::Awake() {
-  AdsSequence* registered = instance.get().get();
+  AdsSequence* registered = instance.ptr();
   if (!registered) {
     instance = Ref<AdsSequence>(this);
     world().MarkPersistent(gameObject());
@@ -340,7 +340,7 @@ void AdsSequence::StartAdapters() {
 // --- availability button ---------------------------------------------------------------------
 
 void adAvailable::Update() {
-  AdsSequence* seq = AdsSequence::instance.get().get();
+  AdsSequence* seq = AdsSequence::instance.ptr();
   if (!seq || seq->NoInternet) return;
   auto* button = GetComponent<Button>();
   if (!button) return;

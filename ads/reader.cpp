@@ -44,7 +44,7 @@ void Reader::Start() {
 
 void Reader::seturl() {
   url = ConfiguredUrl(world());
-  AdsSequence* seq = AdsSequence::instance.get().get();
+  AdsSequence* seq = AdsSequence::instance.ptr();
   const auto reach = world().Get<net::Network>().reachability();
   if (reach == net::NetworkReachability::ReachableViaLocalAreaNetwork ||
       reach == net::NetworkReachability::ReachableViaCarrierDataNetwork) {
@@ -73,7 +73,7 @@ Routine Reader::WaitForRequest(std::shared_ptr<const net::HttpRequest> request) 
   const net::HttpRequest* pending = request.get();
   co_await Until([pending] { return pending->done(); });
   handled_ = true;
-  AdsSequence* seq = AdsSequence::instance.get().get();
+  AdsSequence* seq = AdsSequence::instance.ptr();
   if (request->failed()) {
     world().log().Write("Error");
     if (!request->url().empty()) world().log().Write("Reader: " + request->url() + ": " + request->error());
@@ -94,7 +94,7 @@ Routine Reader::WaitForRequest(std::shared_ptr<const net::HttpRequest> request) 
 }
 
 void Reader::getIDs() {
-  AdsSequence* seq = AdsSequence::instance.get().get();
+  AdsSequence* seq = AdsSequence::instance.ptr();
   const net::XmlElement root = xmlObj.get();
   if (!seq || !root) return;
   SequencerSink sink(*seq, world().log());

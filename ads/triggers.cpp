@@ -4,7 +4,7 @@
 
 namespace recess {
 namespace {
-AdsSequence* Sequencer() { return AdsSequence::instance.get().get(); }
+AdsSequence* Sequencer() { return AdsSequence::instance.ptr(); }
 }  // namespace
 
 void ButtonTrigger::Listen(Component& self, std::function<void()> onClick) {

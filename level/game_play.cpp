@@ -94,7 +94,7 @@ void GamePlay::Start() {
       if (!map->target) map->target = Ref<SceneObject>(p);
   }
   StartRoutine(StartGame());
-  if (AdsSequence* ads = AdsSequence::instance.get().get()) {
+  if (AdsSequence* ads = AdsSequence::instance.ptr()) {
     ads->DestroyBannerAds();
     ads->NativeDestroy();
   }

@@ -75,7 +75,7 @@ void LevelsClick::Play() {
   if (GUIHandler::ins.get()) StartRoutine(GUIHandler::ins->ILoadLevel());
   world().LoadScene("Loading");
   // Interstitial for placement slot 4, only when the device had a connection at start.
-  AdsSequence* ads = AdsSequence::instance.get().get();
+  AdsSequence* ads = AdsSequence::instance.ptr();
   if (ads && !ads->NoInternet) ads->ShowInterstitialAds(4);
 }
 

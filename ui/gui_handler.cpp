@@ -84,7 +84,7 @@ void GUIHandler::Start() {
   }
   SetCashAndDiamondText();
   ShopStartUp();
-  if (AdsSequence* ads = AdsSequence::instance.get().get()) {
+  if (AdsSequence* ads = AdsSequence::instance.ptr()) {
     ads->DestroyBannerAds();
     ads->NativeDestroy();
   }
@@ -309,7 +309,7 @@ void GUIHandler::LevelUpFunction() {
   }
   // A level pays once: its level-up can come round again (another death while the kill count
   // still equals the target) and then shows the same reward without paying it twice.
-  GamePlay* level = GamePlay::ins.get().get();
+  GamePlay* level = GamePlay::ins.ptr();
   const bool paid = level && rewardedLevel_.get() == level;
   if (!paid) {
     lastReward_ = world().random().Range(159, 259);
@@ -345,7 +345,7 @@ Routine GUIHandler::ILevelFail(float _time) {
 }
 
 void GUIHandler::WatchVideo() {
-  if (AdsSequence* ads = AdsSequence::instance.get().get()) ads->ShowRewardedAds(3);
+  if (AdsSequence* ads = AdsSequence::instance.ptr()) ads->ShowRewardedAds(3);
 }
 
 void GUIHandler::AfterWatchVideo() {

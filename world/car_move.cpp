@@ -30,7 +30,7 @@ void CarMove::OnTriggerEnter(Collider& other) {
     if (rotator) rotator->SetEnabled(false);
     else noRotator_.Write(world().log(), "CarMove: " + gameObject().path() + ": a wheel is missing or has no ObjectRotator");
   }
-  if (GUIHandler* gui = GUIHandler::ins.get().get()) StartRoutine(gui->ILevelFail(1.0f));
+  if (GUIHandler* gui = GUIHandler::ins.ptr()) StartRoutine(gui->ILevelFail(1.0f));
 }
 
 }  // namespace recess

@@ -284,7 +284,7 @@ TEST(Sequencer, TheNativePanelRequestsAnAdAndFillsItOnTheFrameAfter) {
     EXPECT_FALSE(p.panel->activeSelf());
     a.seq->ShowNativeAds(1);
     ASSERT_TRUE(p.panel->activeSelf());
-    EXPECT_EQ(AdmobNativeAd::Instance.get().get(), p.ad);
+    EXPECT_EQ(AdmobNativeAd::Instance.ptr(), p.ad);
     EXPECT_EQ(p.partsShown(), 2) << "at creation the logo, image and call to action are hidden";
     a.w.Frame();  // loaded at this frame's start
     EXPECT_EQ(a.Logged("Admob Native ad loaded."), 1u);
@@ -458,14 +458,14 @@ TEST(Sequencer, ADuplicateRemovesItselfAndTheFirstSurvivesSceneLoads) {
   a.w.LoadScene("Menu");
   a.w.Frame();
   a.w.Frame();
-  AdsSequence* first = AdsSequence::instance.get().get();
+  AdsSequence* first = AdsSequence::instance.ptr();
   ASSERT_NE(first, nullptr);
   first->InspectorInterstitialAdsInit({"ADMOBINTERSTITIAL"}, 0);
   first->ShowInterstitialAds(0);
   for (const char* next : {"Other", "Menu"}) {
     a.w.LoadScene(next);
     a.w.RunFrames(2);
-    EXPECT_EQ(AdsSequence::instance.get().get(), first) << next;
+    EXPECT_EQ(AdsSequence::instance.ptr(), first) << next;
     EXPECT_EQ(a.w.FindComponents<AdsSequence>().size(), 1u) << "the scene's copy went";
     EXPECT_EQ(first->sceneNumb[0], 0) << "rotation state kept";
     EXPECT_EQ(a.Logged("Start"), 1u) << "the copy never started";

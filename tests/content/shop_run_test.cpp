@@ -102,7 +102,7 @@ TEST(ShopRun, TheShopOpensFromThePauseWindowAndPlayGoesOnAfterIt) {
   w.RunFrames(2);
   input.Click("MainParent/LevelSelection/Grid/1");
   ASSERT_TRUE(PlayUntil(w, [&] { return PlayerController::ins.get() && PlayerController::ins->gameObject().activeInHierarchy(); }));
-  GUIHandler* gui = GUIHandler::ins.get().get();
+  GUIHandler* gui = GUIHandler::ins.ptr();
   ASSERT_NE(gui, nullptr);
   SceneObject* shop = w.Find("MainParent")->Find("Shop");
   SceneObject* pause = gui->gamePlayUI.winPause.get();

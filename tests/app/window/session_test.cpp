@@ -321,7 +321,7 @@ TEST_F(WindowSession, ARecordedSessionReplaysHeadlessIntoTheSameTrace) {
   bool stickAndAttack = false;
   while (w.time().frameCount() < both + 3) {
     w.Frame();
-    Joystick* j = Joystick::ins.get().get();
+    Joystick* j = Joystick::ins.ptr();
     bool moved = j && j->horizontal() > 0.3f;
     bool attackTapped = w.Get<Input>().GetKeyDown("space");
     if (w.time().frameCount() >= both + 1) stickAndAttack |= moved && attackTapped;
