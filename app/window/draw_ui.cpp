@@ -323,7 +323,12 @@ void UiDrawer::Draw(World& world) {
     } else if (image && image->enabled()) {
       p.Image(*image, e.rect, dim, o.GetComponent<Button>() != nullptr);
     } else if (auto* raw = o.GetComponent<RawImage>(); raw && raw->enabled()) {
-      p.dl->AddRectFilled(p.Min(e.rect), p.Max(e.rect), Rgba(raw->color, dim));
+      // Its texture when there is a picture of that name, else a plain block of its colour.
+      const Texture* tex = raw->texture.empty() ? nullptr : &Sprite(raw->texture);
+      if (tex && tex->id)
+        p.dl->AddImage((ImTextureID)(intptr_t)tex->id, p.Min(e.rect), p.Max(e.rect), {0, 0}, {1, 1}, Rgba(raw->color, dim));
+      else
+        p.dl->AddRectFilled(p.Min(e.rect), p.Max(e.rect), Rgba(raw->color, dim));
     }
     if (auto* t = o.GetComponent<recess::Text>(); t && t->enabled()) p.Text(*t, e.rect, e.unit, dim);
     if (auto* j = o.GetComponent<recess::Joystick>(); j && j->isActiveAndEnabled()) p.Joystick(*j);

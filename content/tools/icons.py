@@ -17,17 +17,19 @@ def draw(name, inside, color=(255, 255, 255), size=SIZE):
     """inside(x, y) -> 0..1 coverage for x, y in -1..1 (y up)."""
     layered(name, [(inside, color)], size)
 
-def layered(name, layers, size=SIZE):
-    """Shapes painted over each other in order: [(inside, (r, g, b)), ...]."""
+def layered(name, layers, size=SIZE, height=None):
+    """Shapes painted over each other in order: [(inside, (r, g, b)), ...]. A picture `height`
+    pixels high (default square) spans -1..1 both ways all the same."""
     px = []
     n = 4
-    for j in range(size):
+    h = height or size
+    for j in range(h):
         for i in range(size):
             acc = [0.0, 0.0, 0.0, 0.0]
             for sj in range(n):
                 for si in range(n):
                     x = ((i + (si + 0.5) / n) / size) * 2 - 1
-                    y = 1 - ((j + (sj + 0.5) / n) / size) * 2
+                    y = 1 - ((j + (sj + 0.5) / n) / h) * 2
                     col = None
                     for inside, c in layers:
                         if inside(x, y) > 0.5: col = c
@@ -38,7 +40,7 @@ def layered(name, layers, size=SIZE):
                 px += [0, 0, 0, 0]
             else:
                 px += [int(acc[0] / k), int(acc[1] / k), int(acc[2] / k), int(round(255 * k / (n * n)))]
-    png(os.path.join(CONTENT, "sprites", name + ".png"), px, size, size)
+    png(os.path.join(CONTENT, "sprites", name + ".png"), px, size, h)
 
 def star(x, y):
     # Five points: inside when the angle-dependent radius covers the point.
@@ -96,4 +98,14 @@ if __name__ == "__main__":
                        ("btn_weapon", lambda x, y: 1.0 if abs(x - y) < 0.35 and abs(x) < 0.9 else 0.0),
                        ("btn_stone", lambda x, y: 1.0 if (x / 0.95) ** 2 + (y / 0.7) ** 2 < 1 else 0.0)]:
         layered(name, [(tile, (255, 255, 255)), (corner(mark), (190, 195, 210))])
+    # The stand-in native ad's pictures (a racing game's icon and its banner), so a native ad
+    # shows pictures rather than blank boxes.
+    car = lambda x, y: 1.0 if rounded(x, y + 0.1, 0.75, 0.28, 0.12) or rounded(x + 0.1, y - 0.25, 0.38, 0.22, 0.1) else 0.0
+    wheels = lambda x, y: 1.0 if math.hypot(x - 0.42, y + 0.38) < 0.17 or math.hypot(x + 0.42, y + 0.38) < 0.17 else 0.0
+    layered("native_ad_icon", [(tile, (230, 70, 60)), (car, (255, 255, 255)), (wheels, (40, 40, 50))])
+    everywhere = lambda x, y: 1.0
+    layered("native_ad_image", [(everywhere, (150, 200, 245)), (lambda x, y: 1.0 if y < -0.35 else 0.0, (90, 160, 80)),
+                                (lambda x, y: 1.0 if math.hypot((x - 0.75) * 128, (y - 0.4) * 36) < 11 else 0.0, (255, 220, 80)),
+                                (lambda x, y: car((x + 0.3) * 3.2, (y + 0.2) * 0.9), (230, 70, 60)),
+                                (lambda x, y: wheels((x + 0.3) * 3.2, (y + 0.2) * 0.9), (40, 40, 50))], size=256, height=72)
     layered("app_icon", [(tile, (40, 110, 220)), (lambda x, y: star(x * 1.3, y * 1.3), (255, 214, 64))], size=128)

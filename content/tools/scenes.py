@@ -11,16 +11,17 @@ ads_manager = obj("AdsManager", [
     comp("ChartboostInit"),
 ], [
     obj("NativeAdCanvas", [comp("Canvas", sortingOrder=20, referenceResolution=[1280, 720, 0])], [
-        obj("NativePanel", [rect(470, -230, 300, 220),
+        # In the screens' free right-hand column, clear of the menu's and the outcome windows' buttons.
+        obj("NativePanel", [rect(510, -230, 240, 220), comp("Image", color=[0.1, 0.1, 0.14, 0.9]),
                             comp("AdmobNativeAd", Heading=NP + "/Heading", image=NP + "/Image", Body=NP + "/Body",
                                  Logo=NP + "/Logo", CallToAction=NP + "/CallToAction")], [
-            obj("Heading", [rect(30, 85, 220, 40), text("", 22)]),
-            obj("Logo", [rect(-115, 85, 50, 50), comp("RawImage")]),
-            obj("Image", [rect(0, 20, 280, 80), comp("RawImage")]),
-            obj("Body", [rect(0, -45, 280, 40), text("", 16)]),
-            obj("CallToAction", [rect(0, -90, 160, 36), comp("Image", color=[0.2, 0.7, 0.3, 1]), comp("Button")],
-                [obj("Label", [rect(0, 0, 160, 36), text("", 20)])]),
-            obj("CloseButton", [rect(135, 95, 30, 30), comp("Image", color=[0.3, 0.3, 0.3, 1]), comp("Button"),
+            obj("Heading", [rect(15, 85, 150, 40), text("", 20)]),
+            obj("Logo", [rect(-90, 85, 44, 44), comp("RawImage")]),
+            obj("Image", [rect(0, 25, 224, 63), comp("RawImage")]),
+            obj("Body", [rect(0, -40, 224, 44), text("", 15)]),
+            obj("CallToAction", [rect(0, -88, 150, 34), comp("Image", color=[0.2, 0.7, 0.3, 1]), comp("Button")],
+                [obj("Label", [rect(0, 0, 150, 34), text("", 20)])]),
+            obj("CloseButton", [rect(105, 95, 30, 30), comp("Image", color=[0.3, 0.3, 0.3, 1]), comp("Button"),
                                 comp("DestroyNativeBanner")],
                 [obj("Label", [rect(0, 0, 30, 30), text("x", 18)])]),
         ], active=False),

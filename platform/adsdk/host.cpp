@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/ui/layout.h"
 #include "platform/ui/widgets.h"
 
 namespace recess::adsdk {
@@ -299,7 +300,7 @@ ObjectId AdNetworks::ShowBannerPanel(const AdUnit& u, bool top, float x, float y
   world_.MarkPersistent(root);
   auto* canvas = root.AddComponent<Canvas>();
   canvas->sortingOrder = 900;
-  canvas->referenceResolution = {800, 480, 0};
+  canvas->referenceResolution = kUiReference;  // the game's own UI units, so a banner keeps clear of its buttons
   SceneObject& strip = world_.CreateObject("Banner", &root);
   auto* rect = strip.AddComponent<RectTransform>();
   if (top) {

@@ -132,8 +132,8 @@ class AdNetworks : public Subsystem {
   void Drop(AdUnit& u);
 
   /// A banner strip naming the network: at the top of the screen, or at (x, y) from the
-  /// top-left corner with the given size (the SDK's position units are canvas units of an
-  /// 800 by 480 screen). Returns the panel to remove later.
+  /// top-left corner with the given size (the SDK's position units are the game's UI units, of
+  /// a 1280 by 720 reference screen). Returns the panel to remove later.
   ObjectId ShowBannerPanel(const AdUnit& u, bool top, float x, float y, float w, float h);
   void RemovePanel(ObjectId panel);
 

@@ -1,0 +1,128 @@
+// The bundled game's ads where a player meets them: with the sample ad configuration served on
+// the loopback address, the main menu and the two outcome windows show their banner and the
+// native ad, and neither lies over a button of the screen it is shown with.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/boot.h"
+#include "platform/input/input.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/widgets.h"
+#include "tests/support/loopback_http.h"
+#include "tests/support/menu_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "ui/game_settings.h"
+
+namespace recess {
+namespace {
+
+using testing::LoopbackHttp;
+using testing::TempDir;
+
+const char* kDocumentPath = "/AdsXML/com.recessplayground.recess.xml";
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+std::string Describe(const Rect& r) {
+  return "(" + std::to_string(int(r.x)) + ", " + std::to_string(int(r.y)) + ", " + std::to_string(int(r.w)) + " x " +
+         std::to_string(int(r.h)) + ")";
+}
+
+struct ServedGame {
+  LoopbackHttp server;
+  TempDir dir;
+  World w{testing::In(dir)};
+  UiModel* ui = nullptr;
+
+  ServedGame() {
+    w.log().SetEcho(false);
+    std::ifstream in(std::string(RECESS_CONTENT_DIR) + "/ads" + kDocumentPath);
+    std::stringstream doc;
+    doc << in.rdbuf();
+    server.Set(kDocumentPath, 200, doc.str());
+    EXPECT_TRUE(w.Get<GameConfig>().SetAdsConfigUrl(server.Url(kDocumentPath)));
+    EXPECT_TRUE(BootGame(w, RECESS_CONTENT_DIR));
+    ui = &w.Get<UiModel>();
+    // The answer comes when the wall clock says.
+    for (int i = 0; i < 4000 && w.log().Count("HandleInterstitialLoaded event received") == 0; ++i) {
+      w.Frame();
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    EXPECT_FALSE(w.log().Contains("Reader: no ad configuration server is set"));
+  }
+  SceneObject& At(const std::string& path) {
+    SceneObject* o = FindByPath(w, path);
+    EXPECT_TRUE(o) << path;
+    return *o;
+  }
+  // The banner strips and the native panel on screen now.
+  std::vector<std::pair<std::string, Rect>> Ads() {
+    std::vector<std::pair<std::string, Rect>> out;
+    for (SceneObject* r : w.Roots())
+      if (r->name().rfind("Ad banner", 0) == 0)
+        if (auto rect = ui->RectOf(*r->Find("Banner"))) out.emplace_back(r->name(), *rect);
+    if (auto rect = ui->RectOf(At("AdsManager/NativeAdCanvas/NativePanel"))) out.emplace_back("native panel", *rect);
+    return out;
+  }
+  // Every button shown under `path`, with its place.
+  std::vector<std::pair<std::string, Rect>> Buttons(const std::string& path) {
+    std::vector<std::pair<std::string, Rect>> out;
+    SceneObject& screen = At(path);
+    for (Button* b : w.FindComponents<Button>())
+      for (const SceneObject* s = &b->gameObject(); s; s = s->parent())
+        if (s == &screen) {
+          if (auto rect = ui->RectOf(b->gameObject())) out.emplace_back(b->gameObject().name(), *rect);
+          break;
+        }
+    return out;
+  }
+};
+
+TEST(BundledAds, TheBannerAndTheNativeAdLieOverNoButtonOfTheirScreen) {
+  ServedGame g;
+  ASSERT_EQ(g.w.log().Count("HandleInterstitialLoaded event received"), 1u) << "the configuration never arrived";
+  struct Screen {
+    const char* name;
+    std::string path;  // the screen whose buttons count
+  };
+  const std::string gp = "MainParent/GamePlayPanel";
+  const Screen screens[] = {
+      {"main menu", "MainParent/MainMenu"},
+      {"level complete", gp + "/LevelUp"},
+      {"level failed", gp + "/LevelFail"},
+  };
+  // Away from the menu and back: the menu's banner and native ad come with it (the UI's start
+  // took away what the first menu had asked for).
+  g.w.Get<Input>().Click("MainParent/MainMenu/PlayButton");
+  g.w.RunFrames(2);
+  g.w.Get<Input>().Click("MainParent/LevelSelection/BackButton");
+  for (const Screen& s : screens) {
+    SCOPED_TRACE(s.name);
+    if (s.path != screens[0].path) {
+      g.At("MainParent/MainMenu").SetActive(false);
+      g.At(gp).SetActive(true);
+      g.At(s.path).SetActive(true);
+    }
+    g.w.RunSeconds(3);  // banner and native ad load and fill
+    auto ads = g.Ads();
+    ASSERT_EQ(ads.size(), 2u) << "a banner and the native panel";
+    auto buttons = g.Buttons(s.path);
+    ASSERT_FALSE(buttons.empty());
+    for (auto& [ad, a] : ads)
+      for (auto& [button, b] : buttons)
+        EXPECT_FALSE(Overlap(a, b)) << ad << " " << Describe(a) << " covers " << button << " " << Describe(b);
+    if (s.path != screens[0].path) g.At(s.path).SetActive(false);
+  }
+}
+
+}  // namespace
+}  // namespace recess
