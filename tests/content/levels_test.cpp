@@ -14,6 +14,7 @@
 #include "app/autoplay.h"
 #include "app/boot.h"
 #include "app/level_report.h"
+#include "behaviours/arrow.h"
 #include "level/game_play.h"
 #include "platform/anim/anim.h"
 #include "platform/packages/ai.h"
@@ -29,6 +30,9 @@
 #include "ui/gui_handler.h"
 #include "world/car_move.h"
 #include "world/door_slider.h"
+#include "world/race_handler.h"
+#include "world/side_mission_item.h"
+#include "world/spawn_system.h"
 #include "world/start_dialogue.h"
 
 namespace recess {
@@ -40,6 +44,39 @@ const char* kContent = RECESS_CONTENT_DIR;
 constexpr int kLevels = testing::kBundledLevels;
 
 bool Has(const std::string& s, std::string_view part) { return s.find(part) != std::string::npos; }
+
+// Whether `o` is `root` or lies somewhere under it.
+bool IsBelow(const SceneObject& o, const SceneObject& root) {
+  for (const SceneObject* p = &o; p; p = p->parent())
+    if (p == &root) return true;
+  return false;
+}
+
+// A race a player can run: flags to pass (tagged as the player's zone test reads them) and a
+// finish line, both in the mission's objects, which are shown while the level's own content
+// is hidden; an opponent there with a route to run; and the record where the finish line
+// finds it as the race begins, on an object the race leaves switched on.
+bool IsRace(const vSideMissionItem& item, const SceneObject& content) {
+  const SceneObject* mission = item.missionObj.get();
+  if (!mission || IsBelow(*mission, content) || IsBelow(item.gameObject(), content)) return false;
+  int flags = 0;
+  for (auto& wp : item.playerWayPoints)
+    if (wp && wp->tag() == "RaceWayPoint" && IsBelow(*wp, *mission)) ++flags;
+  const SceneObject* racer = item.oponent.get();
+  const auto* ai = racer ? racer->GetComponent<AIController>() : nullptr;
+  return flags >= 2 && flags == static_cast<int>(item.playerWayPoints.size()) &&
+         !mission->GetComponentsInChildren<RaceHandler>(true).empty() && racer && racer->tag() == "Enemy" &&
+         IsBelow(*racer, *mission) && ai && ai->waypointArea && !ai->waypointArea->children().empty();
+}
+
+// A fight a level counts: an opponent the death handler ends the mission with and counts,
+// in the mission's objects, shown while the level's content is hidden.
+bool IsSideFight(const vSideMissionItem& item, const SceneObject& content) {
+  const SceneObject* mission = item.missionObj.get();
+  const SceneObject* opponent = item.oponent.get();
+  return mission && opponent && !IsBelow(*mission, content) && IsBelow(*opponent, *mission) &&
+         opponent->tag() == "Enemy" && Has(opponent->name(), "sidemission") && Has(opponent->name(), "bully");
+}
 
 // `o` and everything below it, shown or not.
 void Walk(SceneObject& o, std::vector<SceneObject*>& out) {
@@ -107,14 +144,39 @@ TEST(LevelTable, TogetherTheLevelsUseEverything) {
     Walk(*l.lvlObj, inside);
     for (SceneObject* e : inside)
       if (e->tag() == "Enemy" && Has(e->name(), "bully")) used.insert("bullies");
+    // Side missions start at an action spot; their record is on the spot or a parent of it.
+    for (auto* spot : l.lvlObj->GetComponentsInChildren<ActionTrigger>(true)) {
+      auto* item = spot->animationClip == "SideMission" ? spot->gameObject().GetComponentInParent<vSideMissionItem>()
+                                                          : nullptr;
+      if (!item) continue;
+      if (item->sideMissionType == vSideMissionItem::SideMissionType::Race && IsRace(*item, *l.lvlObj))
+        used.insert("race");
+      if (item->sideMissionType == vSideMissionItem::SideMissionType::Fight && IsSideFight(*item, *l.lvlObj))
+        used.insert("side-mission fight");
+    }
+    // Waves: the level's spawner and its own timer calling for more at two moments or more.
+    for (auto* spawner : l.lvlObj->GetComponentsInChildren<SpawnSystem>(true)) {
+      std::set<float> waves;
+      for (auto* events : l.lvlObj->GetComponentsInChildren<DelayedEvents>(true))
+        for (auto& e : events->events)
+          for (auto& a : e.actions)
+            if (a.operation == "IncreaseWave" && a.target.get() == &spawner->gameObject()) waves.insert(e.delay);
+      if (!spawner->enemyPrefab.empty() && waves.size() >= 2) used.insert("spawner waves");
+    }
   }
   for (const char* want :
        {"function 0", "function 1", "function 2", "function 3", "function 4", "2D", "3D", "instruction",
         "no instruction", "timed", "untimed", "start camera", "cut scene", "opening conversation",
         "closing conversation", "level up on finish dialogue", "level-up camera", "inside object", "homework",
         "canteen", "Car", "sitclass", "study", "InClass", "OutClass", "action Talk", "action Idle", "action Sad",
-        "action Clean", "action Painting", "bullies", "door", "dialogue zone", "street car"})
+        "action Clean", "action Painting", "bullies", "door", "dialogue zone", "street car", "race",
+        "side-mission fight", "spawner waves"})
     EXPECT_TRUE(used.count(want)) << want;
+
+  // The race's guide arrow rides with the player, so it is there whenever a race starts.
+  SceneObject* student = s.gp->players.front().get();
+  ASSERT_NE(student, nullptr);
+  EXPECT_EQ(student->GetComponentsInChildren<Arrow>(true).size(), 1u);
 
   // The last level is the painting that ends the game: one painting per map target, a finished
   // picture for each on the player, and the finishing scene's object.

@@ -1,0 +1,86 @@
+// The whole bundled game with ads: the sample ad configuration is served on the loopback
+// address, so the menu, the level buttons and the outcome windows bring full-screen ads over
+// the game, and the bot closes each one with its Close button and plays on to the end.
+
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/autoplay.h"
+#include "app/boot.h"
+#include "app/level_report.h"
+#include "platform/net/reachability.h"
+#include "tests/support/bundled_game.h"
+#include "tests/support/loopback_http.h"
+#include "tests/support/menu_fixture.h"
+#include "tests/support/temp_dir.h"
+#include "ui/game_settings.h"
+
+namespace recess {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::TempDir;
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool EndsWith(const std::string& s, std::string_view end) { return s.ends_with(end); }
+
+// The ads that cover the whole screen (banners and the native panel leave the game playable).
+bool FullScreen(const std::string& label) {
+  for (const char* kind : {" interstitial", " video", " rewarded", " rewardedVideo"})
+    if (label.find(kind) != std::string::npos) return true;
+  return false;
+}
+
+TEST(AutoplayWithAds, TheBotClosesEveryFullScreenAdAndWinsEveryLevel) {
+  testing::LoopbackHttp server;
+  const char* kPath = "/AdsXML/com.recessplayground.recess.xml";
+  server.Set(kPath, 200, Slurp(std::filesystem::path(RECESS_CONTENT_DIR) / "ads/AdsXML/com.recessplayground.recess.xml"));
+
+  std::vector<std::string> shown, closed;
+  TempDir dir;
+  World w(testing::In(dir));
+  w.log().SetEcho(false);
+  w.AddEventListener([&](const EngineEvent& e) {
+    if (e.kind == EventKind::AdShown && FullScreen(e.text)) shown.push_back(e.text);
+    if (e.kind == EventKind::AdClosed && FullScreen(e.text)) closed.push_back(e.text);
+  });
+  w.Get<net::Network>().Force(net::NetworkReachability::ReachableViaLocalAreaNetwork);
+  ASSERT_TRUE(w.Get<GameConfig>().SetAdsConfigUrl(server.Url(kPath)));
+  ASSERT_TRUE(BootGame(w, RECESS_CONTENT_DIR));
+  auto& report = w.Get<LevelReport>();
+  AutoplayOptions o;
+  o.levelBudget = 140;
+  EnableAutoplay(w, o);
+  for (int f = 0; f < 60 * 60 * 25 && !AutoplayFinished(w); ++f) w.Frame();
+  Autoplay& bot = w.Get<Autoplay>();
+  ASSERT_TRUE(AutoplayFinished(w)) << ::testing::PrintToString(bot.steps());
+
+  // The game went on past every ad: every level won, in order.
+  std::vector<int> won, all;
+  for (auto& r : report.results())
+    if (r.won()) won.push_back(r.level);
+  for (int i = 1; i <= testing::kBundledLevels; ++i) all.push_back(i);
+  EXPECT_EQ(won, all) << ::testing::PrintToString(bot.steps());
+
+  // Ads came up, and each one went early, by the bot's Close (one may be up as the run stops).
+  EXPECT_GE(shown.size(), 10u) << "the sample configuration shows interstitials";
+  EXPECT_EQ(static_cast<int>(closed.size()), bot.adsClosed());
+  EXPECT_LE(shown.size() - closed.size(), 1u);
+  for (const std::string& c : closed) EXPECT_TRUE(EndsWith(c, " skipped")) << c << " was not closed early";
+  EXPECT_THAT(bot.steps(), ::testing::Contains(HasSubstr(" interstitial\": Close")));
+  EXPECT_THAT(bot.script(), HasSubstr(" click Ad panel: ")) << "the Close is an input-script click";
+}
+
+}  // namespace
+}  // namespace recess
