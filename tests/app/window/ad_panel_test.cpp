@@ -155,7 +155,7 @@ class WindowAdPanel : public ::testing::Test {
                                                     (data.path() / "events.txt").string() + " " + extra));
   }
 
-  // The ad events of a trace: (frame, event, text).
+  // The interstitial's events in a trace (banners come and go with the screens): (frame, event, text).
   struct AdEvent {
     uint64_t frame;
     std::string event, text;
@@ -167,7 +167,9 @@ class WindowAdPanel : public ::testing::Test {
       auto j = nlohmann::json::parse(line, nullptr, false);
       if (j.is_discarded() || !j.contains("event")) continue;
       std::string e = j["event"];
-      if (e.rfind("ad_", 0) == 0) out.push_back({j["frame"].get<uint64_t>(), e, j.value("text", "")});
+      std::string text = j.value("text", "");
+      if (e.rfind("ad_", 0) == 0 && text.find("interstitial") != std::string::npos)
+        out.push_back({j["frame"].get<uint64_t>(), e, text});
     }
     return out;
   }
