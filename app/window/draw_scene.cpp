@@ -15,49 +15,49 @@ namespace recess::window {
 
 namespace {
 
+// Every face of a mesh has one normal, so lighting it once per vertex gives the same picture
+// as per pixel, and the pixels (what a software rasteriser pays for) only copy a colour.
 const char* kVertexShader = R"(#version 300 es
 uniform mat4 uMvp;
 uniform mat3 uNormal;
+uniform vec4 uColor;
+uniform vec3 uLight;
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-out vec3 vNormal;
+flat out vec4 vColor;
 void main() {
-  vNormal = uNormal * aNormal;
+  float lambert = max(dot(normalize(uNormal * aNormal), uLight), 0.0);
+  vColor = vec4(uColor.rgb * (0.4 + 0.6 * lambert), uColor.a);
   gl_Position = uMvp * vec4(aPos, 1.0);
 }
 )";
 
 const char* kFragmentShader = R"(#version 300 es
 precision mediump float;
-uniform vec4 uColor;
-uniform vec3 uLight;
-in vec3 vNormal;
+flat in vec4 vColor;
 out vec4 fragColor;
-void main() {
-  float lambert = max(dot(normalize(vNormal), uLight), 0.0);
-  fragColor = vec4(uColor.rgb * (0.4 + 0.6 * lambert), uColor.a);
-}
+void main() { fragColor = vColor; }
 )";
 
-// A screen-filling quad: the sky, darker and deeper blue towards the top.
+// The sky: bands across the screen on the far plane, drawn after the opaque shapes so only
+// the pixels nothing covers are filled. Each band's edge takes the gradient's colour at its
+// height (darker and deeper blue towards the top); pixels only interpolate.
 const char* kSkyVertex = R"(#version 300 es
+uniform vec3 uTop;
+uniform vec3 uHorizon;
 layout(location = 0) in vec2 aPos;
-out float vHeight;
+out vec3 vColor;
 void main() {
-  vHeight = aPos.y * 0.5 + 0.5;
-  gl_Position = vec4(aPos, 0.999, 1.0);
+  vColor = mix(uHorizon, uTop, smoothstep(0.35, 1.0, aPos.y * 0.5 + 0.5));
+  gl_Position = vec4(aPos, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 300 es
 precision mediump float;
-uniform vec3 uTop;
-uniform vec3 uHorizon;
-in float vHeight;
+in vec3 vColor;
 out vec4 fragColor;
-void main() {
-  fragColor = vec4(mix(uHorizon, uTop, smoothstep(0.35, 1.0, vHeight)), 1.0);
-}
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 unsigned Compile(GLenum kind, const char* source, std::string& error) {
@@ -174,12 +174,19 @@ bool SceneDrawer::Init(std::string& error) {
   if (!skyProgram_) return false;
   uSkyTop_ = glGetUniformLocation(skyProgram_, "uTop");
   uSkyHorizon_ = glGetUniformLocation(skyProgram_, "uHorizon");
-  const float quad[] = {-1, -1, 1, -1, -1, 1, -1, 1, 1, -1, 1, 1};
+  // One band below the gradient's start, then thin ones where it bends.
+  std::vector<float> bands;
+  const float edges[] = {-1, -0.3f, -0.1f, 0.1f, 0.3f, 0.5f, 0.7f, 0.85f, 1};
+  for (size_t i = 0; i + 1 < std::size(edges); ++i) {
+    float y0 = edges[i], y1 = edges[i + 1];
+    bands.insert(bands.end(), {-1, y0, 1, y0, -1, y1, -1, y1, 1, y0, 1, y1});
+  }
+  skyCount_ = int(bands.size() / 2);
   glGenVertexArrays(1, &skyVao_);
   glGenBuffers(1, &skyVbo_);
   glBindVertexArray(skyVao_);
   glBindBuffer(GL_ARRAY_BUFFER, skyVbo_);
-  glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bands.size() * sizeof(float)), bands.data(), GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
   glBindVertexArray(0);
@@ -231,13 +238,14 @@ const SceneDrawer::Mesh& SceneDrawer::MeshFor(MeshShape shape, Vec3 size) {
 void SceneDrawer::DrawSky(const ViewSetup& view) {
   if (!skyProgram_) return;
   const Color& h = view.background;
-  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);  // on the far plane, behind everything already drawn
   glUseProgram(skyProgram_);
   glUniform3f(uSkyHorizon_, std::min(1.0f, h.r * 1.1f + 0.05f), std::min(1.0f, h.g * 1.08f + 0.04f), std::min(1.0f, h.b * 1.02f));
   glUniform3f(uSkyTop_, h.r * 0.45f, h.g * 0.6f, std::min(1.0f, h.b * 0.95f + 0.05f));
   glBindVertexArray(skyVao_);
-  glDrawArrays(GL_TRIANGLES, 0, 6);
-  glBindVertexArray(0);
+  glDrawArrays(GL_TRIANGLES, 0, skyCount_);
+  glDepthMask(GL_TRUE);
+  glUseProgram(program_);
 }
 
 void SceneDrawer::DrawMesh(const Mesh& mesh, const Mat4& mvp, const Mat3& normal, Color c) {
@@ -303,20 +311,19 @@ void SceneDrawer::Draw(World& world, int width, int height) {
   ViewSetup view = ChooseView(world);
   glViewport(0, 0, width, height);
   glClearColor(view.background.r, view.background.g, view.background.b, 1);
-  // The sky covers every pixel, so only the depth needs clearing (a software renderer feels
-  // each full-screen pass).
+  // The sky fills every pixel the shapes leave, so only the depth needs clearing.
   glClear(skyProgram_ ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!program_) return;
-  DrawSky(view);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_CULL_FACE);  // planes are seen from both sides
-  glEnable(GL_BLEND);
+  glDisable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-  Mat4 viewProj = Perspective(view.fieldOfView, height > 0 ? float(width) / float(height) : 1, view.nearClip,
-                              view.farClip) *
-                  ViewFromPose(view.pose.position, view.pose.rotation);
+  const Mat4 viewMatrix = ViewFromPose(view.pose.position, view.pose.rotation);
+  const Mat4 viewProj = Perspective(view.fieldOfView, height > 0 ? float(width) / float(height) : 1, view.nearClip,
+                                    view.farClip) *
+                        viewMatrix;
   Vec3 light = Vec3{0.4f, 0.8f, -0.45f}.Normalized();  // towards the sun: high, over the camera's shoulder
   glUseProgram(program_);
   glUniform3f(uLight_, light.x, light.y, light.z);
@@ -338,15 +345,22 @@ void SceneDrawer::Draw(World& world, int width, int height) {
       break;
     }
   }
-  // Opaque shapes first so see-through ones blend over what is behind them.
-  std::stable_partition(renderers.begin(), renderers.end(), [](Renderer* r) { return r->color.a >= 1; });
-  bool marks = false;
+  struct Item {
+    const Renderer* r;
+    float depth;  ///< of the object's origin, in front of the camera
+  };
+  std::vector<Item> opaque, clear;
   for (Renderer* r : renderers) {
-    if (!marks && r->color.a < 1) {
-      DrawGroundMarks(viewProj, characters);
-      marks = true;
-    }
-    const SceneObject& o = r->gameObject();
+    float depth = Transform(viewMatrix, r->gameObject().position()).z;
+    (r->color.a >= 1 ? opaque : clear).push_back({r, depth});
+  }
+  // Near to far, so the depth test spares the pixels hidden behind what is already drawn (a
+  // software rasteriser shades nothing it rejects); see-through shapes far to near, blended
+  // over the finished picture.
+  std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
+  std::stable_sort(clear.begin(), clear.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
+  auto draw = [&](const Renderer& r) {
+    const SceneObject& o = r.gameObject();
     Mat4 extra = Mat4::Identity();
     for (const SceneObject* a = &o; a; a = a->parent())
       if (auto it = poses.find(a); it != poses.end()) {
@@ -355,11 +369,16 @@ void SceneDrawer::Draw(World& world, int width, int height) {
       }
     Vec3 scale = o.lossyScale();
     Quat rotation = o.rotation();
-    Mat4 mvp = viewProj * extra * RendererModel(o.position(), rotation, scale, r->offset, r->shape, r->size);
-    Mat3 normal = NormalMatrix(rotation, Scale(scale, MeshScale(r->shape, r->size)));
-    DrawMesh(MeshFor(r->shape, r->size), mvp, normal, r->color);
-  }
-  if (!marks) DrawGroundMarks(viewProj, characters);
+    Mat4 mvp = viewProj * extra * RendererModel(o.position(), rotation, scale, r.offset, r.shape, r.size);
+    Mat3 normal = NormalMatrix(rotation, Scale(scale, MeshScale(r.shape, r.size)));
+    DrawMesh(MeshFor(r.shape, r.size), mvp, normal, r.color);
+  };
+  for (const Item& i : opaque) draw(*i.r);
+  DrawSky(view);
+  glEnable(GL_BLEND);
+  DrawGroundMarks(viewProj, characters);
+  for (const Item& i : clear) draw(*i.r);
+  glDisable(GL_BLEND);
   // Forget characters that are gone.
   for (auto it = motion_.begin(); it != motion_.end();) {
     bool live = std::any_of(characters.begin(), characters.end(), [&](SceneObject* c) { return KeyOf(*c) == it->first; });

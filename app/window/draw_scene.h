@@ -62,7 +62,7 @@ class SceneDrawer {
   void DrawMesh(const Mesh& mesh, const Mat4& mvp, const Mat3& normal, Color c);
 
   unsigned program_ = 0, skyProgram_ = 0, skyVao_ = 0, skyVbo_ = 0;
-  int uSkyTop_ = -1, uSkyHorizon_ = -1;
+  int uSkyTop_ = -1, uSkyHorizon_ = -1, skyCount_ = 0;
   std::map<uint64_t, Motion> motion_;
   double lastDraw_ = -1;
   int uMvp_ = -1, uNormal_ = -1, uColor_ = -1, uLight_ = -1;
