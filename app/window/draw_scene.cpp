@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <vector>
 
@@ -124,9 +125,68 @@ unsigned Link(const char* vsText, const char* fsText, std::string& error) {
   return program;
 }
 
+constexpr double kSwingSeconds = 0.3;
+constexpr float kShoulderY = 1.56f;  // of the plain body, from its feet
+
+// Who a figure is, by the game's own tags and names.
+enum Kind { kStudent, kKid, kBully, kCompanion, kAdult };
+
+// Proportions of each kind against the content's plain body (a capsule 1.8 high, 0.7 wide,
+// the head above it at 1.95).
+struct Build {
+  float height;     ///< the whole character, head and what it wears included
+  float width, depth;  ///< of the torso
+  float limb;       ///< arm and leg thickness
+  float coat;       ///< where the torso ends downwards (a coat reaches the knees)
+  bool cap;
+  float shoulderX() const { return 0.31f * width + 0.07f * limb; }
+};
+constexpr Build kBuilds[] = {
+    /* student   */ {1.0f, 1.0f, 1.0f, 1.0f, 0.8f, false},
+    /* kid       */ {0.96f, 0.95f, 0.95f, 0.95f, 0.8f, false},
+    /* bully     */ {1.07f, 1.45f, 1.3f, 1.55f, 0.8f, false},
+    /* companion */ {0.86f, 0.85f, 0.9f, 0.9f, 0.8f, true},
+    /* adult     */ {1.16f, 1.0f, 0.95f, 1.0f, 0.42f, false},
+};
+
+bool NameHas(const std::string& name, std::string_view word) {
+  auto it = std::search(name.begin(), name.end(), word.begin(), word.end(),
+                        [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; });
+  return it != name.end();
+}
+
+// A person's body: a capsule on the character itself or on its child "Body".
+const Renderer* CapsuleBody(const SceneObject& o) {
+  auto capsule = [](const SceneObject& s) -> const Renderer* {
+    const Renderer* r = s.GetComponent<Renderer>();
+    return r && r->enabled() && r->shape == MeshShape::Capsule ? r : nullptr;
+  };
+  if (const Renderer* r = capsule(o)) return r;
+  for (const SceneObject* c : o.children())
+    if (c->name() == "Body" && c->activeSelf()) return capsule(*c);
+  return nullptr;
+}
+
+bool HasHead(const SceneObject& o) {
+  for (const SceneObject* c : o.children())
+    if (c->name() == "Head") return true;
+  return false;
+}
+
 bool IsCharacter(const SceneObject& o) {
   const std::string& tag = o.tag();
-  return o.GetComponent<HealthController>() || tag == "Player" || tag == "Enemy" || tag == "CompanionAI";
+  if (o.GetComponent<HealthController>() || tag == "Player" || tag == "Enemy" || tag == "CompanionAI") return true;
+  return CapsuleBody(o) && HasHead(o);  // someone standing about: a teacher, a kid
+}
+
+int FigureKind(const SceneObject& o) {
+  if (!CapsuleBody(o)) return -1;
+  const std::string& tag = o.tag();
+  if (tag == "Player") return kStudent;
+  if (tag == "Enemy" || NameHas(o.name(), "bully")) return kBully;
+  if (tag == "CompanionAI") return kCompanion;
+  if (NameHas(o.name(), "teacher") || NameHas(o.name(), "librarian")) return kAdult;
+  return kKid;
 }
 
 uint64_t KeyOf(const SceneObject& o) { return (uint64_t{o.id().index} << 32) | o.id().generation; }
@@ -140,6 +200,8 @@ ViewSetup ChooseView(World& world) {
     v.fieldOfView = cam->fieldOfView;
     v.nearClip = cam->nearClip;
     v.farClip = cam->farClip;
+    v.orthographic = cam->orthographic;
+    v.orthographicSize = cam->orthographicSize;
     v.background = cam->background;
     v.fromCamera = true;
   } else if (SceneObject* player = world.FindWithTag("Player")) {
@@ -150,6 +212,13 @@ ViewSetup ChooseView(World& world) {
     v.pose = OverviewView(centre, radius);
   }
   return v;
+}
+
+Mat4 ViewProjection(const ViewSetup& view, int width, int height) {
+  const float aspect = width > 0 && height > 0 ? float(width) / float(height) : 1;
+  const Mat4 projection = view.orthographic ? Orthographic(view.orthographicSize, aspect, view.nearClip, view.farClip)
+                                            : Perspective(view.fieldOfView, aspect, view.nearClip, view.farClip);
+  return projection * ViewFromPose(view.pose.position, view.pose.rotation);
 }
 
 SceneDrawer::~SceneDrawer() {
@@ -256,7 +325,7 @@ void SceneDrawer::DrawMesh(const Mesh& mesh, const Mat4& mvp, const Mat3& normal
   glDrawArrays(GL_TRIANGLES, 0, mesh.count);
 }
 
-// How far along its walk a character is (a step every 0.45 m), and whether it is swinging.
+// How far along its walk a character is (a step every 0.45 m), and where its attack swing is.
 SceneDrawer::Pose3 SceneDrawer::CharacterPose(SceneObject& c, double now, float dt) {
   Motion& m = motion_[KeyOf(c)];
   Vec3 p = c.position();
@@ -274,14 +343,76 @@ SceneDrawer::Pose3 SceneDrawer::CharacterPose(SceneObject& c, double now, float 
     if (melee->attackCount() > m.attacks) m.swingStart = now;
     m.attacks = melee->attackCount();
   }
-  float lean = 0;
-  if (m.swingStart >= 0 && now - m.swingStart < 0.3) lean = std::sin(float((now - m.swingStart) / 0.3) * 3.14159265f) * 20;
   Pose3 pose;
-  if (lift == 0 && lean == 0) return pose;
-  Quat r = c.rotation();
-  Quat tilt = r * Quat::Euler(lean, 0, 0) * r.Inverse();
-  pose.extra = TranslateRotateScale(p + Vec3{0, lift, 0}, tilt, Vec3::One()) * TranslateRotateScale(p * -1.0f, Quat::Identity(), Vec3::One());
+  pose.kind = FigureKind(c);
+  pose.stride = std::sin(m.phase) * 30 * m.bob;
+  // The swing: up and forward fast, back down a little slower.
+  float swing = 0;
+  if (m.swingStart >= 0 && now - m.swingStart < kSwingSeconds) {
+    float t = float((now - m.swingStart) / kSwingSeconds);
+    swing = t < 0.4f ? std::sin(t / 0.4f * 1.5707963f) : std::cos((t - 0.4f) / 0.6f * 1.5707963f);
+  }
+  const Build& build = kBuilds[pose.kind >= 0 ? pose.kind : kStudent];
+  const float height = pose.kind >= 0 ? build.height : 1.0f;
+  // Around the feet: lifted by the bob, grown or shrunk to the build.
+  pose.extra = TranslateRotateScale(p + Vec3{0, lift, 0}, Quat::Identity(), Vec3::One() * height) *
+               TranslateRotateScale(p * -1.0f, Quat::Identity(), Vec3::One());
+  // The right arm turns about its shoulder around the character's own x axis: forward and up
+  // in a swing, to and fro with the stride. What the right hand holds turns with it.
+  pose.rightArmAngle = -95 * swing - pose.stride * 0.7f * (1 - swing);
+  const Renderer* body = CapsuleBody(c);
+  const float unit = body ? std::max(body->size.y, 0.1f) / 1.8f : 1.0f;
+  const Vec3 shoulder = p + c.rotation() * Scale(c.lossyScale(), Vec3{build.shoulderX(), kShoulderY, 0} * unit);
+  const Quat turn = c.rotation() * Quat::Euler(pose.rightArmAngle, 0, 0) * c.rotation().Inverse();
+  pose.rightArm = TranslateRotateScale(shoulder, turn, Vec3::One()) *
+                  TranslateRotateScale(shoulder * -1.0f, Quat::Identity(), Vec3::One());
   return pose;
+}
+
+// The figure that stands for a capsule body: legs, a torso, arms with hands, and for some a
+// cap; in the body's colour, trousers darker, in the character's own frame.
+void SceneDrawer::DrawFigure(const Mat4& viewProj, const SceneObject& c, const Renderer& body, const Pose3& pose) {
+  const Build& b = kBuilds[pose.kind];
+  const float unit = std::max(body.size.y, 0.1f) / 1.8f;  // a body authored taller or shorter
+  const Vec3 scale = c.lossyScale();
+  const Quat rot = c.rotation();
+  const Mat4 object = viewProj * pose.extra * TranslateRotateScale(c.position(), rot, scale * unit);
+  const Color skin{0.95f, 0.8f, 0.65f, body.color.a};
+  const Color cloth = body.color;
+  const Color trousers{cloth.r * 0.5f, cloth.g * 0.5f, cloth.b * 0.55f + 0.05f, cloth.a};
+  const Color sleeve{cloth.r * 0.85f, cloth.g * 0.85f, cloth.b * 0.85f, cloth.a};
+  // A part: a capsule, box or sphere of `size` centred at `at`, turned about `pivot` by `angle`
+  // degrees around the character's x axis (forward is negative), under `frame`.
+  auto part = [&](const Mat4& frame, MeshShape shape, Vec3 at, Vec3 size, Color color, Vec3 pivot = {}, float angle = 0) {
+    Quat turn = Quat::Euler(angle, 0, 0);
+    Mat4 local = TranslateRotateScale(pivot, turn, Vec3::One()) * TranslateRotateScale(at - pivot, Quat::Identity(), MeshScale(shape, size));
+    Mat3 normal = NormalMatrix(rot * turn, Scale(scale, MeshScale(shape, size)));
+    DrawMesh(MeshFor(shape, size), frame * local, normal, color);
+  };
+  const float limb = 0.2f * b.limb, legX = limb * 0.66f + 0.01f;  // a gap between the legs
+  const float hip = 0.88f, torsoTop = 1.7f, torsoBottom = b.coat;
+  for (float side : {-1.0f, 1.0f}) {
+    part(object, MeshShape::Capsule, {side * legX, hip / 2, 0}, {limb * 1.1f, hip, limb * 1.1f}, trousers, {0, hip, 0},
+         side * pose.stride);
+  }
+  const Vec3 torso{0.62f * b.width, torsoTop - torsoBottom, 0.42f * b.depth};
+  part(object, MeshShape::Capsule, {0, (torsoTop + torsoBottom) / 2, 0}, torso, cloth);
+  if (b.width > 1.2f)  // broad shoulders, square across the top
+    part(object, MeshShape::Box, {0, kShoulderY - 0.02f, 0}, {2 * b.shoulderX(), 0.26f, torso.z * 0.85f}, cloth);
+  const float armLength = 0.72f;
+  for (float side : {-1.0f, 1.0f}) {
+    const Vec3 shoulder{side * b.shoulderX(), kShoulderY, 0};
+    part(object, MeshShape::Sphere, shoulder + Vec3{-side * limb * 0.15f, 0, 0}, Vec3::One() * (limb * 1.35f), sleeve);
+    const float angle = side > 0 ? pose.rightArmAngle : pose.stride * 0.7f;
+    part(object, MeshShape::Capsule, shoulder + Vec3{0, -armLength / 2 + limb / 2, 0}, {limb, armLength, limb}, sleeve,
+         shoulder, angle);
+    part(object, MeshShape::Sphere, shoulder + Vec3{0, -armLength + limb * 0.2f, 0}, Vec3::One() * (limb * 1.25f), skin,
+         shoulder, angle);
+  }
+  if (b.cap) {  // a cap with its peak forward, over the head
+    part(object, MeshShape::Sphere, {0, 2.08f, 0}, {0.5f, 0.28f, 0.5f}, sleeve);
+    part(object, MeshShape::Box, {0, 2.06f, 0.26f}, {0.36f, 0.04f, 0.26f}, sleeve);
+  }
 }
 
 // Under every character: a soft dark blob, and a thin ring in its side's colour (blue for the
@@ -321,9 +452,7 @@ void SceneDrawer::Draw(World& world, int width, int height) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
   const Mat4 viewMatrix = ViewFromPose(view.pose.position, view.pose.rotation);
-  const Mat4 viewProj = Perspective(view.fieldOfView, height > 0 ? float(width) / float(height) : 1, view.nearClip,
-                                    view.farClip) *
-                        viewMatrix;
+  const Mat4 viewProj = ViewProjection(view, width, height);
   Vec3 light = Vec3{0.4f, 0.8f, -0.45f}.Normalized();  // towards the sun: high, over the camera's shoulder
   glUseProgram(program_);
   glUniform3f(uLight_, light.x, light.y, light.z);
@@ -362,11 +491,21 @@ void SceneDrawer::Draw(World& world, int width, int height) {
   auto draw = [&](const Renderer& r) {
     const SceneObject& o = r.gameObject();
     Mat4 extra = Mat4::Identity();
-    for (const SceneObject* a = &o; a; a = a->parent())
-      if (auto it = poses.find(a); it != poses.end()) {
-        extra = it->second.extra;
-        break;
+    bool inRightHand = false;
+    for (const SceneObject* a = &o; a; a = a->parent()) {
+      auto it = poses.find(a);
+      if (it == poses.end()) {
+        inRightHand |= a->name() == "RightHand";
+        continue;
       }
+      const Pose3& pose = it->second;
+      if (pose.kind >= 0 && &r == CapsuleBody(*a)) {
+        DrawFigure(viewProj, *a, r, pose);
+        return;
+      }
+      extra = inRightHand ? pose.extra * pose.rightArm : pose.extra;
+      break;
+    }
     Vec3 scale = o.lossyScale();
     Quat rotation = o.rotation();
     Mat4 mvp = viewProj * extra * RendererModel(o.position(), rotation, scale, r.offset, r.shape, r.size);

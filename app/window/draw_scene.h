@@ -1,8 +1,12 @@
 #pragma once
 // Draws every Renderer of the world as a flat-lit coloured shape through the current camera,
-// under a sky that fades from the horizon upwards. Characters (whatever has health, or the
-// player's, companion's and enemies' tags) get a blob shadow and a ring in their side's colour
-// on the ground, bob as they walk and lean into each attack. Needs a current OpenGL ES 3 context.
+// under a sky that fades from the horizon upwards. Characters (whatever has health, the
+// player's, companion's and enemies' tags, and people: a capsule body with a "Head") get a
+// blob shadow and a ring in their side's colour on the ground; their capsule body is drawn as
+// a figure with legs and arms whose build tells who they are (a student, a broad bully, a small
+// companion in a cap, a tall teacher in a coat). They bob and swing legs and arms as they
+// walk, and swing the right arm (with what it holds) in each attack. Needs a current OpenGL ES
+// 3 context.
 
 #include <map>
 #include <string>
@@ -21,10 +25,15 @@ namespace recess::window {
 struct ViewSetup {
   Pose pose;
   float fieldOfView = 60, nearClip = 0.1f, farClip = 500;
+  bool orthographic = false;
+  float orthographicSize = 5;  ///< half the view's height, world units
   Color background{0.55f, 0.75f, 0.95f, 1};
   bool fromCamera = false;
 };
 ViewSetup ChooseView(World& world);
+/// World to clip space for a `width` x `height` picture: the same mapping as the camera's own
+/// screen points, so what is drawn is where a press finds it.
+Mat4 ViewProjection(const ViewSetup& view, int width, int height);
 
 class SceneDrawer {
  public:
@@ -54,11 +63,16 @@ class SceneDrawer {
     bool seen = false;
   };
   struct Pose3 {
-    Mat4 extra = Mat4::Identity();  ///< bob and swing, applied around the character's feet
+    Mat4 extra = Mat4::Identity();  ///< bob and build height, applied around the character's feet
+    Mat4 rightArm = Mat4::Identity();  ///< the right arm's turn about its shoulder, in the world
+    float rightArmAngle = 0;           ///< the same, degrees about the character's x axis
+    float stride = 0;                  ///< legs' and arms' walking swing, degrees
+    int kind = -1;     ///< the figure drawn for its body, or -1 for none
   };
   Pose3 CharacterPose(SceneObject& character, double now, float dt);
   void DrawSky(const ViewSetup& view);
   void DrawGroundMarks(const Mat4& viewProj, const std::vector<SceneObject*>& characters);
+  void DrawFigure(const Mat4& viewProj, const SceneObject& character, const Renderer& body, const Pose3& pose);
   void DrawMesh(const Mesh& mesh, const Mat4& mvp, const Mat3& normal, Color c);
 
   unsigned program_ = 0, skyProgram_ = 0, skyVao_ = 0, skyVbo_ = 0;

@@ -46,6 +46,19 @@ Mat4 Perspective(float fovYDegrees, float aspect, float nearClip, float farClip)
   return r;
 }
 
+Mat4 Orthographic(float halfHeight, float aspect, float nearClip, float farClip) {
+  if (!(halfHeight > 1e-6f)) halfHeight = 1e-6f;  // the camera's own screen mapping clamps the same way
+  if (!(aspect > 0)) aspect = 1;
+  if (!(farClip > nearClip)) farClip = nearClip + 1000;
+  Mat4 r;
+  r.at(0, 0) = 1 / (halfHeight * aspect);
+  r.at(1, 1) = 1 / halfHeight;
+  r.at(2, 2) = 2 / (farClip - nearClip);
+  r.at(2, 3) = -(farClip + nearClip) / (farClip - nearClip);
+  r.at(3, 3) = 1;
+  return r;
+}
+
 namespace {
 // Columns are the rotated axes.
 Mat4 RotationMatrix(Quat q) {

@@ -36,6 +36,8 @@ Vec4 Transform(const Mat4& m, Vec3 p, float w = 1);
 
 /// Perspective with a vertical field of view in degrees; camera-space +z is in front.
 Mat4 Perspective(float fovYDegrees, float aspect, float nearClip, float farClip);
+/// Parallel projection showing `halfHeight` world units above and below the centre.
+Mat4 Orthographic(float halfHeight, float aspect, float nearClip, float farClip);
 /// World to camera space for a camera at `position` turned by `rotation`.
 Mat4 ViewFromPose(Vec3 position, Quat rotation);
 /// Translation, then rotation, then scale (applied to a point in that reverse order).

@@ -1,0 +1,263 @@
+// What the window draws of a scene, checked in its screenshots: small scenes written for each
+// case (a content folder of one scene), drawn under Xvfb and read back pixel by pixel.
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/support/run_command.h"
+#include "tests/support/temp_dir.h"
+
+namespace recess {
+namespace {
+
+using json = nlohmann::json;
+using recess::testing::RecessCommand;
+using recess::testing::RunShell;
+using recess::testing::TempDir;
+
+json Obj(const std::string& name, json comps, json pos = {0, 0, 0}, json children = json::array()) {
+  return {{"name", name}, {"position", pos}, {"components", comps}, {"children", children}};
+}
+json Comp(const std::string& type, json fields = json::object()) { return {{"type", type}, {"fields", fields}}; }
+json Box(const std::string& name, json pos, json size, json color) {
+  return Obj(name, {Comp("Renderer", {{"shape", "Box"}, {"size", size}, {"color", color}})}, pos);
+}
+json Camera(json pos, bool orthographic, json rot = {0, 0, 0}) {
+  json c = Obj("Main Camera",
+               {Comp("Camera", {{"orthographic", orthographic}, {"orthographicSize", 5}, {"fieldOfView", 60},
+                                {"background", {0.55, 0.75, 0.95, 1}}})},
+               pos);
+  c["tag"] = "MainCamera";
+  c["rotation"] = rot;
+  return c;
+}
+// A person as the bundled content builds one: a capsule body from the feet up and a head.
+json Person(const std::string& name, const std::string& tag, json pos, json color, json extra = json::array()) {
+  json comps = {Comp("Renderer", {{"shape", "Capsule"}, {"size", {0.7, 1.8, 0.7}}, {"offset", {0, 0.9, 0}},
+                                  {"color", color}})};
+  for (auto& c : extra) comps.push_back(c);
+  json head = Obj("Head", {Comp("Renderer", {{"shape", "Sphere"}, {"size", {0.45, 0.45, 0.45}},
+                                             {"color", {0.95, 0.8, 0.65, 1}}})},
+                  {0, 1.95, 0});
+  json o = Obj(name, comps, pos, {head});
+  if (!tag.empty()) o["tag"] = tag;
+  return o;
+}
+
+struct Png {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+  std::array<int, 3> at(int x, int y) const {
+    size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+  bool Near(int x, int y, std::array<int, 3> c, int tolerance = 40) const {
+    auto p = at(x, y);
+    for (int k = 0; k < 3; ++k)
+      if (std::abs(p[k] - c[k]) > tolerance) return false;
+    return true;
+  }
+};
+
+std::string Describe(std::array<int, 3> c) {
+  return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")";
+}
+
+// Draws `objects` as the only scene of a content folder; `input` is an input script.
+class SceneLook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!recess::testing::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  }
+  Png Draw(const json& objects, int frames = 3, const std::string& input = "") {
+    const auto content = dir.path() / "content";
+    std::filesystem::create_directories(content / "scenes");
+    std::ofstream(content / "scenes" / "Look.json") << json{{"scene", "Look"}, {"buildIndex", 0}, {"objects", objects}}.dump(1);
+    std::string args = "--no-autoplay --content " + content.string() + " --data-dir " + (dir.path() / "data").string() +
+                       " --frames " + std::to_string(frames) + " --screenshot " + (dir.path() / "look.png").string();
+    if (!input.empty()) {
+      std::ofstream(dir.path() / "look.input") << input;
+      args += " --input " + (dir.path() / "look.input").string();
+    }
+    auto r = RunShell("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24' " +
+                      RecessCommand(args));
+    EXPECT_EQ(r.code, 0) << r.output;
+    Png png;
+    int channels = 0;
+    unsigned char* data = stbi_load((dir.path() / "look.png").c_str(), &png.w, &png.h, &channels, 3);
+    EXPECT_TRUE(data) << r.output;
+    if (data) png.rgb.assign(data, data + size_t(png.w) * size_t(png.h) * 3);
+    stbi_image_free(data);
+    // LOOK_KEEP=/tmp/look_ keeps each picture (look_0.png, look_1.png, ...) to be looked at.
+    if (const char* keep = std::getenv("LOOK_KEEP")) std::filesystem::copy_file(dir.path() / "look.png", std::string(keep) + std::to_string(shots++) + ".png", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove(dir.path() / "look.png");
+    return png;
+  }
+  TempDir dir;
+  int shots = 0;
+};
+
+// A see-through shape lets the sky behind it show; an opaque one in front of it hides both.
+TEST_F(SceneLook, SeeThroughShapesBlendOverTheSky) {
+  Png png = Draw({Camera({0, 0, -10}, false), Box("Glass", {-2, 0, 0}, {2, 2, 0.1}, {1, 0, 0, 0.5}),
+                  Box("Wall", {2, 0, -1}, {2, 2, 0.1}, {0, 0.8, 0, 1}),
+                  Box("GlassBehindWall", {2, 0, 1}, {2, 2, 0.1}, {1, 0, 0, 0.5})});
+  ASSERT_EQ(png.w, 1280);
+  auto glass = png.at(640 - 125, 360);
+  EXPECT_GT(glass[0], 150) << "red glass " << Describe(glass);
+  EXPECT_GT(glass[2], 90) << "with the sky through it " << Describe(glass);
+  auto wall = png.at(640 + 125, 360);
+  EXPECT_GT(wall[1], 100) << "the wall hides the glass behind it " << Describe(wall);
+  EXPECT_LT(wall[0], 40) << Describe(wall);
+}
+
+// A parallel camera shows 5 units above and below its centre (72 pixels a unit at 720
+// rows), whatever the distance: a box far away keeps its size, and covers what the same box
+// would in perspective leave to the sky.
+TEST_F(SceneLook, AParallelCameraKeepsSizesWhateverTheDistance) {
+  const json yellow = {1, 0.9, 0.1, 1};
+  for (bool orthographic : {true, false}) {
+    SCOPED_TRACE(orthographic ? "parallel" : "perspective");
+    Png png = Draw({Camera({0, 0, -10}, orthographic), Box("Far", {4, 0, 40}, {2, 2, 0.1}, yellow)});
+    ASSERT_EQ(png.w, 1280);
+    // In parallel the box spans x 856..1000 and y 288..432 (pixels, from the top).
+    int covered = 0;
+    for (int x : {870, 928, 990})
+      for (int y : {300, 360, 420}) covered += png.at(x, y)[2] < 90 && png.at(x, y)[0] > 150;
+    EXPECT_EQ(covered, orthographic ? 9 : 0);
+    // Just outside: the sky.
+    EXPECT_GT(png.at(845, 360)[2], 150) << Describe(png.at(845, 360));
+    EXPECT_GT(png.at(1012, 360)[2], 150) << Describe(png.at(1012, 360));
+  }
+}
+
+// Where a figure stands out from the sky in a picture of people in front of a parallel camera:
+// the columns and rows its pixels cover, and its shape as a mask around its feet.
+struct Silhouette {
+  int top = 1 << 30, bottom = -1, left = 1 << 30, right = -1;
+  std::vector<bool> mask;  ///< kSpan x kSpan pixels, centred on the feet column, bottom at the feet
+  static constexpr int kSpan = 400;
+  int height() const { return bottom - top; }
+  int WidthAt(int y) const {  // in mask rows, 0 at the feet
+    int n = 0;
+    for (int x = 0; x < kSpan; ++x) n += mask[size_t(kSpan - 1 - y) * kSpan + size_t(x)];
+    return n;
+  }
+};
+
+bool IsSky(const Png& png, int x, int y) {
+  auto p = png.at(x, y), sky = png.at(2, y);  // the left edge is sky in these pictures
+  return std::abs(p[0] - sky[0]) + std::abs(p[1] - sky[1]) + std::abs(p[2] - sky[2]) < 30;
+}
+
+Silhouette Cut(const Png& png, int feetX, int feetY) {
+  Silhouette s;
+  s.mask.assign(size_t(Silhouette::kSpan) * Silhouette::kSpan, false);
+  for (int my = 0; my < Silhouette::kSpan; ++my)
+    for (int mx = 0; mx < Silhouette::kSpan; ++mx) {
+      int x = feetX - Silhouette::kSpan / 2 + mx, y = feetY - Silhouette::kSpan + 1 + my;
+      if (x < 3 || y < 0 || x >= png.w || y >= png.h || IsSky(png, x, y)) continue;
+      s.mask[size_t(my) * Silhouette::kSpan + size_t(mx)] = true;
+      s.top = std::min(s.top, y);
+      s.bottom = std::max(s.bottom, y);
+      s.left = std::min(s.left, x);
+      s.right = std::max(s.right, x);
+    }
+  return s;
+}
+
+// The share of pixels where two shapes differ, of those either covers.
+double Apart(const Silhouette& a, const Silhouette& b) {
+  size_t both = 0, either = 0;
+  for (size_t i = 0; i < a.mask.size(); ++i) {
+    both += a.mask[i] && b.mask[i];
+    either += a.mask[i] || b.mask[i];
+  }
+  return either ? 1.0 - double(both) / double(either) : 0;
+}
+
+// The player, a bully, the companion and a teacher, all built alike by the content (a capsule
+// and a head) and all in one colour: their shapes alone tell them apart. Seen from the front
+// by a parallel camera 90 pixels a unit (feet on row 612).
+TEST_F(SceneLook, PeopleReadApartByTheirShape) {
+  const json grey = {0.5, 0.5, 0.5, 1};
+  struct Who {
+    const char* name;
+    const char* tag;
+    float x;
+  };
+  const Who people[] = {{"Student", "Player", -5.4f}, {"bully", "Enemy", -1.8f}, {"Max", "CompanionAI", 1.8f},
+                        {"Teacher", "", 5.4f}};
+  json scene = {Camera({0, 2.8, -10}, true)};
+  scene[0]["components"][0]["fields"]["orthographicSize"] = 4;
+  for (const Who& w : people) {
+    json p = Person(w.name, w.tag, {w.x, 0, 0}, grey);
+    p["rotation"] = {0, 180, 0};  // facing the camera
+    scene.push_back(p);
+  }
+  Png png = Draw(scene);
+  ASSERT_EQ(png.w, 1280);
+  std::vector<Silhouette> shapes;
+  for (const Who& w : people) shapes.push_back(Cut(png, int(640 + w.x * 90), int(360 + 2.8f * 90) - 1));
+  for (size_t i = 0; i < shapes.size(); ++i) {
+    ASSERT_GT(shapes[i].height(), 100) << people[i].name << " is drawn";
+    for (size_t j = i + 1; j < shapes.size(); ++j)
+      EXPECT_GT(Apart(shapes[i], shapes[j]), 0.2) << people[i].name << " and " << people[j].name << " look alike";
+  }
+  const Silhouette &student = shapes[0], &bully = shapes[1], &companion = shapes[2], &teacher = shapes[3];
+  // At the chest (1.2 units up): the bully is the broadest.
+  const int chest = int(1.2f * 90);
+  EXPECT_GT(bully.WidthAt(chest), student.WidthAt(chest) * 1.25) << bully.WidthAt(chest) << " " << student.WidthAt(chest);
+  EXPECT_GT(teacher.height(), student.height() * 1.08);
+  EXPECT_LT(companion.height(), student.height() * 0.95);
+  // Arms and legs: the body is not one capsule. Between the knees there is sky; beside the
+  // chest, the arms stand wider than the torso at the waist.
+  const int knee = int(0.4f * 90);
+  for (size_t i : {0u, 1u, 2u}) {
+    const int mid = Silhouette::kSpan / 2;
+    EXPECT_FALSE(shapes[i].mask[size_t(Silhouette::kSpan - 1 - knee) * Silhouette::kSpan + mid])
+        << people[i].name << " stands on two legs";
+  }
+}
+
+// An attack swings the right arm forward and up; the body and head stay where they are. Seen
+// from the player's right side (its forward is to the right of the picture).
+TEST_F(SceneLook, AnAttackSwingsTheArmNotTheBody) {
+  json player = Person("Student", "Player", {0, 0, 0}, {0.2, 0.4, 0.85, 1},
+                       {Comp("MeleeInput"), Comp("MeleeManager", {{"attackCooldown", 0.5}})});
+  json camera = Camera({10, 1.5, 0}, true, {0, -90, 0});
+  camera["components"][0]["fields"]["orthographicSize"] = 2;
+  const json scene = {camera, player};
+  // Pressed in frame 2; 9 frames later the swing is at its height.
+  Png still = Draw(scene, 11), swing = Draw(scene, 11, "2 press space\n3 release space\n");
+  ASSERT_EQ(still.w, 1280);
+  ASSERT_EQ(swing.w, 1280);
+  const int feetY = int(360 + 1.5f * 180) - 1;
+  Silhouette a = Cut(still, 640, feetY), b = Cut(swing, 640, feetY);
+  ASSERT_GT(a.height(), 200);
+  EXPECT_NEAR(b.top, a.top, 2) << "the head stays put";
+  EXPECT_NEAR(b.left, a.left, 3) << "the back does not lean";
+  // Around the shoulders' height (1.3 to 1.8 units up) the arm reaches forward, well beyond
+  // the chest.
+  int reachStill = 0, reachSwing = 0;
+  for (int up = int(1.3f * 180); up < int(1.8f * 180); ++up)
+    for (int x = Silhouette::kSpan / 2; x < Silhouette::kSpan; ++x) {
+      size_t row = size_t(Silhouette::kSpan - 1 - up) * Silhouette::kSpan;
+      if (a.mask[row + size_t(x)]) reachStill = std::max(reachStill, x - Silhouette::kSpan / 2);
+      if (b.mask[row + size_t(x)]) reachSwing = std::max(reachSwing, x - Silhouette::kSpan / 2);
+    }
+  EXPECT_GT(reachSwing, reachStill + 60) << "forward reach at the shoulder: " << reachStill << " then " << reachSwing;
+}
+
+}  // namespace
+}  // namespace recess
