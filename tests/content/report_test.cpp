@@ -102,7 +102,8 @@ TEST_P(LevelReportOfScript, ALevelLeftAloneIsLostAndItsCauseReported) {
   std::string script = "10 click MainParent/MainMenu/PlayButton\n20 click MainParent/LevelSelection/Grid/" +
                        std::to_string(c.level) + "\n";
   // The instructions come up a few seconds into the level; an early click finds nothing.
-  for (int f = 300; f < 900; f += 60) script += std::to_string(f) + " click MainParent/GamePlayPanel/Instructions/OkButton\n";
+  for (int f = 300; f < 900; f += 60)
+    script += std::to_string(f) + " click MainParent/GamePlayPanel/Instructions/OkButton\n";
   auto parsed = ParseInputScript(script, c.name);
   ASSERT_EQ(parsed.error, "");
   w.Get<InputScriptPlayer>().SetScript(std::move(parsed.commands));
@@ -149,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
         LeftAlone{"TimeOut", 2, "time out", 120, true,
                   R"(level 2: lost \(time out\) in 9[0-9]\.[0-9] s, \+0 cash, balance 0)", 60u * 90},
         // Level 11: the bus gets to its stop first and stops there, its front at the stop's zone.
-        LeftAlone{"BusAtItsStop", 11, "car", 60, false, R"(level 11: lost \(car\) in [0-9]+\.[0-9] s, \+0 cash, balance 0)", 60u * 20, "SchoolBus",
-                  14.5f},
+        LeftAlone{"BusAtItsStop", 11, "car", 60, false,
+                  R"(level 11: lost \(car\) in [0-9]+\.[0-9] s, \+0 cash, balance 0)", 60u * 20, "SchoolBus", 14.5f},
         // The yard fight with nobody fighting back: the bullies beat the player.
         LeftAlone{"BeatenInTheYard", 5, "death", 130, false,
                   R"(level 5: lost \(death\) in [0-9]+\.[0-9] s, \+0 cash, balance 0)", 60u * 10}),

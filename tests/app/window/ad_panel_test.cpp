@@ -19,6 +19,7 @@
 #include "platform/input/input.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/widgets.h"
+#include "tests/app/window/window_command.h"
 #include "tests/support/loopback_http.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
@@ -148,9 +149,8 @@ class WindowAdPanel : public ::testing::Test {
 
   Outcome Window(const TempDir& data, int frames, const std::string& events, const std::string& extra) {
     std::ofstream(data.path() / "events.txt") << events;
-    return testing::RunShell("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24' " +
-                             testing::RecessCommand("--no-autoplay --frames " + std::to_string(frames) + " --data-dir " +
-                                                    data.path().string() + " --ads-config-url " +
+    return testing::RunShell(testing::WindowCommand("--no-autoplay --frames " + std::to_string(frames) +
+                                                    " --data-dir " + data.path().string() + " --ads-config-url " +
                                                     server.Url(kDocumentPath) + " --window-events " +
                                                     (data.path() / "events.txt").string() + " " + extra));
   }

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "tests/app/window/window_command.h"
 #include "tests/support/run_command.h"
 
 namespace {
@@ -18,6 +19,7 @@ using recess::testing::OnPath;
 using recess::testing::Outcome;
 using recess::testing::RecessCommand;
 using recess::testing::RunShell;
+using recess::testing::WindowCommand;
 
 std::filesystem::path Temp(const std::string& name) {
   auto p = std::filesystem::temp_directory_path() / ("recess-window-" + std::to_string(getpid()) + "-" + name);
@@ -52,18 +54,13 @@ class WindowScreenshot : public testing::Test {
   void SetUp() override {
     if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
   }
-  // Mesa and SDL keep some allocations until exit; only this program's leaks matter here, and
-  // the unit tests cover its own code under the leak checker.
-  std::string Xvfb(const std::string& args) {
-    return "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24' " +
-           RecessCommand(args);
-  }
 };
 
 TEST_F(WindowScreenshot, DemoSceneShowsTheRedBoxAheadUnderTheSky) {
   auto data = Temp("data");
   auto shot = Temp("shot.png");
-  Outcome r = RunShell(Xvfb("--demo-scene --frames 5 --screenshot " + shot.string() + " --data-dir " + data.string()));
+  Outcome r =
+      RunShell(WindowCommand("--demo-scene --frames 5 --screenshot " + shot.string() + " --data-dir " + data.string()));
   ASSERT_EQ(r.code, 0) << r.output;
   Png png;
   ASSERT_TRUE(Load(shot, png)) << "no readable PNG at " << shot << "\n" << r.output;
@@ -100,7 +97,8 @@ TEST_F(WindowScreenshot, QuitFromTheGameClosesTheWindowThatFrame) {
   {
     std::ofstream(script) << "3 press escape\n";
   }
-  Outcome r = RunShell(Xvfb("--demo-scene --frames 2000 --input " + script.string() + " --data-dir " + data.string()));
+  Outcome r =
+      RunShell(WindowCommand("--demo-scene --frames 2000 --input " + script.string() + " --data-dir " + data.string()));
   EXPECT_EQ(r.code, 0) << r.output;
   // The demo quits on escape; the window stops right after the frame that saw it.
   EXPECT_NE(r.output.find("quit requested"), std::string::npos) << r.output;
@@ -116,7 +114,7 @@ TEST_F(WindowScreenshot, QuitFromTheGameClosesTheWindowThatFrame) {
 // The window tells the statistics of every frame it runs and of every one it shows.
 TEST_F(WindowScreenshot, FrameStatsCountTheFramesRunAndShown) {
   auto data = Temp("data-stats");
-  Outcome r = RunShell(Xvfb("--demo-scene --frames 30 --frame-stats --data-dir " + data.string()));
+  Outcome r = RunShell(WindowCommand("--demo-scene --frames 30 --frame-stats --data-dir " + data.string()));
   ASSERT_EQ(r.code, 0) << r.output;
   EXPECT_NE(r.output.find("frame stats: 30 frames; game logic per frame p50 "), std::string::npos) << r.output;
   EXPECT_THAT(r.output, ::testing::ContainsRegex("frame stats: [1-9][0-9]* frames shown; interval p50 ")) << r.output;
@@ -124,7 +122,8 @@ TEST_F(WindowScreenshot, FrameStatsCountTheFramesRunAndShown) {
 }
 
 TEST(WindowCli, ScreenshotWithoutADisplayIsRefused) {
-  Outcome r = RunShell("env -u DISPLAY -u WAYLAND_DISPLAY " + RecessCommand("--frames 1 --screenshot /nonexistent/x.png"));
+  Outcome r =
+      RunShell("env -u DISPLAY -u WAYLAND_DISPLAY " + RecessCommand("--frames 1 --screenshot /nonexistent/x.png"));
   EXPECT_EQ(r.code, 2) << r.output;
   EXPECT_NE(r.output.find("needs a display"), std::string::npos) << r.output;
   Outcome headless = RunShell(RecessCommand("--headless --frames 1 --screenshot /nonexistent/x.png"));

@@ -24,6 +24,7 @@
 #include "platform/packages/melee.h"
 #include "platform/ui/layout.h"
 #include "progress/level_manger.h"
+#include "tests/app/window/window_command.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
@@ -43,11 +44,10 @@ using recess::testing::OnPath;
 using recess::testing::Outcome;
 using recess::testing::RecessCommand;
 using recess::testing::RunShell;
+using recess::testing::WindowCommand;
 
 Outcome Recess(const std::string& args, bool window) {
-  std::string cmd = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy ";
-  if (window) cmd += "xvfb-run -a -s '-screen 0 1280x720x24' ";
-  return RunShell(cmd + RecessCommand(args));
+  return RunShell(window ? WindowCommand(args) : recess::testing::kWindowRunEnv + RecessCommand(args));
 }
 
 void UnlockLevels(const TempDir& dir, int unlocked, int total = 5) {
