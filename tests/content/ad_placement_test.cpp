@@ -100,10 +100,16 @@ TEST(BundledAds, TheBannerAndTheNativeAdLieOverNoButtonOfTheirScreen) {
       {"level complete", gp + "/LevelUp"},
       {"level failed", gp + "/LevelFail"},
   };
-  // Away from the menu and back: the menu's banner and native ad come with it (the UI's start
-  // took away what the first menu had asked for).
+  // Play hides the menu and brings the menu's interstitial, which the player closes; back to
+  // the menu, its banner and native ad come with it (the UI's start took away what the first
+  // menu had asked for).
+  auto interstitial = [&g] { return g.w.Find("Ad panel: AdMob interstitial"); };
   g.w.Get<Input>().Click("MainParent/MainMenu/PlayButton");
   g.w.RunFrames(2);
+  ASSERT_TRUE(interstitial()) << "Play showed the menu's interstitial";
+  g.w.Get<Input>().Click("Ad panel: AdMob interstitial/Close");
+  g.w.RunFrames(2);
+  EXPECT_FALSE(interstitial());
   g.w.Get<Input>().Click("MainParent/LevelSelection/BackButton");
   for (const Screen& s : screens) {
     SCOPED_TRACE(s.name);
