@@ -18,5 +18,9 @@ set(CMAKE_IGNORE_PREFIX_PATH /usr/lib/x86_64-linux-gnu)
 set(CMAKE_IGNORE_PATH /usr/lib/x86_64-linux-gnu /usr/lib/x86_64-linux-gnu/cmake /usr/lib/x86_64-linux-gnu/cmake/pugixml
     /usr/include/x86_64-linux-gnu)
 set(pugixml_DIR /usr/lib/aarch64-linux-gnu/cmake/pugixml CACHE PATH "arm64 pugixml")
-# Test discovery and the tests that start the executable run arm64 programs through this.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static -L /usr/aarch64-linux-gnu)
+# Test discovery and the tests that start the executable run arm64 programs through this. The
+# programs run against the arm64 multiarch C library (libc6:arm64, which libcurl and GoogleTest
+# bring), loader and library from one package. No -L /usr/aarch64-linux-gnu: that pairs the
+# cross toolchain's older loader with the multiarch libc, and a program that starts a thread
+# then spins forever before main.
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64-static)

@@ -1,5 +1,6 @@
 #include "platform/adsdk/host.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -178,13 +179,28 @@ void AdNetworks::Drop(AdUnit& u) {
   u.state = AdState::Idle;
 }
 
+namespace {
+
+// Whether the timed part of an ad's life has something to do at `now`. The frame loop asks it
+// to decide whether to wake the network, and the network's thread to decide what to do, so
+// both always agree. Under the network's lock.
+bool Due(const AdUnit& u, double now) {
+  if (u.state == AdState::Loading)
+    return u.adUnitId.empty() || !u.behaviour.failMessage.empty() ||
+           (u.behaviour.readyAfter >= 0 && now - u.since >= u.behaviour.readyAfter);
+  if (u.state == AdState::Showing)
+    return !u.openReported || u.closeRequested || now - u.since >= u.behaviour.showSeconds;
+  return false;
+}
+
+}  // namespace
+
 // On the network's thread: the timed part of every ad's life.
 void AdNetworks::Tick(Net& net, double now) {
   std::lock_guard g(net.lock);
-  std::erase_if(net.units, [](const std::weak_ptr<AdUnit>& w) { return w.expired(); });
   for (auto& weak : net.units) {
     auto u = weak.lock();
-    if (!u) continue;
+    if (!u || !Due(*u, now)) continue;
     auto deliver = [&net, weak](std::function<void(const std::shared_ptr<AdUnit>&)> f) {
       net.outbox.push_back([weak, f = std::move(f)] {
         if (auto alive = weak.lock(); alive && !alive->dropped) f(alive);
@@ -224,10 +240,24 @@ void AdNetworks::Tick(Net& net, double now) {
 
 void AdNetworks::FrameStart() {
   const double now = world_.time().unscaledTime();
-  for (auto& net : nets_)
-    if (net->thread.joinable()) net->Post([this, n = net.get(), now] { Tick(*n, now); });
-  for (auto& net : nets_)
-    if (net->thread.joinable()) net->WaitIdle();
+  bool woken[kNetworkCount] = {};
+  for (int n = 0; n < kNetworkCount; ++n) {
+    Net& net = *nets_[n];
+    if (!net.thread.joinable()) continue;
+    {
+      std::lock_guard g(net.lock);
+      std::erase_if(net.units, [](const std::weak_ptr<AdUnit>& w) { return w.expired(); });
+      woken[n] = std::any_of(net.units.begin(), net.units.end(), [now](const std::weak_ptr<AdUnit>& w) {
+        auto u = w.lock();
+        return u && Due(*u, now);
+      });
+    }
+    if (!woken[n]) continue;
+    ++wakes_;
+    net.Post([this, &net, now] { Tick(net, now); });
+  }
+  for (int n = 0; n < kNetworkCount; ++n)
+    if (woken[n]) nets_[n]->WaitIdle();
   // Hand the callbacks to the frame loop, network by network, in the order they were made.
   for (auto& net : nets_) {
     std::vector<std::function<void()>> calls;

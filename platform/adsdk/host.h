@@ -3,11 +3,13 @@
 // content/ads/networks.json or set by a test), one worker thread per network, and the hand-over
 // of every callback to the frame loop.
 //
-// Like real SDKs, a network works and calls back on its own thread. Each frame starts by
-// telling every network thread the time and waiting until it has worked through it; the
-// callbacks it produced are then run on the frame loop, network by network in a fixed order, in
-// the order each network produced them. Game code therefore only ever sees callbacks at frame
-// start, and a run without a real server is the same from run to run.
+// Like real SDKs, a network works and calls back on its own thread. A frame starts by looking
+// which networks have an ad with something due (a load that ends, a show that opens or ends);
+// only those threads are told the time and waited for, so a network with nothing to do is
+// never woken (waking four threads every frame costs a phone's battery, and is slow under an
+// emulator). The callbacks they produced are then run on the frame loop, network by network
+// in a fixed order, in the order each network produced them. Game code therefore only ever
+// sees callbacks at frame start, and a run without a real server is the same from run to run.
 //
 // The networks count the frame clock's unscaled seconds: an ad loads and plays while the game
 // is paused or the shop slows game time down, as on a phone.
@@ -139,6 +141,8 @@ class AdNetworks : public Subsystem {
 
   /// Number of callbacks run on the frame loop so far (tests).
   uint64_t deliveredCount() const { return delivered_; }
+  /// Number of times a network thread was handed the time so far (tests).
+  uint64_t wakeCount() const { return wakes_; }
   /// The thread each network runs on; null for a network not used yet (tests).
   std::thread::id ThreadOf(NetworkId n) const;
 
@@ -156,6 +160,7 @@ class AdNetworks : public Subsystem {
   SdkConfig config_;
   std::unique_ptr<Net> nets_[kNetworkCount];
   uint64_t delivered_ = 0;
+  uint64_t wakes_ = 0;
 };
 
 }  // namespace recess::adsdk

@@ -96,6 +96,36 @@ TEST(AdSdk, CallbacksComeFromTheNetworksThreadAndReachGameCodeAtFrameStart) {
   EXPECT_TRUE(onMain);
 }
 
+// A network's thread is handed the time only when one of its ads has something due; an idle
+// or waiting network costs the frame loop no wake-up.
+TEST(AdSdk, ANetworkIsWokenOnlyWhenOneOfItsAdsHasSomethingDue) {
+  Net n;
+  auto& host = n.w.Get<AdNetworks>();
+  host.config().Of(NetworkId::StartApp, "interstitial").readyAfter = -1;
+  adsdk::InterstitialAd ad(n.w, "unit");  // ready 0.5 s after its load
+  adsdk::StartAppInterstitial never(n.w, "app");
+  int loaded = 0, opened = 0, closed = 0;
+  ad.OnAdLoaded.Subscribe([&] { ++loaded; });
+  ad.OnAdOpening.Subscribe([&] { ++opened; });
+  ad.OnAdClosed.Subscribe([&] { ++closed; });
+
+  n.w.RunSeconds(1);
+  EXPECT_EQ(host.wakeCount(), 0u) << "nothing asked of any network";
+  never.LoadAd();
+  ad.LoadAd({});
+  n.w.RunSeconds(0.45);
+  EXPECT_EQ(host.wakeCount(), 0u) << "a load still under way, and one that never ends";
+  n.w.RunSeconds(0.1);
+  EXPECT_EQ(loaded, 1);
+  EXPECT_EQ(host.wakeCount(), 1u) << "once, for the load that ended";
+  ad.Show();
+  n.w.RunSeconds(6);
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(host.wakeCount(), 3u) << "once as the ad opens, once as it closes by itself";
+  EXPECT_FALSE(never.IsReady());
+}
+
 TEST(AdSdk, TheCloseButtonEndsAVideoEarlyAndThatIsNoReward) {
   Net n;
   std::vector<std::string> trace;
