@@ -300,17 +300,17 @@ def sports_day():
         # Where the player's camera sits behind the start line (its place behind the player).
         obj("StartCam", pos=[-11, 3.2, -33], rot=[15, 0, 0]),
         box("StartLine", [-10, 0.03, -26.2], [5, 0.02, 0.3], [1, 1, 1, 1]),
-        flag("Flag1", -12, -19), flag("Flag2", 0, -10), flag("Flag3", 10, -16),
+        flag("Flag1", -12, -19), flag("Flag2", 0, -10), flag("Flag3", 12, -16),
         obj("FinishLine", [comp("BoxCollider", isTrigger=True, size=[6, 2, 1]),
                            comp("RaceHandler", tagFilterPlayer="Player", tagFilterOponent="Enemy")], [
             box("Chequer", [0, -0.97, 0], [6, 0.02, 0.6], [0.95, 0.95, 0.95, 1]),
             box("PostL", [-3.1, 0.5, 0], [0.15, 3, 0.15], [0.9, 0.1, 0.1, 1]),
             box("PostR", [3.1, 0.5, 0], [0.15, 3, 0.15], [0.9, 0.1, 0.1, 1]),
             box("Banner", [0, 2, 0], [6.3, 0.6, 0.08], [0.9, 0.1, 0.1, 1]),
-        ], pos=[10, 1, -26]),
+        ], pos=[12, 1, -26]),
         # Jo's line round the flags, through the finish and on, so he crosses it.
         obj("JoRoute", [], [obj("J1", pos=[-10, 0, -19.5]), obj("J2", pos=[0, 0, -11.5]),
-                            obj("J3", pos=[8.5, 0, -16.5]), obj("J4", pos=[8.5, 0, -30])]),
+                            obj("J3", pos=[10.5, 0, -16.5]), obj("J4", pos=[10.5, 0, -30])]),
         racer,
     ], active=False)
     yard = obj("Yard", [], [
@@ -341,7 +341,7 @@ FIGHT = "Levels/L17_Rematch"
 
 
 def rematch():
-    rex = person("sidemission_bully_Rex", [6, 0, -17], [0.5, 0.15, 0.45, 1], tag="Enemy", rot=[0, 180, 0], comps=[
+    rex = person("sidemission_bully_Rex", [-3, 0, -18], [0.5, 0.15, 0.45, 1], tag="Enemy", rot=[0, 180, 0], comps=[
         comp("DeathHandler", maxHealth=100, currentHealth=100, walkSpeed=2, runSpeed=3.5),
         comp("MeleeInput"),
         comp("MeleeManager", damage=4, reach=1.3, attackCooldown=1.2),
@@ -352,13 +352,13 @@ def rematch():
     ])
     rope = lambda n, pos, size: box(n, pos, size, [0.9, 0.1, 0.1, 1])
     ring = obj("Ring", [], [
-        box("Mat", [6, 0.03, -20], [8, 0.04, 8], [0.2, 0.3, 0.6, 1]),
-        rope("RopeN", [6, 1, -16], [8, 0.08, 0.08]), rope("RopeS", [6, 1, -24], [8, 0.08, 0.08]),
-        rope("RopeE", [10, 1, -20], [0.08, 0.08, 8]), rope("RopeW", [2, 1, -20], [0.08, 0.08, 8]),
-        obj("PlayerCorner", pos=[6, 0, -23]),
-        obj("RexCorner", pos=[6, 0, -17], rot=[0, 180, 0]),
-        obj("RingCam", pos=[6, 3.2, -29], rot=[15, 0, 0]),
-        obj("AfterFight", pos=[2, 0, -25]),
+        box("Mat", [-3, 0.03, -21], [8, 0.04, 8], [0.2, 0.3, 0.6, 1]),
+        rope("RopeN", [-3, 1, -17], [8, 0.08, 0.08]), rope("RopeS", [-3, 1, -25], [8, 0.08, 0.08]),
+        rope("RopeE", [1, 1, -21], [0.08, 0.08, 8]), rope("RopeW", [-7, 1, -21], [0.08, 0.08, 8]),
+        obj("PlayerCorner", pos=[-3, 0, -24]),
+        obj("RexCorner", pos=[-3, 0, -18], rot=[0, 180, 0]),
+        obj("RingCam", pos=[-3, 3.2, -30], rot=[15, 0, 0]),
+        obj("AfterFight", pos=[2.5, 0, -22]),
         rex,
     ], active=False)
     spot = action_spot("FightSpot", [3, 1, -14], "SideMission", reusable=False)
