@@ -99,31 +99,6 @@ std::vector<Renderer*> VisibleRenderers(World& world) {
   return out;
 }
 
-unsigned Link(const char* vsText, const char* fsText, std::string& error) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, vsText, error);
-  if (!vs) return 0;
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, fsText, error);
-  if (!fs) {
-    glDeleteShader(vs);
-    return 0;
-  }
-  GLuint program = glCreateProgram();
-  glAttachShader(program, vs);
-  glAttachShader(program, fs);
-  glLinkProgram(program);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    error = std::string("shader link: ") + log;
-    glDeleteProgram(program);
-    return 0;
-  }
-  return program;
-}
 
 constexpr double kSwingSeconds = 0.3;
 constexpr float kShoulderY = 1.56f;  // of the plain body, from its feet
@@ -193,6 +168,32 @@ uint64_t KeyOf(const SceneObject& o) { return (uint64_t{o.id().index} << 32) | o
 
 }  // namespace
 
+unsigned LinkProgram(const char* vsText, const char* fsText, std::string& error) {
+  GLuint vs = Compile(GL_VERTEX_SHADER, vsText, error);
+  if (!vs) return 0;
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, fsText, error);
+  if (!fs) {
+    glDeleteShader(vs);
+    return 0;
+  }
+  GLuint program = glCreateProgram();
+  glAttachShader(program, vs);
+  glAttachShader(program, fs);
+  glLinkProgram(program);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[1024] = {};
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    error = std::string("shader link: ") + log;
+    glDeleteProgram(program);
+    return 0;
+  }
+  return program;
+}
+
 ViewSetup ChooseView(World& world) {
   ViewSetup v;
   if (Camera* cam = Camera::Current(world)) {
@@ -237,9 +238,9 @@ SceneDrawer::~SceneDrawer() {
 }
 
 bool SceneDrawer::Init(std::string& error) {
-  program_ = Link(kVertexShader, kFragmentShader, error);
+  program_ = LinkProgram(kVertexShader, kFragmentShader, error);
   if (!program_) return false;
-  skyProgram_ = Link(kSkyVertex, kSkyFragment, error);
+  skyProgram_ = LinkProgram(kSkyVertex, kSkyFragment, error);
   if (!skyProgram_) return false;
   uSkyTop_ = glGetUniformLocation(skyProgram_, "uTop");
   uSkyHorizon_ = glGetUniformLocation(skyProgram_, "uHorizon");
@@ -266,7 +267,7 @@ bool SceneDrawer::Init(std::string& error) {
   box_ = Upload(BuildBox());
   sphere_ = Upload(BuildSphere());
   plane_ = Upload(BuildPlane());
-  return true;
+  return text_.Init(error);
 }
 
 SceneDrawer::Mesh SceneDrawer::Upload(const MeshData& data) {
@@ -438,7 +439,7 @@ void SceneDrawer::DrawGroundMarks(const Mat4& viewProj, const std::vector<SceneO
   glDepthMask(GL_TRUE);
 }
 
-void SceneDrawer::Draw(World& world, int width, int height) {
+void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) {
   ViewSetup view = ChooseView(world);
   glViewport(0, 0, width, height);
   glClearColor(view.background.r, view.background.g, view.background.b, 1);
@@ -516,6 +517,8 @@ void SceneDrawer::Draw(World& world, int width, int height) {
   DrawSky(view);
   glEnable(GL_BLEND);
   DrawGroundMarks(viewProj, characters);
+  text_.Draw(world, viewProj, font);
+  glUseProgram(program_);
   for (const Item& i : clear) draw(*i.r);
   glDisable(GL_BLEND);
   // Forget characters that are gone.

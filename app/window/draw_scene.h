@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/window/gfx_math.h"
+#include "app/window/world_text.h"
 
 namespace recess {
 class World;
@@ -20,6 +21,9 @@ class SceneObject;
 }
 
 namespace recess::window {
+
+/// A shader program from its two stages; 0 with `error` set when either fails.
+unsigned LinkProgram(const char* vertexSource, const char* fragmentSource, std::string& error);
 
 /// What the frame is seen through: the current Camera, or a fallback view.
 struct ViewSetup {
@@ -44,8 +48,9 @@ class SceneDrawer {
 
   /// Compiles the shader and uploads the fixed meshes; false with `error` set on failure.
   bool Init(std::string& error);
-  /// Clears to the camera's background and draws the scene into a `width` x `height` target.
-  void Draw(World& world, int width, int height);
+  /// Clears to the camera's background and draws the scene into a `width` x `height` target;
+  /// text in the world in `font` (none without it).
+  void Draw(World& world, int width, int height, const ImFont* font = nullptr);
 
  private:
   struct Mesh {
@@ -81,6 +86,7 @@ class SceneDrawer {
   double lastDraw_ = -1;
   int uMvp_ = -1, uNormal_ = -1, uColor_ = -1, uLight_ = -1;
   Mesh box_, sphere_, plane_;
+  WorldTextDrawer text_;
   std::map<float, Mesh> capsules_;  ///< by capsule height, built on first use
 };
 

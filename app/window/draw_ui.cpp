@@ -200,6 +200,8 @@ void UiDrawer::Init(const std::string& spriteDir) {
   }
 }
 
+const ImFont* UiDrawer::WorldFont() const { return fonts_[2] ? fonts_[2] : ImGui::GetFont(); }
+
 const UiDrawer::Texture& UiDrawer::Sprite(const std::string& name) {
   auto it = sprites_.find(name);
   if (it != sprites_.end()) return it->second;

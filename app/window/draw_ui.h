@@ -28,6 +28,8 @@ class UiDrawer {
   /// Loads the fonts (DejaVu Sans, else ImGui's own) and remembers where sprites live.
   void Init(const std::string& spriteDir);
   void Draw(World& world);
+  /// The font for text standing in the world: the largest baked size.
+  const ImFont* WorldFont() const;
   /// Whether the TrueType font was found.
   bool trueType() const { return trueType_; }
 

@@ -336,10 +336,10 @@ int RunWindow(World& world, const WindowOptions& o) {
     // drawn: they show one picture in eight (and the last one), so long sessions stay quick.
     if (!o.windowEvents.empty() && frame % 8 != 0 && frame != o.frames) continue;
 
-    scene.Draw(world, map.drawW, map.drawH);
-    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplOpenGL3_NewFrame();  // first: it uploads the font that text in the world uses too
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
+    scene.Draw(world, map.drawW, map.drawH, ui.WorldFont());
     ui.Draw(world);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -141,6 +141,54 @@ TEST_F(SceneLook, AParallelCameraKeepsSizesWhateverTheDistance) {
   }
 }
 
+json Label(const std::string& text, float characterSize, json color) {
+  return Comp("TextMesh", {{"text", text}, {"characterSize", characterSize}, {"color", color}});
+}
+
+// Text in the world: on a sign it wraps within the sign's width, free-standing it is one line
+// where its object stands, and behind a wall it is hidden. Parallel camera, 72 pixels a unit.
+TEST_F(SceneLook, TextInTheWorldWrapsOnItsSignAndHidesBehindWalls) {
+  json sign = Box("Sign", {0, 0, 0}, {6, 3, 0.2}, {0.1, 0.1, 0.15, 1});
+  sign["components"].push_back(Label("one two three four five six seven eight nine ten", 0.6f, {1, 1, 1, 1}));
+  json free = Obj("Free", {Label("FREE", 1, {1, 0.9, 0.1, 1})}, {0, 3.6, 0});
+  json hidden = Obj("Hidden", {Label("HIDDEN", 1, {1, 1, 1, 1})}, {0, -3.6, 5});
+  Png png = Draw({Camera({0, 0, -10}, true), sign, free, hidden, Box("Wall", {0, -3.6, 2}, {8, 1.4, 0.1}, {0.3, 0.3, 0.3, 1})});
+  ASSERT_EQ(png.w, 1280);
+  auto white = [&](int x, int y) {
+    auto p = png.at(x, y);
+    return p[0] > 200 && p[1] > 200 && p[2] > 200;
+  };
+  // The sign spans x 424..856, y 252..468.
+  int inside = 0, outside = 0, rows = 0;
+  for (int y = 200; y < 520; ++y) {
+    bool any = false;
+    for (int x = 300; x < 980; ++x) {
+      if (!white(x, y)) continue;
+      bool in = x >= 424 && x < 856 && y >= 252 && y < 468;
+      (in ? inside : outside) += 1;
+      any = true;
+    }
+    rows += any;
+  }
+  EXPECT_GT(inside, 400) << "the words are on the sign";
+  EXPECT_EQ(outside, 0) << "and stay within it";
+  // Wrapped: the written rows span more than two lines' height (0.6 units, 43 pixels each).
+  EXPECT_GT(rows, 2 * 43) << "lines of text rows";
+  // "FREE" around (640, 101), in yellow.
+  int yellow = 0;
+  for (int y = 70; y < 135; ++y)
+    for (int x = 540; x < 740; ++x) {
+      auto p = png.at(x, y);
+      yellow += p[0] > 200 && p[1] > 180 && p[2] < 90;
+    }
+  EXPECT_GT(yellow, 150) << "free-standing text is drawn";
+  // Behind the wall (y 569..669): nothing white.
+  int seen = 0;
+  for (int y = 560; y < 680; ++y)
+    for (int x = 300; x < 980; ++x) seen += white(x, y);
+  EXPECT_EQ(seen, 0) << "the wall hides what is written behind it";
+}
+
 // Where a figure stands out from the sky in a picture of people in front of a parallel camera:
 // the columns and rows its pixels cover, and its shape as a mask around its feet.
 struct Silhouette {
