@@ -78,7 +78,7 @@ struct Painter {
     return d.fonts_[2] ? d.fonts_[2] : ImGui::GetFont();
   }
 
-  void Image(const recess::Image& img, const Rect& r, float dim, bool isButton) {
+  void Image(const recess::Image& img, const Rect& r, float dim, bool isButton, bool fullScreen) {
     ImVec2 a = Min(r), b = Max(r);
     float fill = img.type == ImageType::Filled ? img.fillAmount() : 1.0f;
     const UiDrawer::Texture* tex = img.sprite.empty() ? nullptr : &d.Sprite(img.sprite);
@@ -101,7 +101,8 @@ struct Painter {
       dl->AddImage((ImTextureID)(intptr_t)tex->id, a, b, {0, 0}, {fill, 1}, Rgba(img.color, dim));
       return;
     }
-    float rounding = std::min(12.0f * ppu, std::min(b.x - a.x, b.y - a.y) * 0.25f);
+    // Panels and buttons have rounded corners; a cover over the whole screen has the screen's.
+    float rounding = fullScreen ? 0 : std::min(12.0f * ppu, std::min(b.x - a.x, b.y - a.y) * 0.25f);
     if (img.type == ImageType::Filled) {
       // A bar: its whole length dark, the filled part in its colour.
       Color track{img.color.r * 0.25f, img.color.g * 0.25f, img.color.b * 0.25f, 0.6f};
@@ -299,6 +300,14 @@ void DrawDialogue(Painter& p, float screenW) {
   p.Text(hint, {box.x + box.w - 130, box.y + 6, 120, 20}, 1, 1);
 }
 
+// A visible image or raw image over every pixel of the screen.
+bool CoversScreen(const SceneObject& o, const Rect& r, const Rect& screen) {
+  const Color* c = nullptr;
+  if (auto* img = o.GetComponent<recess::Image>(); img && img->enabled()) c = &img->color;
+  else if (auto* raw = o.GetComponent<RawImage>(); raw && raw->enabled()) c = &raw->color;
+  return c && c->a > 0.01f && r.x <= screen.x && r.y <= screen.y && r.x + r.w >= screen.w && r.y + r.h >= screen.h;
+}
+
 const Button* OwningButton(const SceneObject& o) {
   for (const SceneObject* s = &o; s; s = s->parent())
     if (auto* b = s->GetComponent<Button>()) return b;
@@ -313,8 +322,17 @@ void UiDrawer::Draw(World& world) {
   model.Build();
   Painter p{*this, ImGui::GetBackgroundDrawList(), CanvasScale(kUiReference, io.DisplaySize.x, io.DisplaySize.y),
             io.DisplaySize.y};
+  // The map is part of the play screen: whatever covers the whole screen (an open window's dim,
+  // the fade, the loading screen) lies over it.
+  bool mapDrawn = false;
+  const Rect screen{0, 0, io.DisplaySize.x / p.ppu, io.DisplaySize.y / p.ppu};
   for (const UiElement& e : model.elements()) {
     const SceneObject& o = *e.object;
+    const bool cover = CoversScreen(o, e.rect, screen);
+    if (!mapDrawn && cover) {
+      DrawMinimap(p, world, io.DisplaySize.x);
+      mapDrawn = true;
+    }
     float dim = 1;
     if (const Button* b = e.underButton || o.GetComponent<Button>() ? OwningButton(o) : nullptr; b && !b->interactable)
       dim = 0.5f;
@@ -323,7 +341,7 @@ void UiDrawer::Draw(World& world) {
     if (slider && slider->enabled()) {
       p.Slider(*slider, image && image->enabled() ? image : nullptr, e.rect, dim);
     } else if (image && image->enabled()) {
-      p.Image(*image, e.rect, dim, o.GetComponent<Button>() != nullptr);
+      p.Image(*image, e.rect, dim, o.GetComponent<Button>() != nullptr, cover);
     } else if (auto* raw = o.GetComponent<RawImage>(); raw && raw->enabled()) {
       // Its texture when there is a picture of that name, else a plain block of its colour.
       const Texture* tex = raw->texture.empty() ? nullptr : &Sprite(raw->texture);
@@ -335,7 +353,7 @@ void UiDrawer::Draw(World& world) {
     if (auto* t = o.GetComponent<recess::Text>(); t && t->enabled()) p.Text(*t, e.rect, e.unit, dim);
     if (auto* j = o.GetComponent<recess::Joystick>(); j && j->isActiveAndEnabled()) p.Joystick(*j);
   }
-  DrawMinimap(p, world, io.DisplaySize.x);
+  if (!mapDrawn) DrawMinimap(p, world, io.DisplaySize.x);
   DrawDialogue(p, io.DisplaySize.x);
 }
 

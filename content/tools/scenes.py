@@ -44,7 +44,7 @@ write(CONTENT + "/scenes/Menu.json", menu)
 
 loading = {"scene": "Loading", "buildIndex": 1, "objects": [
     obj("LoadingCamera", [comp("Camera", background=[0.05, 0.05, 0.1, 1])], tag="MainCamera"),
-    obj("LoadingCanvas", [comp("Canvas", sortingOrder=5), rect(0, 0, 1280, 720)], [
+    obj("LoadingCanvas", [comp("Canvas", sortingOrder=5, referenceResolution=[1280, 720, 0]), rect(0, 0, 1280, 720)], [
         obj("Bar", [rect(0, -200, 800, 30), comp("Image", type="Filled", color=[1, 1, 1, 1]),
                     comp("Loading", speed=0.8, text="LoadingCanvas/Percent", textNormal="LoadingCanvas/Status",
                          levelToLoad="School", oldColor=[1, 1, 1, 1])]),

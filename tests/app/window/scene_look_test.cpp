@@ -189,6 +189,32 @@ TEST_F(SceneLook, TextInTheWorldWrapsOnItsSignAndHidesBehindWalls) {
   EXPECT_EQ(seen, 0) << "the wall hides what is written behind it";
 }
 
+// The map belongs to the play screen: a dim over the whole screen (an open window) covers it
+// as it covers the rest, and the dim's corners are the screen's own.
+TEST_F(SceneLook, AWindowsDimCoversTheMap) {
+  json player = Obj("P", json::array(), {0, 0, 0});
+  player["tag"] = "Player";
+  json map = Obj("Map", {Comp("MapController", {{"target", "P"}, {"zoom", 1}})});
+  json dim = Obj("Canvas", {Comp("Canvas", {{"sortingOrder", 10}, {"referenceResolution", {1280, 720, 0}}}),
+                            Comp("RectTransform", {{"sizeDelta", {1280, 720, 0}}})},
+                 {0, 0, 0},
+                 {Obj("Backdrop", {Comp("RectTransform", {{"sizeDelta", {1280, 720, 0}}}),  // just the screen, as the fade
+                                   Comp("Image", {{"color", {0, 0, 0, 0.45}}})})});
+  const json scene = {Camera({0, 3, -10}, false), player, map};
+  json dimmed = scene;
+  dimmed.push_back(dim);
+  Png open = Draw(scene), covered = Draw(dimmed);
+  ASSERT_EQ(open.w, 1280);
+  ASSERT_EQ(covered.w, 1280);
+  // The player's arrow in the middle of the map (top right), bright blue until dimmed.
+  auto arrow = open.at(1175, 195), under = covered.at(1175, 195);
+  EXPECT_GT(arrow[2], 220) << Describe(arrow);
+  EXPECT_LT(under[2], 170) << "dimmed like the rest " << Describe(under);
+  // The screen's corner is dimmed too: no rounded edge of the dim leaves it bright.
+  auto corner = covered.at(0, 0), openCorner = open.at(0, 0);
+  EXPECT_LT(corner[2], openCorner[2] * 0.7) << Describe(corner) << " " << Describe(openCorner);
+}
+
 // Where a figure stands out from the sky in a picture of people in front of a parallel camera:
 // the columns and rows its pixels cover, and its shape as a mask around its feet.
 struct Silhouette {
