@@ -194,10 +194,64 @@ unsigned LinkProgram(const char* vsText, const char* fsText, std::string& error)
   return program;
 }
 
+namespace {
+
+// Where the segment from `a` to `b` first enters a box renderer, as a share of its length
+// (1: it does not).
+float EntersBox(const Renderer& r, Vec3 a, Vec3 b) {
+  const SceneObject& o = r.gameObject();
+  Vec3 scale = Scale(o.lossyScale(), r.size);
+  if (std::fabs(scale.x) < 1e-4f || std::fabs(scale.y) < 1e-4f || std::fabs(scale.z) < 1e-4f) return 1;
+  Quat back = o.rotation().Inverse();
+  Vec3 centre = o.position() + o.rotation() * Scale(o.lossyScale(), r.offset);
+  Vec3 la = back * (a - centre), lb = back * (b - centre);
+  float from = 0, to = 1;
+  const float p0[3] = {la.x, la.y, la.z}, p1[3] = {lb.x, lb.y, lb.z}, half[3] = {std::fabs(scale.x) / 2, std::fabs(scale.y) / 2, std::fabs(scale.z) / 2};
+  for (int i = 0; i < 3; ++i) {
+    float d = p1[i] - p0[i];
+    if (std::fabs(d) < 1e-6f) {
+      if (std::fabs(p0[i]) > half[i]) return 1;
+      continue;
+    }
+    float t0 = (-half[i] - p0[i]) / d, t1 = (half[i] - p0[i]) / d;
+    if (t0 > t1) std::swap(t0, t1);
+    from = std::max(from, t0);
+    to = std::min(to, t1);
+    if (from > to) return 1;
+  }
+  return from;
+}
+
+// A camera that follows a character (its child) is kept on the character's side of walls: it
+// comes in along the line from the character's head until nothing opaque stands between.
+Vec3 KeptOutOfWalls(World& world, const SceneObject& camera, const SceneObject& character) {
+  const Vec3 head = character.position() + Vec3{0, 1.6f, 0};
+  const Vec3 eye = camera.position();
+  const float length = (eye - head).Length();
+  if (length < 0.5f) return eye;
+  float nearest = 1;
+  for (Renderer* r : world.FindComponents<Renderer>()) {
+    if (r->shape != MeshShape::Box || r->color.a < 1 || !r->isActiveAndEnabled()) continue;
+    bool own = false;
+    for (const SceneObject* s = &r->gameObject(); s && !own; s = s->parent()) own = s == &character;
+    if (!own) nearest = std::min(nearest, EntersBox(*r, head, eye));
+  }
+  if (nearest >= 1) return eye;
+  const float keep = std::max(0.0f, nearest - 0.25f / length);  // a little short of the wall
+  return head + (eye - head) * keep;
+}
+
+}  // namespace
+
 ViewSetup ChooseView(World& world) {
   ViewSetup v;
   if (Camera* cam = Camera::Current(world)) {
     v.pose = {cam->gameObject().position(), cam->gameObject().rotation()};
+    for (const SceneObject* o = cam->gameObject().parent(); o; o = o->parent())
+      if (IsCharacter(*o)) {
+        v.pose.position = KeptOutOfWalls(world, cam->gameObject(), *o);
+        break;
+      }
     v.fieldOfView = cam->fieldOfView;
     v.nearClip = cam->nearClip;
     v.farClip = cam->farClip;

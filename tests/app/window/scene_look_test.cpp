@@ -215,6 +215,26 @@ TEST_F(SceneLook, AWindowsDimCoversTheMap) {
   EXPECT_LT(corner[2], openCorner[2] * 0.7) << Describe(corner) << " " << Describe(openCorner);
 }
 
+// A camera that follows the player stays on the player's side of a wall behind it: the player
+// backs up to a wall, and what lies ahead (a red box) is still in view, not the wall.
+TEST_F(SceneLook, AFollowingCameraStaysOutOfTheWallBehind) {
+  json camera = Camera({0, 3.2, -6}, false, {15, 0, 0});
+  json player = Person("Student", "Player", {0, 0, 0}, {0.2, 0.4, 0.85, 1});
+  player["children"].push_back(camera);
+  const json red = {0.9, 0.1, 0.1, 1};
+  Png png = Draw({player, Box("Wall", {0, 2, -3}, {20, 6, 1}, {0.5, 0.5, 0.5, 1}), Box("Ahead", {2.5, 1, 8}, {2, 2, 2}, red)});
+  ASSERT_EQ(png.w, 1280);
+  int redPixels = 0, wallPixels = 0;
+  for (int y = 0; y < 720; y += 4)
+    for (int x = 0; x < 1280; x += 4) {
+      auto p = png.at(x, y);
+      redPixels += p[0] > 120 && p[1] < 60 && p[2] < 60;
+      wallPixels += std::abs(p[0] - p[1]) < 6 && std::abs(p[1] - p[2]) < 6 && p[0] > 60;
+    }
+  EXPECT_GT(redPixels, 200) << "the box ahead is in view";
+  EXPECT_LT(wallPixels, 20000) << "the wall does not fill the picture";
+}
+
 // Where a figure stands out from the sky in a picture of people in front of a parallel camera:
 // the columns and rows its pixels cover, and its shape as a mask around its feet.
 struct Silhouette {
