@@ -74,6 +74,9 @@ constexpr float kFacing = 0.766f;    // cos 40°: facing an opponent closely eno
 constexpr double kStuckTime = 6;     // seconds on one goal that is reached but does nothing
 constexpr double kReadTime = 1.5;    // seconds an instruction window is open before OK
 constexpr double kAdLook = 1.0;      // seconds an ad is looked at before its Close is pressed
+constexpr float kLowHealth = 0.35f;  // share of full health at which the bot stops fighting...
+constexpr float kHealthy = 0.7f;     // ...and the share it waits for before it fights again
+constexpr float kClear = 10;         // metres from the nearest opponent that are safe enough
 
 // The full-screen panel the ad networks put over everything while an ad plays.
 constexpr std::string_view kAdPanel = "Ad panel: ";
@@ -316,6 +319,7 @@ void Autoplay::OnMenu(GUIHandler& gui) {
   playing_ = highest;
   levelStart_ = world_.time().unscaledTime();
   leaving_ = false;
+  recovering_ = false;
   reached_.clear();
   goal_ = 0;
   lastLine_.clear();
@@ -397,6 +401,7 @@ void Autoplay::OnLevel(GUIHandler& gui) {
                                                    "level " + std::to_string(playing_) + " failed: Try again")) {
       ++tries_;
       levelStart_ = world_.time().unscaledTime();
+      recovering_ = false;
       reached_.clear();
       return;
     }
@@ -456,6 +461,7 @@ void Autoplay::Drive() {
     Race(*player, *race);
     return;
   }
+  if (Recovering(*player)) return;
   if (sprintHeld_) {
     Release("shift");
     sprintHeld_ = false;
@@ -538,6 +544,48 @@ void Autoplay::Drive() {
     reached_.insert(goal_);
     Step("nothing more happens at " + best->name());
   }
+}
+
+// Keeps the player alive: with little health left the bot runs from the nearest opponent
+// until it is clear, then stands and lets the health come back before it fights on. True
+// while it is doing so.
+bool Autoplay::Recovering(SceneObject& player) {
+  auto* health = player.GetComponent<HealthController>();
+  if (!health || health->maxHealth <= 0) return false;
+  const float share = health->currentHealth / static_cast<float>(health->maxHealth);
+  const int shown = static_cast<int>(std::lround(health->currentHealth));
+  if (!recovering_ && share < kLowHealth) {
+    recovering_ = true;
+    goal_ = 0;
+    Step("backing off to recover (health " + std::to_string(shown) + ")");
+  } else if (recovering_ && share >= kHealthy) {
+    recovering_ = false;
+    Step("fighting on (health " + std::to_string(shown) + ")");
+  }
+  if (!recovering_) return false;
+  const Vec3 at = player.position();
+  SceneObject* nearest = nullptr;
+  float nearestDist = kClear;
+  for (SceneObject* e : world_.FindAllWithTag("Enemy")) {
+    if (!Alive(*e) || IsRacer(world_, *e)) continue;
+    Vec3 d = e->position() - at;
+    d.y = 0;
+    if (d.Length() < nearestDist) {
+      nearestDist = d.Length();
+      nearest = e;
+    }
+  }
+  if (!nearest) {
+    ReleaseKeys();
+    return true;
+  }
+  if (!sprintHeld_) {
+    Press("shift");
+    sprintHeld_ = true;
+  }
+  Vec3 away = at - nearest->position();
+  Steer(away.x, away.z);
+  return true;
 }
 
 // A race: flat out through the flags, nearest first, then over the finish line; nobody to

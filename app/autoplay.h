@@ -72,6 +72,7 @@ class Autoplay final : public Subsystem {
   void LeaveLevel(GUIHandler& gui, const std::string& why);
   void Drive();
   void Race(SceneObject& player, RaceHandler& finish);
+  bool Recovering(SceneObject& player);
   void Steer(float dx, float dz);
   void ReleaseKeys();
   void FollowConversation();
@@ -103,6 +104,7 @@ class Autoplay final : public Subsystem {
   bool attackHeld_ = false;
   bool actionHeld_ = false;
   bool sprintHeld_ = false;
+  bool recovering_ = false;  ///< keeping away from opponents until the health is back
   double adSince_ = -1;  ///< when the ad on screen was first seen; -1: none
   int adsClosed_ = 0;
   std::string lastLine_;

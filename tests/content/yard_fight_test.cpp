@@ -1,6 +1,7 @@
 // The bundled yard fight (level 5) end to end: the spawner places the first bullies, two more
 // waves follow on the level's own timer, every spawned bully stands on the ground, the bot
-// beats them all through the real keys, the death handler counts them and the level is won.
+// beats them all through the real keys, the death handler counts them and the level is won;
+// with little health left the bot keeps away until it has recovered.
 
 #include <gmock/gmock.h>
 
@@ -17,6 +18,7 @@
 #include "level/global_handler.h"
 #include "tests/support/menu_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "platform/packages/character.h"
 #include "world/death_handler.h"
 #include "world/spawn_system.h"
 
@@ -73,6 +75,60 @@ TEST(YardFight, WavesOfSpawnedBulliesStandOnTheGroundAndTheBotBeatsThemAll) {
     return s.find("fighting bully_Pooled") != std::string::npos;
   }));
   EXPECT_GE(GlobalHandler::SavedCash(w), 159) << "the reward was paid";
+}
+
+// A hard blow early in the fight: the bot gets away from the bullies, waits for the health to
+// come back, and only then fights on; the level is still won.
+TEST(YardFight, WithLittleHealthLeftTheBotBacksOffRecoversAndFightsOn) {
+  TempDir dir;
+  testing::WriteProgress(dir, testing::Progress(18, 5));
+  World w(testing::In(dir));
+  w.log().SetEcho(false);
+  ASSERT_TRUE(BootGame(w, RECESS_CONTENT_DIR));
+  EnableAutoplay(w);
+  Autoplay& bot = w.Get<Autoplay>();
+
+  bool hit = false, clear = false;
+  float lowest = 100, atFightingOn = -1;
+  size_t stepsAtHit = 0;
+  for (int frame = 0; frame < 60 * 60 * 4 && bot.levelsWon().empty() && bot.levelsLeft().empty(); ++frame) {
+    w.Frame();
+    GamePlay* gp = GamePlay::ins.ptr();
+    SceneObject* player = gp ? gp->ActivePlayer() : nullptr;
+    auto* health = player ? player->GetComponent<HealthController>() : nullptr;
+    if (!health) continue;
+    float nearest = 1e9f;
+    for (SceneObject* e : w.FindAllWithTag("Enemy")) {
+      auto* h = e->GetComponent<HealthController>();
+      if (h && !h->isDead) nearest = std::min(nearest, std::hypot(e->position().x - player->position().x,
+                                                                  e->position().z - player->position().z));
+    }
+    const bool fighting = !bot.steps().empty() && bot.steps().back().starts_with("fighting bully");
+    if (!hit && fighting && nearest < 1.5f) {
+      health->TakeDamage(75);
+      hit = true;
+      stepsAtHit = bot.steps().size();
+    }
+    if (!hit) continue;
+    lowest = std::min(lowest, health->currentHealth);
+    const auto& steps = bot.steps();
+    auto since = [&](const char* what) {
+      return std::any_of(steps.begin() + static_cast<long>(stepsAtHit), steps.end(),
+                         [what](const std::string& s) { return s.starts_with(what); });
+    };
+    const bool fightingOn = since("fighting on");
+    if (since("backing off") && !fightingOn && nearest > 8) clear = true;  // out of the bullies' sight
+    if (fightingOn && atFightingOn < 0) atFightingOn = health->currentHealth;
+  }
+  ASSERT_TRUE(hit) << "the bot never came close to a bully";
+  EXPECT_EQ(bot.levelsWon(), std::vector<int>{5}) << ::testing::PrintToString(bot.steps());
+  const auto& steps = bot.steps();
+  EXPECT_TRUE(std::any_of(steps.begin() + static_cast<long>(stepsAtHit), steps.end(),
+                          [](const std::string& s) { return s.starts_with("backing off to recover"); }))
+      << ::testing::PrintToString(steps);
+  EXPECT_TRUE(clear) << "it got well away from them";
+  EXPECT_GE(atFightingOn, 70.0f) << "it fights on once the health is back";
+  EXPECT_GT(lowest, 15.0f) << "it took next to nothing more while low";
 }
 
 }  // namespace
