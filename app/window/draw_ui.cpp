@@ -187,8 +187,13 @@ void UiDrawer::Init(const std::string& spriteDir) {
   std::error_code ec;
   if (std::filesystem::is_regular_file(regular, ec)) {
     ImFontConfig cfg;
-    cfg.OversampleH = 2;
-    for (int i = 0; i < 3; ++i) fonts_[i] = io.Fonts->AddFontFromFileTTF(regular.c_str(), kFontSizes[i], &cfg);
+    // Small sizes are sharper oversampled; the large ones are drawn near their baked size and
+    // would only make the atlas (built before the first frame) four times the work.
+    for (int i = 0; i < 3; ++i) {
+      cfg.OversampleH = kFontSizes[i] < 30 ? 2 : 1;
+      fonts_[i] = io.Fonts->AddFontFromFileTTF(regular.c_str(), kFontSizes[i], &cfg);
+    }
+    cfg.OversampleH = 1;
     if (std::filesystem::is_regular_file(boldPath, ec)) bold_ = io.Fonts->AddFontFromFileTTF(boldPath.c_str(), 72, &cfg);
     trueType_ = fonts_[0] && fonts_[1] && fonts_[2];
   }
