@@ -55,8 +55,20 @@ struct RunOptions {
   std::string scene;  ///< start in this scene instead of the first one
   std::string recordPath;
   std::string windowEvents;
+  std::string windowSize;  ///< "WIDTHxHEIGHT"; empty: 1280x720
   bool frameStats = false;
 };
+
+// "2400x1080" into its two numbers, each within what a display can be.
+bool ParseWindowSize(const std::string& text, int& w, int& h) {
+  unsigned a = 0, b = 0;
+  char x = 0, rest = 0;
+  if (std::sscanf(text.c_str(), "%5u%c%5u%c", &a, &x, &b, &rest) != 3 || x != 'x') return false;
+  if (a < 160 || b < 120 || a > 16384 || b > 16384) return false;
+  w = int(a);
+  h = int(b);
+  return true;
+}
 
 // The bundled settings file, then the command line's overrides.
 bool ApplySettings(recess::World& world, const RunOptions& o) {
@@ -194,6 +206,7 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
     wopt.frameObserver = stats.get();
     wopt.contentDir = o.contentDir;
     wopt.windowEvents = o.windowEvents;
+    if (!o.windowSize.empty()) ParseWindowSize(o.windowSize, wopt.width, wopt.height);
     if (!o.windowEvents.empty()) wopt.unpaced = true;  // one game frame per picture: events land on their frame
     return recess::window::RunWindow(world, wopt);
   }
@@ -278,6 +291,7 @@ int main(int argc, char** argv) {
   app.add_option("--input", o.inputPath,
                  "input script: lines of FRAME press|release|click|pointer|tap|window|focus|background ...");
   app.add_option("--record", o.recordPath, "write every input the game gets to this file, as an input script");
+  app.add_option("--window-size", o.windowSize, "window size in pixels, e.g. 2400x1080 (default 1280x720)");
   app.add_flag("--frame-stats", o.frameStats, "print what the frames cost to standard error at exit");
   app.add_option("--scene", o.scene, "start in this scene of the content (e.g. Effects) instead of the menu; no bot");
   app.add_option("--content", o.contentDir, "the game content folder (default: the bundled content)");
@@ -318,6 +332,10 @@ int main(int argc, char** argv) {
   if (*dump) return recess::tools::ProgressDump(dumpFile);
   if (*check) return recess::CheckScenes(checkDir, std::cout);
   o.framesGiven = frames->count() > 0;
+  if (int w = 0, h = 0; !o.windowSize.empty() && !ParseWindowSize(o.windowSize, w, h)) {
+    std::fprintf(stderr, "recess: --window-size wants WIDTHxHEIGHT, from 160x120 to 16384x16384; use --help\n");
+    return 2;
+  }
   o.window = !o.headless && recess::window::DisplayAvailable();
   if (!o.screenshot.empty() && !o.window) {
     std::fprintf(stderr, "recess: --screenshot needs a display and no --headless; use --help\n");

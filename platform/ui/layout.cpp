@@ -7,7 +7,7 @@ namespace recess {
 
 float CanvasScale(Vec3 ref, float screenW, float screenH) {
   if (!(ref.x > 0) || !(ref.y > 0) || !(screenW > 0) || !(screenH > 0)) return 1;
-  return std::sqrt((screenW / ref.x) * (screenH / ref.y));
+  return std::min(screenW / ref.x, screenH / ref.y);
 }
 
 Rect ResolveRect(const Rect& parent, const RectTransform& rt, float unit) {

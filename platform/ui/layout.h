@@ -31,8 +31,10 @@ struct Rect {
 /// this reference resolution, so a recorded touch lands on the same widget at any pixel density.
 inline constexpr Vec3 kUiReference{1280, 720, 0};
 
-/// Canvas units per screen unit are 1/scale: the geometric mean of the width and height
-/// ratios, so a canvas authored for 1920x1080 keeps its proportions in any window.
+/// Canvas units per screen unit are 1/scale: the smaller of the width and height ratios, so
+/// the canvas grows beyond its reference resolution in one direction and never shrinks below
+/// it. Whatever is authored inside the reference stays on screen at any shape: a 20:9 phone
+/// gets more room at the sides, a 4:3 tablet above and below.
 float CanvasScale(Vec3 referenceResolution, float screenW, float screenH);
 
 /// The rectangle of an element with these anchors inside its parent's rectangle. `unit`

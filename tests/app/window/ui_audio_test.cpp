@@ -51,7 +51,10 @@ TEST(WindowUi, StretchedAnchorsFollowTheParent) {
 TEST(WindowUi, CanvasScalesToTheWindowAndFlipsToScreenRows) {
   float s = CanvasScale({1920, 1080, 0}, 1280, 720);
   EXPECT_NEAR(s, 2.0f / 3.0f, 1e-5);
-  EXPECT_NEAR(CanvasScale({1920, 1080, 0}, 1920, 540), std::sqrt(0.5f), 1e-5);
+  // The smaller ratio: the whole reference stays on screen, the canvas grows the other way.
+  EXPECT_NEAR(CanvasScale({1920, 1080, 0}, 1920, 540), 0.5f, 1e-5);
+  EXPECT_NEAR(CanvasScale({1280, 720, 0}, 2400, 1080), 1.5f, 1e-5) << "a 20:9 phone: more room at the sides";
+  EXPECT_NEAR(CanvasScale({1280, 720, 0}, 2048, 1536), 1.6f, 1e-5) << "a 4:3 tablet: more room above and below";
   EXPECT_EQ(CanvasScale({0, 0, 0}, 800, 600), 1);
   // The bottom-left canvas corner is the bottom of the screen.
   Rect screen = CanvasToScreen({0, 0, 300, 90}, s, 720);

@@ -1,0 +1,267 @@
+// The bundled UI at a phone's and a tablet's shape, landscape as the game is played: the
+// layout the window draws (the headless UI model at that size) and the window's pictures.
+//
+// A finger needs a target of 48 dp. We assume a phone's typical 420 dpi for both shapes, so
+// 48 dp are 48 * 420 / 160 = 126 pixels; a tablet of 2048 x 1536 is usually nearer 320 dpi,
+// where 126 pixels are more than 48 dp, so one figure serves both.
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/boot.h"
+#include "app/input_script.h"
+#include "platform/input/input.h"
+#include "platform/ui/layout.h"
+#include "platform/ui/widgets.h"
+#include "tests/support/bundled_game.h"
+#include "tests/support/menu_fixture.h"
+#include "tests/support/run_command.h"
+#include "tests/support/temp_dir.h"
+
+namespace recess {
+namespace {
+
+using testing::TempDir;
+
+constexpr float kFingerPixels = 126;
+
+struct Shape {
+  const char* name;
+  int w, h;
+};
+constexpr Shape kShapes[] = {{"Phone2400x1080", 2400, 1080}, {"Tablet2048x1536", 2048, 1536}};
+
+// A rectangle in window pixels, y downwards.
+struct Box {
+  float x0, y0, x1, y1;
+  float w() const { return x1 - x0; }
+  float h() const { return y1 - y0; }
+};
+
+std::string Path(const SceneObject& o) {
+  std::string p = o.name();
+  for (const SceneObject* a = o.parent(); a; a = a->parent()) p = a->name() + "/" + p;
+  return p;
+}
+
+// The bundled game at one window size, every level open, walked through the screens a player
+// sees: the menu, the level selection, level 1's instructions, level 1 in play, the pause window.
+struct PhoneGame {
+  TempDir dir;
+  World w;
+  UiModel* ui = nullptr;
+  std::string script;
+
+  explicit PhoneGame(const Shape& s) : w(testing::In(dir)) {
+    w.log().SetEcho(false);
+    testing::WriteProgress(dir, testing::Progress(testing::kBundledLevels, testing::kBundledLevels));
+    if (!BootGame(w, RECESS_CONTENT_DIR)) return;
+    w.Get<Input>().SetScreenSize(s.w, s.h);
+    ui = &w.Get<UiModel>();
+    w.RunFrames(3);
+  }
+
+  // Whether a press at the centre of the button at `path` would reach it (nothing over it).
+  bool CanPress(const std::string& path) {
+    SceneObject* o = FindByPath(w, path);
+    if (!o || !o->activeInHierarchy()) return false;
+    ui->Build();
+    auto r = ui->RectOf(*o);
+    return r && ui->PressTarget(r->centre()) == o->GetComponent<Button>();
+  }
+  // Clicks the button at `path` and runs frames until the button `until` can be pressed. The
+  // clicks so far, as an input script for the window, are in `script`.
+  bool ClickUntil(const std::string& path, const std::string& until, int limit = 60 * 30) {
+    script += std::to_string(w.time().frameCount() + 1) + " click " + path + "\n";
+    w.Get<Input>().Click(path);
+    for (int i = 0; i < limit; ++i) {
+      w.Frame();
+      if (CanPress(until)) return true;
+    }
+    return false;
+  }
+
+  Box Pixels(const Rect& r) const {
+    const float k = ui->pixelsPerUnit(), h = float(ui->screenHeight());
+    return {r.x * k, h - (r.y + r.h) * k, (r.x + r.w) * k, h - r.y * k};
+  }
+  // Every button and slider the player can press now: shown, and what a press at its centre
+  // reaches (not under a window or another control).
+  struct Control {
+    std::string first;  ///< its path
+    Box second;
+    bool button;
+  };
+  std::vector<Control> Pressable() {
+    ui->Build();
+    std::vector<Control> out;
+    for (const UiElement& e : ui->elements()) {
+      Component* control = nullptr;
+      if (auto* b = e.object->GetComponent<Button>(); b && b->interactable) control = b;
+      if (auto* s = e.object->GetComponent<Slider>(); s && s->interactable) control = s;
+      if (!control || ui->PressTarget(e.rect.centre()) != control) continue;
+      out.push_back({Path(*e.object), Pixels(e.rect), e.object->GetComponent<Button>() == control});
+    }
+    return out;
+  }
+  // Every shown picture and text, with where it lies; a backdrop that covers the whole screen
+  // is meant to run past its edges and is left out.
+  std::vector<std::pair<std::string, Box>> Drawn() {
+    ui->Build();
+    std::vector<std::pair<std::string, Box>> out;
+    const float w = float(ui->screenWidth()), h = float(ui->screenHeight());
+    for (const UiElement& e : ui->elements()) {
+      if (!e.object->GetComponent<Image>() && !e.object->GetComponent<Text>() && !e.object->GetComponent<Slider>())
+        continue;
+      Box b = Pixels(e.rect);
+      if (b.x0 <= 0.5f && b.y0 <= 0.5f && b.x1 >= w - 0.5f && b.y1 >= h - 0.5f) continue;
+      out.emplace_back(Path(*e.object), b);
+    }
+    return out;
+  }
+};
+
+struct Screen {
+  const char* name;
+  std::vector<std::string> expected;  ///< controls that must be among the pressable ones
+};
+
+// Walks the screens in order, calling `check` on each.
+template <class F>
+void EachScreen(PhoneGame& g, F check) {
+  const std::string gp = "MainParent/GamePlayPanel/";
+  check(Screen{"menu", {"MainParent/MainMenu/PlayButton", "MainParent/MainMenu/ShopButton"}});
+  ASSERT_TRUE(g.ClickUntil("MainParent/MainMenu/PlayButton", "MainParent/LevelSelection/Grid/1"));
+  check(Screen{"level selection", {"MainParent/LevelSelection/Grid/1", "MainParent/LevelSelection/BackButton"}});
+  ASSERT_TRUE(g.ClickUntil("MainParent/LevelSelection/Grid/1", gp + "Instructions/OkButton"));
+  check(Screen{"instructions", {gp + "Instructions/OkButton"}});
+  ASSERT_TRUE(g.ClickUntil(gp + "Instructions/OkButton", gp + "Controls/AttackButton"));
+  check(Screen{"in play", {gp + "Main/PauseButton", gp + "Controls/AttackButton"}});
+  ASSERT_TRUE(g.ClickUntil(gp + "Main/PauseButton", gp + "Pause/ResumeButton"));
+  check(Screen{"pause", {gp + "Pause/ResumeButton", gp + "Pause/HomeButton"}});
+}
+
+class PhoneShape : public ::testing::TestWithParam<Shape> {};
+
+// Every button a finger can press is at least 48 dp in both directions, and every control lies
+// wholly on the screen and shares no pixel with another pressable control.
+TEST_P(PhoneShape, EveryControlIsFingerSizedOnTheScreenAndApart) {
+  const Shape s = GetParam();
+  PhoneGame g(s);
+  ASSERT_TRUE(g.ui);
+  EachScreen(g, [&](const Screen& screen) {
+    SCOPED_TRACE(screen.name);
+    auto controls = g.Pressable();
+    for (const std::string& want : screen.expected)
+      EXPECT_TRUE(std::any_of(controls.begin(), controls.end(), [&](auto& c) { return c.first == want; }))
+          << want << " can be pressed";
+    for (auto& [path, b, button] : controls) {
+      // A slider is dragged along its bar, and its knob is drawn half as high again as the bar.
+      if (button) {
+        EXPECT_GE(b.w(), kFingerPixels - 0.5f) << path << " is " << b.w() << " pixels wide";
+        EXPECT_GE(b.h(), kFingerPixels - 0.5f) << path << " is " << b.h() << " pixels high";
+      }
+      EXPECT_TRUE(b.x0 >= -0.5f && b.y0 >= -0.5f && b.x1 <= float(s.w) + 0.5f && b.y1 <= float(s.h) + 0.5f)
+          << path << " runs off the screen: " << b.x0 << "," << b.y0 << " to " << b.x1 << "," << b.y1;
+    }
+    for (size_t i = 0; i < controls.size(); ++i)
+      for (size_t j = i + 1; j < controls.size(); ++j) {
+        const Box &a = controls[i].second, &b = controls[j].second;
+        const bool overlap = a.x0 < b.x1 - 0.5f && b.x0 < a.x1 - 0.5f && a.y0 < b.y1 - 0.5f && b.y0 < a.y1 - 0.5f;
+        EXPECT_FALSE(overlap) << controls[i].first << " and " << controls[j].first << " overlap";
+      }
+  });
+}
+
+// Nothing drawn, picture or text, is cut by the screen's edges.
+TEST_P(PhoneShape, NothingIsCutOffAtTheEdges) {
+  const Shape s = GetParam();
+  PhoneGame g(s);
+  ASSERT_TRUE(g.ui);
+  EachScreen(g, [&](const Screen& screen) {
+    SCOPED_TRACE(screen.name);
+    for (auto& [path, b] : g.Drawn()) {
+      EXPECT_TRUE(b.x0 >= -0.5f && b.y0 >= -0.5f && b.x1 <= float(s.w) + 0.5f && b.y1 <= float(s.h) + 0.5f)
+          << path << " runs off the screen: " << b.x0 << "," << b.y0 << " to " << b.x1 << "," << b.y1;
+    }
+  });
+}
+
+struct Png {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+  bool Load(const std::filesystem::path& file) {
+    int channels = 0;
+    unsigned char* data = stbi_load(file.c_str(), &w, &h, &channels, 3);
+    if (!data) return false;
+    rgb.assign(data, data + size_t(w) * size_t(h) * 3);
+    stbi_image_free(data);
+    return true;
+  }
+  std::array<int, 3> At(int x, int y) const {
+    size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+};
+
+// The window at this size draws each screen whole, and every button the layout puts there:
+// inside each opaque button, beside its label, the picture has the button's colour.
+TEST_P(PhoneShape, TheWindowDrawsEachScreenAtThisSize) {
+  if (!testing::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  const Shape s = GetParam();
+  PhoneGame g(s);
+  ASSERT_TRUE(g.ui);
+  EachScreen(g, [&](const Screen& screen) {
+    SCOPED_TRACE(screen.name);
+    struct Expect {
+      std::string path;
+      Box box;
+      Color color;
+    };
+    std::vector<Expect> buttons;
+    for (auto& c : g.Pressable()) {
+      auto* image = FindByPath(g.w, c.first)->GetComponent<Image>();
+      if (c.button && image && image->color.a >= 0.99f) buttons.push_back({c.first, c.second, image->color});
+    }
+    TempDir run;
+    testing::WriteProgress(run, testing::Progress(testing::kBundledLevels, testing::kBundledLevels));
+    std::ofstream(run.path() / "clicks.input") << g.script;
+    const auto shot = run.path() / "shot.png";
+    const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
+    auto r = testing::RunShell(
+        "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 2400x1536x24' " +
+        testing::RecessCommand("--no-autoplay --window-size " + size + " --frames " +
+                               std::to_string(g.w.time().frameCount()) + " --input " +
+                               (run.path() / "clicks.input").string() + " --data-dir " + run.path().string() +
+                               " --screenshot " + shot.string()));
+    ASSERT_EQ(r.code, 0) << r.output;
+    Png png;
+    ASSERT_TRUE(png.Load(shot)) << r.output;
+    ASSERT_EQ(png.w, s.w);
+    ASSERT_EQ(png.h, s.h);
+    if (const char* keep = std::getenv("RECESS_KEEP_SHOTS"))
+      std::filesystem::copy_file(shot, std::filesystem::path(keep) / (std::string(s.name) + "-" + screen.name + ".png"),
+                                 std::filesystem::copy_options::overwrite_existing);
+    EXPECT_FALSE(buttons.empty());
+    for (const Expect& b : buttons) {
+      const auto got = png.At(int(b.box.x0 + b.box.w() * 0.1f), int((b.box.y0 + b.box.y1) / 2));
+      const int want[3] = {int(b.color.r * 255), int(b.color.g * 255), int(b.color.b * 255)};
+      for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(got[size_t(c)], want[c], 40) << b.path << " channel " << c;
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PhoneShape, ::testing::ValuesIn(kShapes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace recess
