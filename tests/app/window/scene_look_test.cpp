@@ -2,7 +2,6 @@
 // case (a content folder of one scene), drawn under Xvfb and read back pixel by pixel.
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <array>
@@ -14,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/window/png_image.h"
+#include "tests/app/window/window_command.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
@@ -21,9 +22,11 @@ namespace recess {
 namespace {
 
 using json = nlohmann::json;
-using recess::testing::RecessCommand;
+using recess::testing::Describe;
+using recess::testing::Png;
 using recess::testing::RunShell;
 using recess::testing::TempDir;
+using recess::testing::WindowCommand;
 
 json Obj(const std::string& name, json comps, json pos = {0, 0, 0}, json children = json::array()) {
   return {{"name", name}, {"position", pos}, {"components", comps}, {"children", children}};
@@ -54,25 +57,6 @@ json Person(const std::string& name, const std::string& tag, json pos, json colo
   return o;
 }
 
-struct Png {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  std::array<int, 3> at(int x, int y) const {
-    size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-  bool Near(int x, int y, std::array<int, 3> c, int tolerance = 40) const {
-    auto p = at(x, y);
-    for (int k = 0; k < 3; ++k)
-      if (std::abs(p[k] - c[k]) > tolerance) return false;
-    return true;
-  }
-};
-
-std::string Describe(std::array<int, 3> c) {
-  return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")";
-}
-
 // Draws `objects` as the only scene of a content folder; `input` is an input script.
 class SceneLook : public ::testing::Test {
  protected:
@@ -89,15 +73,10 @@ class SceneLook : public ::testing::Test {
       std::ofstream(dir.path() / "look.input") << input;
       args += " --input " + (dir.path() / "look.input").string();
     }
-    auto r = RunShell("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24' " +
-                      RecessCommand(args));
+    auto r = RunShell(WindowCommand(args));
     EXPECT_EQ(r.code, 0) << r.output;
     Png png;
-    int channels = 0;
-    unsigned char* data = stbi_load((dir.path() / "look.png").c_str(), &png.w, &png.h, &channels, 3);
-    EXPECT_TRUE(data) << r.output;
-    if (data) png.rgb.assign(data, data + size_t(png.w) * size_t(png.h) * 3);
-    stbi_image_free(data);
+    EXPECT_TRUE(png.Load(dir.path() / "look.png")) << r.output;
     // LOOK_KEEP=/tmp/look_ keeps each picture (look_0.png, look_1.png, ...) to be looked at.
     if (const char* keep = std::getenv("LOOK_KEEP")) std::filesystem::copy_file(dir.path() / "look.png", std::string(keep) + std::to_string(shots++) + ".png", std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove(dir.path() / "look.png");

@@ -1,7 +1,6 @@
 // The real window under Xvfb: the demo scene drawn, saved as a PNG and checked pixel by pixel.
 
 #include <gmock/gmock.h>
-#include <stb_image.h>
 #include <unistd.h>
 
 #include <array>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "tests/app/window/window_command.h"
+#include "tests/app/window/png_image.h"
 #include "tests/support/run_command.h"
 
 namespace {
@@ -19,34 +19,14 @@ using recess::testing::OnPath;
 using recess::testing::Outcome;
 using recess::testing::RecessCommand;
 using recess::testing::RunShell;
+using recess::testing::Describe;
+using recess::testing::Png;
 using recess::testing::WindowCommand;
 
 std::filesystem::path Temp(const std::string& name) {
   auto p = std::filesystem::temp_directory_path() / ("recess-window-" + std::to_string(getpid()) + "-" + name);
   std::filesystem::remove_all(p);
   return p;
-}
-
-struct Png {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  std::array<int, 3> at(int x, int y) const {
-    size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-};
-
-bool Load(const std::filesystem::path& file, Png& png) {
-  int channels = 0;
-  unsigned char* data = stbi_load(file.c_str(), &png.w, &png.h, &channels, 3);
-  if (!data) return false;
-  png.rgb.assign(data, data + size_t(png.w) * size_t(png.h) * 3);
-  stbi_image_free(data);
-  return true;
-}
-
-std::string Describe(std::array<int, 3> c) {
-  return "(" + std::to_string(c[0]) + ", " + std::to_string(c[1]) + ", " + std::to_string(c[2]) + ")";
 }
 
 class WindowScreenshot : public testing::Test {
@@ -63,7 +43,7 @@ TEST_F(WindowScreenshot, DemoSceneShowsTheRedBoxAheadUnderTheSky) {
       RunShell(WindowCommand("--demo-scene --frames 5 --screenshot " + shot.string() + " --data-dir " + data.string()));
   ASSERT_EQ(r.code, 0) << r.output;
   Png png;
-  ASSERT_TRUE(Load(shot, png)) << "no readable PNG at " << shot << "\n" << r.output;
+  ASSERT_TRUE(png.Load(shot)) << "no readable PNG at " << shot << "\n" << r.output;
   EXPECT_EQ(png.w, 1280);
   EXPECT_EQ(png.h, 720);
 
