@@ -60,7 +60,7 @@ FrameStats::FrameStats(World& world) : world_(world), shared_(std::make_shared<S
       case EventKind::LevelOutcome:
         s->notes.push_back("level " + std::to_string(e.value) + (e.outcome == LevelOutcome::Up ? " won" : " failed"));
         break;
-      case EventKind::CurrencyChange: s->notes.push_back("save of " + e.text); break;
+      case EventKind::StoreWrite: s->notes.push_back("save of " + e.text); break;
       default: break;
     }
   });

@@ -17,7 +17,7 @@ class World;
 class FrameStats : public window::FrameObserver {
  public:
   /// Starts the clocks and listens to the world's events (scene switches, level outcomes,
-  /// currency changes) to say what happened in the slowest frame.
+  /// saves handed to the writer) to say what happened in the slowest frame.
   explicit FrameStats(World& world);
 
   void BeginFrame() override;
@@ -29,7 +29,7 @@ class FrameStats : public window::FrameObserver {
     size_t frames = 0;
     double logicP50 = 0, logicP99 = 0, logicMax = 0;  ///< milliseconds
     uint64_t slowestFrame = 0;
-    std::string slowestWhat;  ///< "scene switch to Loading; currency coins", or "nothing special"
+    std::string slowestWhat;  ///< "scene switch to Menu; save of currency.json + LevelData.dat", or "nothing special"
     size_t presented = 0;
     double intervalP50 = 0, intervalP99 = 0, intervalMean = 0;  ///< milliseconds
     double cpuPerWall = 0;

@@ -6,6 +6,9 @@ namespace recess {
 
 void TraceWriter::Attach(World& world) {
   world.AddEventListener([this, &world](const EngineEvent& e) {
+    // Replays and other machines must give the same trace; when the writer hands a save on
+    // depends on the disk.
+    if (e.kind == EventKind::StoreWrite) return;
     nlohmann::json j;
     j["frame"] = world.time().frameCount();
     j["time"] = world.time().time();

@@ -1,9 +1,10 @@
 // The UI controller's side of the application lifecycle: the input module reports the app
 // going to the background and coming back (a phone's home button, a minimised window), and a
-// level being played pauses.
+// level being played pauses and every save goes to disk before the frame goes on.
 
 #include "level/game_play.h"
 #include "platform/input/input.h"
+#include "platform/storage/stores.h"
 #include "ui/gui_handler.h"
 
 namespace recess {
@@ -13,6 +14,9 @@ void GUIHandler::FollowApplicationState() {
   if (background == inBackground_) return;
   inBackground_ = background;
   OnApplicationPause(background);
+  // The system may end an app in the background at any moment, unasked: the one place where
+  // waiting for the disk is right.
+  if (background) world().Get<Stores>().SaveEverythingNow(Stores::kBackgroundWait);
 }
 
 void GUIHandler::OnApplicationPause(bool paused) {

@@ -27,6 +27,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/storage/stores.h"
 #include "platform/ui/layout.h"
 
 namespace recess::window {
@@ -154,6 +155,14 @@ struct EventPump {
   bool fullscreen = false;
   bool minimised = false;
   bool lowMemory = false;  ///< the system asked for memory back since the last look
+  Stores* stores = nullptr;
+
+  // A phone stops this thread in the next poll and may end the app unseen: the saves go to
+  // disk here, not in a frame that may never come.
+  void Away() {
+    feed.Background(true);
+    if (stores) stores->SaveEverythingNow(Stores::kBackgroundWait);
+  }
 
   void ToggleFullscreen() {
     fullscreen = !fullscreen;
@@ -176,14 +185,14 @@ struct EventPump {
           // On the desktop a minimised window is what a phone's background is.
           if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !minimised) {
             minimised = true;
-            feed.Background(true);
+            Away();
           }
           if (e.window.event == SDL_WINDOWEVENT_RESTORED && minimised) {
             minimised = false;
             feed.Background(false);
           }
           break;
-        case SDL_APP_WILLENTERBACKGROUND: feed.Background(true); break;
+        case SDL_APP_WILLENTERBACKGROUND: Away(); break;
         case SDL_APP_DIDENTERFOREGROUND: feed.Background(false); break;
         case SDL_APP_LOWMEMORY: lowMemory = true; break;
         case SDL_KEYDOWN:
@@ -298,6 +307,7 @@ int RunWindow(World& world, const WindowOptions& o) {
   InputFeed feed(input);
   PointerMapper map;
   EventPump pump{platform.window, feed, map, {}, false};
+  pump.stores = &world.Get<Stores>();
   Pacer pacer(world.options().frameTime, !o.unpaced);
   int shownW = 0, shownH = 0;
   int frame = 0;

@@ -15,6 +15,7 @@ const char* ToString(EventKind k) {
     case EventKind::AdShown: return "ad_shown";
     case EventKind::AdClosed: return "ad_closed";
     case EventKind::AdRewarded: return "ad_rewarded";
+    case EventKind::StoreWrite: return "store_write";
   }
   return "unknown";
 }

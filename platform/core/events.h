@@ -19,6 +19,9 @@ enum class EventKind {
   AdShown,         ///< text: network and kind of ad
   AdClosed,        ///< text: network, kind of ad and how it ended
   AdRewarded,      ///< text: network and kind of ad
+  /// text: the files handed to the background writer. Left out of traces: when a save goes
+  /// out can depend on when the writer finished the one before.
+  StoreWrite,
 };
 
 const char* ToString(EventKind k);

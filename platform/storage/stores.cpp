@@ -10,7 +10,7 @@
 
 namespace recess {
 
-Stores::Stores(World& world) : world_(world), dir_(world.options().dataDir) {
+Stores::Stores(World& world) : world_(world), dir_(world.options().dataDir), writer_(Ops()) {
   if (dir_.empty()) {
     // Tests and tools that name no folder still get real files, in a folder of their own.
     static std::atomic<unsigned> counter{0};
@@ -33,6 +33,7 @@ Stores::Stores(World& world) : world_(world), dir_(world.options().dataDir) {
 }
 
 Stores::~Stores() {
+  writer_.Finish();  // before the folder may go
   prefs_.reset();
   currency_.reset();
   if (scratch_) {
@@ -55,15 +56,21 @@ FileOps Stores::Ops() const {
 }
 
 void Stores::SaveFile(const std::string& name, std::string bytes) {
+  // What changed earlier in the frame goes first, so the disk follows the game's order.
+  SaveStore(prefs_->file(), [this] { return prefs_->Serialize(); }, prefsSaves_, Sent::What::Prefs, false);
+  if (!held_ && !unit_)
+    SaveStore(currency_->file(), [this] { return currency_->Serialize(); }, currencySaves_, Sent::What::Currency,
+              false);
   PendingFile& p = pending_[name];
   p.bytes = std::move(bytes);
+  ++p.generation;
   p.retry.Now();  // a new change is tried at once, whatever the wait
   if (held_ || unit_ == name) {
     held_ = false;
     unit_ = name;
     SaveUnit(name, true);
   } else {
-    WriteAlone(name, p);
+    SendAlone(name, p);
   }
 }
 
@@ -77,92 +84,159 @@ std::optional<std::string> Stores::ReadFile(const std::string& name, size_t limi
   return recess::ReadFile(path, &error, limit);
 }
 
-bool Stores::WriteAlone(const std::string& name, PendingFile& p) {
-  const auto path = dir_ / name;
-  StorageResult result = WriteFileAtomic(path, p.bytes, Ops());
-  if (result) {
-    if (!p.lastFailure.empty()) world_.log().Write("storage: saved " + path.string() + " again");
-    pending_.erase(name);
-    return true;
-  }
-  p.retry.Failed(world_.time().frameCount());
-  if (result.kind != p.lastFailure) {
-    p.lastFailure = result.kind;
-    world_.log().Write("storage: " + name + " couldn't be saved: " + result.error);
-  }
-  return false;
+uint64_t Stores::Send(const std::string& key, std::vector<FileContent> files, Sent sent) {
+  const uint64_t tag = ++lastTag_;
+  std::string names;
+  for (const auto& f : files) names += (names.empty() ? "" : " + ") + f.name;
+  sent_.emplace(tag, std::move(sent));
+  writer_.Submit({key, tag, dir_, std::move(files)});
+  world_.Emit({EventKind::StoreWrite, std::move(names)});
+  return tag;
+}
+
+void Stores::SendAlone(const std::string& name, PendingFile& p) {
+  p.sentGeneration = p.generation;
+  p.onItsWay = Send(name, {{name, p.bytes}}, {Sent::What::File, name, 0, p.generation});
 }
 
 void Stores::SaveUnit(const std::string& name, bool force) {
   PendingFile& p = pending_[name];
-  if (!force && !p.retry.Due(world_.time().frameCount())) return;
+  if (p.generation == p.sentGeneration) {
+    if (p.onItsWay) return;  // its outcome decides what comes next
+    if (!force && !p.retry.Due(world_.time().frameCount())) return;
+  }
   std::vector<FileContent> files;
   const unsigned long changes = currency_->file().changes();
-  if (currency_->Dirty()) {
+  const bool withCurrency = currency_->Dirty();
+  if (withCurrency) {
     auto bytes = currency_->Serialize();
     if (!bytes) {
       // The currency cannot be saved at all (an unreadable file in its way): the file still can.
       unit_.reset();
-      WriteAlone(name, p);
+      SendAlone(name, p);
       return;
     }
     files.push_back({CurrencyStore::kFileName, std::move(*bytes)});
   }
   files.push_back({name, p.bytes});
-  StorageResult result = WriteFilesTogether(dir_, files, Ops());
-  if (files.size() > 1) currency_->file().Saved(changes, result);
+  p.sentGeneration = p.generation;
+  p.onItsWay = Send(name, std::move(files), {Sent::What::Unit, name, changes, p.generation, withCurrency});
+}
+
+void Stores::SaveStore(JsonFile& file, const std::function<std::optional<std::string>()>& serialize,
+                       StoreSaves& saves, Sent::What what, bool force) {
+  if (!file.Dirty()) return;
+  const unsigned long changes = file.changes();
+  if (changes == saves.sentChanges) {
+    if (saves.onItsWay) return;
+    // It failed: it waits its turn, unless something changed since.
+    if (!force && !saves.retry.Due(world_.time().frameCount())) return;
+  }
+  saves.sentChanges = changes;
+  auto bytes = serialize();
+  if (!bytes) {
+    saves.retry.Failed(world_.time().frameCount());  // Serialize logged why
+    return;
+  }
+  saves.onItsWay = Send(file.Path().filename().string(), {{file.Path().filename().string(), std::move(*bytes)}},
+                        {what, {}, changes});
+}
+
+void Stores::TakeInFile(const Sent& sent, uint64_t tag, const StorageResult& result) {
+  auto it = pending_.find(sent.name);
+  if (it == pending_.end()) return;
+  PendingFile& p = it->second;
+  const bool latest = p.onItsWay == tag;
+  if (latest) p.onItsWay = 0;
+  if (sent.what == Sent::What::Unit && sent.withCurrency) currency_->file().Saved(sent.changes, result);
   if (result) {
-    if (!p.lastFailure.empty()) world_.log().Write("storage: saved " + (dir_ / name).string() + " again");
-    pending_.erase(name);
-    unit_.reset();
-    currencyRetry_.Succeeded();
+    if (!p.lastFailure.empty()) world_.log().Write("storage: saved " + (dir_ / sent.name).string() + " again");
+    p.lastFailure.clear();
+    if (sent.what == Sent::What::Unit) {
+      currencySaves_.retry.Succeeded();
+      if (latest) unit_.reset();
+    }
+    if (sent.generation == p.generation) pending_.erase(it);  // else newer bytes are still to land
     return;
   }
   p.retry.Failed(world_.time().frameCount());
   if (result.kind != p.lastFailure) {
     p.lastFailure = result.kind;
-    world_.log().Write("storage: " + name + " couldn't be saved: " + result.error);
+    world_.log().Write("storage: " + sent.name + " couldn't be saved: " + result.error);
   }
 }
 
-void Stores::SaveStore(JsonFile& file, const std::function<std::optional<std::string>()>& serialize, Retry& retry,
-                       unsigned long& changesAtFailure, bool force) {
-  if (!file.Dirty()) return;
-  const uint64_t frame = world_.time().frameCount();
-  // A failing save waits its turn, unless something changed since it failed.
-  if (!force && retry.wait > 0 && file.changes() == changesAtFailure && !retry.Due(frame)) return;
-  const unsigned long changes = file.changes();
-  auto bytes = serialize();
-  StorageResult result = bytes ? WriteFileAtomic(file.Path(), *bytes, Ops()) : StorageResult::Failure("blocked");
-  if (bytes) file.Saved(changes, result);
-  if (result) {
-    retry.Succeeded();
-  } else {
-    retry.Failed(frame);
-    changesAtFailure = changes;
+void Stores::TakeIn() {
+  for (const FileWriter::Done& done : writer_.TakeDone()) {
+    auto it = sent_.find(done.tag);
+    if (it == sent_.end()) continue;
+    const Sent sent = std::move(it->second);
+    sent_.erase(it);
+    if (done.replaced) continue;  // the save that took its place reports for it
+    switch (sent.what) {
+      case Sent::What::Prefs:
+      case Sent::What::Currency: {
+        const bool prefs = sent.what == Sent::What::Prefs;
+        StoreSaves& saves = prefs ? prefsSaves_ : currencySaves_;
+        (prefs ? prefs_->file() : currency_->file()).Saved(sent.changes, done.result);
+        if (saves.onItsWay == done.tag) saves.onItsWay = 0;
+        if (done.result) saves.retry.Succeeded();
+        else saves.retry.Failed(world_.time().frameCount());
+        break;
+      }
+      case Sent::What::File:
+      case Sent::What::Unit: TakeInFile(sent, done.tag, done.result); break;
+    }
   }
 }
 
 void Stores::Flush(bool force) {
-  SaveStore(prefs_->file(), [this] { return prefs_->Serialize(); }, prefsRetry_, prefsChangesAtFailure_, force);
+  SaveStore(prefs_->file(), [this] { return prefs_->Serialize(); }, prefsSaves_, Sent::What::Prefs, force);
   if (unit_) {
     SaveUnit(*unit_, force);
   } else if (!held_) {
-    SaveStore(currency_->file(), [this] { return currency_->Serialize(); }, currencyRetry_,
-              currencyChangesAtFailure_, force);
+    SaveStore(currency_->file(), [this] { return currency_->Serialize(); }, currencySaves_, Sent::What::Currency,
+              force);
   }
-  std::vector<std::string> names;
-  for (const auto& [name, p] : pending_)
-    if (unit_ != name && (force || p.retry.Due(world_.time().frameCount()))) names.push_back(name);
-  for (const auto& name : names) WriteAlone(name, pending_[name]);
+  const uint64_t frame = world_.time().frameCount();
+  for (auto& [name, p] : pending_) {
+    if (unit_ == name) continue;
+    if (p.generation != p.sentGeneration || (!p.onItsWay && (force || p.retry.Due(frame)))) SendAlone(name, p);
+  }
 }
+
+size_t Stores::savesOnTheirWay() const {
+  size_t n = (prefsSaves_.onItsWay ? 1 : 0) + (currencySaves_.onItsWay ? 1 : 0);
+  for (const auto& [name, p] : pending_) n += p.onItsWay ? 1 : 0;
+  return n;
+}
+
+void Stores::WaitForWrites() {
+  writer_.WaitIdle();
+  TakeIn();
+}
+
+bool Stores::SaveEverythingNow(std::chrono::milliseconds bound) {
+  TakeIn();
+  Flush(true);
+  const bool idle = writer_.WaitIdle(std::chrono::steady_clock::now() + bound);
+  TakeIn();
+  if (!idle)
+    world_.log().Write("storage: " + std::to_string(savesOnTheirWay()) + " save(s) still on their way after " +
+                       std::to_string(bound.count()) + " ms");
+  return savesOnTheirWay() == 0;
+}
+
+void Stores::FrameStart() { TakeIn(); }
 
 void Stores::FrameEnd() { Flush(false); }
 
 void Stores::WorldEnding() {
   // A level that was never recorded does not hold the player's coins back any longer.
   held_ = false;
+  WaitForWrites();
   Flush(true);
+  WaitForWrites();
   // What is still unsaved now is lost, which is worth a line of its own.
   for (const auto* store : {&prefs_->file(), &currency_->file()})
     if (store->Dirty()) world_.log().Write("storage: " + store->Path().string() + " is not saved; its last changes are lost");

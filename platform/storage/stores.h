@@ -1,20 +1,25 @@
 #pragma once
 // The world's saved data: the preference and currency stores and whole files handed over by
-// the game (the progress file). What changed is saved at the end of the frame; a save that
-// fails is retried after a wait counted in frames (so runs stay repeatable), at once when
-// something changes again, and once more when the world ends.
+// the game (the progress file). What changed is handed to a background writer at the end of
+// the frame (a file, at once), so no frame waits for the disk; the game's memory stays the
+// truth meanwhile. Outcomes are taken in at the start of a frame, on the frame loop: a save
+// that failed is logged there and retried after a wait counted in frames, at once when
+// something changes again, and once more when the world ends, which waits for every write.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "platform/core/class_state.h"
 #include "platform/core/world.h"
 #include "platform/storage/currency_store.h"
 #include "platform/storage/file_io.h"
+#include "platform/storage/file_writer.h"
 #include "platform/storage/prefs_store.h"
 
 namespace recess {
@@ -26,17 +31,23 @@ class Stores : public Subsystem {
 
   /// Longest wait between two tries of a failing save, in frames.
   static constexpr uint64_t kMaxRetryFrames = 600;
+  /// How long going to the background waits for the saves: a phone gives an app that leaves
+  /// a few seconds before it may end it.
+  static constexpr std::chrono::milliseconds kBackgroundWait{2000};
 
   PrefsStore& prefs() { return *prefs_; }
   CurrencyStore& currency() { return *currency_; }
   /// The persistent-data folder in use.
   const std::filesystem::path& dataDir() const { return dir_; }
   /// The system calls every save of the folder goes through, read at each call; tests break
-  /// one to act out a full disk.
-  FileOps& fileOps() { return fileOps_; }
+  /// one to act out a full disk. Waits until the writer is idle, so the calls can be swapped.
+  FileOps& fileOps() {
+    writer_.WaitIdle();
+    return fileOps_;
+  }
 
-  /// Replaces the file `name` of the data folder with `bytes`, now. A failure is logged once
-  /// per kind and retried; reads see `bytes` meanwhile.
+  /// Replaces the file `name` of the data folder with `bytes`: handed to the writer now. A
+  /// failure is logged once per kind and retried; reads see `bytes` until they are on disk.
   void SaveFile(const std::string& name, std::string bytes);
   /// The content of `name`: the bytes last handed over while they are not on disk yet, else
   /// the file (a regular file within `limit` bytes). nullopt when missing, with `error` empty,
@@ -51,8 +62,21 @@ class Stores : public Subsystem {
   void ReleaseHeldCurrency() { held_ = false; }
   bool currencyHeld() const { return held_; }
 
+  /// Waits until every save handed over so far is written, and takes in the outcomes (a
+  /// failure is logged). Hands nothing new over.
+  void WaitForWrites();
+  /// Hands over everything unsaved, a failing save too whatever its wait (a held reward
+  /// stays held), and waits up to `bound` for it: the app is going to the background, where it
+  /// may be ended at any moment. True when nothing is left on its way.
+  bool SaveEverythingNow(std::chrono::milliseconds bound);
+  /// Saves handed over whose outcome has not been taken in yet.
+  size_t savesOnTheirWay() const;
+
+  /// Takes in the outcomes of the writes that finished.
+  void FrameStart() override;
   void FrameEnd() override;
-  /// The last try of whatever is unsaved, whatever the wait.
+  /// Waits for the writes on their way, then the last try of whatever is unsaved, whatever
+  /// the wait, and waits for that too.
   void WorldEnding() override;
 
  private:
@@ -68,15 +92,35 @@ class Stores : public Subsystem {
     void Now() { notBefore = 0; }
     bool Due(uint64_t frame) const { return frame >= notBefore; }
   };
+  /// A store's saves: its changes count as handed over last, and the save on its way.
+  struct StoreSaves {
+    Retry retry;
+    unsigned long sentChanges = ~0ul;  ///< none yet
+    uint64_t onItsWay = 0;             ///< tag of the latest save handed over; 0 once taken in
+  };
   struct PendingFile {
     std::string bytes;
+    uint64_t generation = 0;      ///< counts SaveFile calls
+    uint64_t sentGeneration = 0;  ///< the bytes handed over last
+    uint64_t onItsWay = 0;
     Retry retry;
     std::string lastFailure;  ///< kind, so one line per kind
   };
-  void SaveStore(JsonFile& file, const std::function<std::optional<std::string>()>& serialize, Retry& retry,
-                 unsigned long& changesAtFailure, bool force);
+  /// What a save on its way was, to take its outcome in.
+  struct Sent {
+    enum class What { Prefs, Currency, File, Unit } what;
+    std::string name;             ///< File, Unit: the file
+    unsigned long changes = 0;    ///< Prefs, Currency, Unit: the store's changes count handed over
+    uint64_t generation = 0;      ///< File, Unit
+    bool withCurrency = false;    ///< Unit: the currency went with the file
+  };
+  void SaveStore(JsonFile& file, const std::function<std::optional<std::string>()>& serialize, StoreSaves& saves,
+                 Sent::What what, bool force);
   void SaveUnit(const std::string& name, bool force);
-  bool WriteAlone(const std::string& name, PendingFile& p);
+  void SendAlone(const std::string& name, PendingFile& p);
+  uint64_t Send(const std::string& key, std::vector<FileContent> files, Sent sent);
+  void TakeIn();
+  void TakeInFile(const Sent& sent, uint64_t tag, const StorageResult& result);
   void Flush(bool force);
   FileOps Ops() const;
 
@@ -85,14 +129,16 @@ class Stores : public Subsystem {
   bool scratch_ = false;  ///< no folder configured: a private temporary one, removed at the end
   std::unique_ptr<PrefsStore> prefs_;
   std::unique_ptr<CurrencyStore> currency_;
-  Retry prefsRetry_, currencyRetry_;
-  unsigned long prefsChangesAtFailure_ = 0, currencyChangesAtFailure_ = 0;
-  std::map<std::string, PendingFile> pending_;  ///< handed over, not yet on disk
+  StoreSaves prefsSaves_, currencySaves_;
+  std::map<std::string, PendingFile> pending_;  ///< handed over, not yet known to be on disk
   bool held_ = false;
   /// A file whose save carries the currency with it and has not landed yet: until it does,
-  /// neither is saved alone, or a commit record from the failed try could undo the newer file.
+  /// neither is saved alone, or a commit record from a failed try could undo the newer file.
   std::optional<std::string> unit_;
+  std::unordered_map<uint64_t, Sent> sent_;  ///< by tag
+  uint64_t lastTag_ = 0;
   FileOps fileOps_;
+  FileWriter writer_;  ///< last: it calls fileOps_ until it stops
 };
 
 /// Shorthands used by game code.

@@ -78,6 +78,21 @@ TEST(DataFolder, FailingSavesWithATraceEndTheRunCleanly) {
   fs::remove(trace);
 }
 
+// The writer hands saves on as the disk allows; a trace shows only what the game did.
+TEST(DataFolder, SavesHandedToTheWriterStayOutOfTheTrace) {
+  auto dir = Fresh("traced");
+  auto trace = Fresh("traced.trace");
+  Outcome r = RunRecess("--headless --frames 400 --data-dir " + dir.string() + " --trace " + trace.string());
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_TRUE(fs::exists(dir / "LevelData.dat")) << "the run saved";
+  std::ifstream in(trace);
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(all.find("\"scene\""), std::string::npos) << "the trace has the run's events";
+  EXPECT_EQ(all.find("store_write"), std::string::npos);
+  fs::remove_all(dir);
+  fs::remove(trace);
+}
+
 }  // namespace
 
 namespace {

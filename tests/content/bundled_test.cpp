@@ -213,7 +213,7 @@ TEST(Autoplay, PlaysLevelOneToTheLevelUpAndUnlocksLevelTwo) {
   EXPECT_TRUE(has("level 1 won"));
   EXPECT_THAT(w.log().Lines(), ::testing::Contains(HasSubstr("autoplay: level 1 won")));
 
-  auto file = testing::ReadProgress(dir);
+  auto file = testing::ReadProgress(w, dir);
   ASSERT_TRUE(file);
   ASSERT_TRUE(file->Levels);
   std::vector<bool> two(testing::kBundledLevels, false);
@@ -253,7 +253,7 @@ TEST(Autoplay, PlaysEveryReachableLevelAndStops) {
   for (int i = 1; i <= testing::kBundledLevels; ++i) all.push_back(i);
   EXPECT_EQ(won, all) << ::testing::PrintToString(bot.steps());
   EXPECT_TRUE(bot.levelsLeft().empty());
-  auto file = testing::ReadProgress(dir);
+  auto file = testing::ReadProgress(w, dir);
   ASSERT_TRUE(file && file->Levels);
   std::vector<bool> unlocked(testing::kBundledLevels, false);
   for (size_t i = 0; i < unlocked.size() && i <= won.size(); ++i) unlocked[i] = true;

@@ -70,7 +70,7 @@ TEST(LevelRoad, PickPlayAndFinishALevel) {
   EXPECT_TRUE(LevelManger::next.get());
   EXPECT_TRUE(LevelManger::ins.ptr() == manager) << "one manager across all three scenes";
   EXPECT_EQ(w.FindComponents<LevelManger>().size(), 1u);
-  auto file = testing::ReadProgress(dir);
+  auto file = testing::ReadProgress(w, dir);
   ASSERT_TRUE(file);
   EXPECT_EQ(file->Levels, (std::vector<bool>{true, true, false, false}));
   EXPECT_EQ(file->Stars, (std::vector<int32_t>{0, 0, 0, 0})) << "Next always records 0 stars";

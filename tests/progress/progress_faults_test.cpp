@@ -24,7 +24,7 @@ TEST(ProgressFaults, EachUnreadableFileIsKeptUnderItsOwnName) {
     World w(In(dir));
     w.log().SetEcho(false);
     MakeMenu(w, 3);
-    EXPECT_EQ(ReadProgress(dir), Progress(3, 1));
+    EXPECT_EQ(ReadProgress(w, dir), Progress(3, 1));
   }
   EXPECT_EQ(dir.Read("LevelData.dat.bad"), junk[0]);
   EXPECT_EQ(dir.Read("LevelData.dat.bad.1"), junk[1]);
@@ -58,7 +58,7 @@ TEST(ProgressFaults, SpecialAndOversizeFilesAreRefusedBeforeReading) {
     EXPECT_EQ(m->currentLevel, 1);
     EXPECT_EQ(w.log().Count(c.reason), 1u);
     EXPECT_TRUE(dir.Exists("LevelData.dat.bad")) << "kept aside";
-    EXPECT_EQ(ReadProgress(dir), Progress(3, 1)) << "the default progress took its place";
+    EXPECT_EQ(ReadProgress(w, dir), Progress(3, 1)) << "the default progress took its place";
   }
 }
 

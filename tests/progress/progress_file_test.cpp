@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "tests/support/menu_fixture.h"
+#include "tests/support/writer_gate.h"
 
 namespace recess {
 namespace {
@@ -21,7 +22,7 @@ TEST(LevelProgress, FirstRunCreatesTheDefaultFileAndMarksLevelOne) {
   w.log().SetEcho(false);
   auto* m = MakeMenu(w, 4);
 
-  auto file = ReadProgress(dir);
+  auto file = ReadProgress(w, dir);
   ASSERT_TRUE(file) << "the default progress is written at creation";
   EXPECT_EQ(file->Stars, (std::vector<int32_t>{0, 0, 0, 0}));
   EXPECT_EQ(file->Levels, (std::vector<bool>{true, false, false, false}));
@@ -52,6 +53,7 @@ TEST(LevelProgress, FilePathJoinsTheDataFolderAndTheFileName) {
   World w(In(dir));
   auto* m = MakeMenu(w, 1);
   EXPECT_EQ(m->FilePath(), dir.path() / "LevelData.dat");
+  w.Get<Stores>().WaitForWrites();
   EXPECT_TRUE(dir.Exists("LevelData.dat"));
 }
 
@@ -87,7 +89,7 @@ TEST(LevelProgress, LevelCompletedRecordsThePlayedLevel) {
     m->LevelCompleted(c.star);
 
     EXPECT_TRUE(LevelManger::next.get());
-    auto file = ReadProgress(dir);
+    auto file = ReadProgress(w, dir);
     ASSERT_TRUE(file);
     EXPECT_EQ(file->Levels, c.levels);
     EXPECT_EQ(file->Stars, c.stars);
@@ -97,6 +99,29 @@ TEST(LevelProgress, LevelCompletedRecordsThePlayedLevel) {
     EXPECT_TRUE(testing::ButtonOf(*m, c.currentLevel)->btn->interactable);
     EXPECT_TRUE(w.log().Lines().empty());
   }
+}
+
+// A completion saves and loads again at once: the load must see the save while the disk
+// still holds the old file, or it would lock the level it just opened.
+TEST(LevelProgress, ACompletionReadsBackItsSaveWhileTheDiskIsBusy) {
+  TempDir dir;
+  WriteProgress(dir, Progress(4, 2));
+  World w(In(dir));
+  w.log().SetEcho(false);
+  auto gate = std::make_shared<testing::Gate>();
+  w.Get<Stores>().fileOps() = testing::HeldAt(gate);
+  Prefs(w).SetInt("Complete", 2);
+  auto* m = MakeMenu(w, 4);
+
+  m->LevelCompleted(0);
+  w.RunFrames(3);
+
+  EXPECT_EQ(ReadProgress(dir), Progress(4, 2)) << "still on its way";
+  EXPECT_EQ(m->Levels, (std::vector<bool>{true, true, true, false}));
+  EXPECT_EQ(m->currentLevel, 3);
+  EXPECT_TRUE(testing::ButtonOf(*m, 3)->btn->interactable);
+  gate->Open();
+  EXPECT_EQ(ReadProgress(w, dir), Progress(4, 3));
 }
 
 TEST(LevelProgress, CompletingOnceEverythingIsOpenOnlyRaisesNext) {
@@ -110,6 +135,7 @@ TEST(LevelProgress, CompletingOnceEverythingIsOpenOnlyRaisesNext) {
   m->LevelCompleted(0);
 
   EXPECT_TRUE(LevelManger::next.get());
+  w.Get<Stores>().WaitForWrites();
   EXPECT_EQ(dir.Read("LevelData.dat"), before);
   EXPECT_EQ(m->Stars, (std::vector<int>{1, 2, 3}));
 }
@@ -133,8 +159,8 @@ TEST(LevelProgress, CompletedOpensTheNextLockedLevelAndReloadsTheScene) {
   TypeOf<LevelManger>().Call(*m, "Completed", 3);
 
   EXPECT_TRUE(LevelManger::next.get());
-  EXPECT_EQ(ReadProgress(dir)->Levels, (std::vector<bool>{true, true, true, false}));
-  EXPECT_EQ(ReadProgress(dir)->Stars, (std::vector<int32_t>{0, 3, 0, 0}));
+  EXPECT_EQ(ReadProgress(w, dir)->Levels, (std::vector<bool>{true, true, true, false}));
+  EXPECT_EQ(ReadProgress(w, dir)->Stars, (std::vector<int32_t>{0, 3, 0, 0}));
   EXPECT_EQ(m->currentLevel, 3);
   EXPECT_NE(std::ranges::find(w.log().Lines(), std::string("LevelManger: unlocking level 3")), w.log().Lines().end())
       << "the level it recorded goes to the log";
@@ -162,7 +188,7 @@ TEST(LevelProgress, ResetWritesTheDefaultAndRaisesReset) {
   m->Reset();
 
   EXPECT_TRUE(LevelManger::reset.get());
-  auto file = ReadProgress(dir);
+  auto file = ReadProgress(w, dir);
   ASSERT_TRUE(file);
   EXPECT_EQ(*file, Progress(4, 1)) << "default progress, first-time flag false";
   EXPECT_EQ(m->currentLevel, 1);
@@ -208,7 +234,7 @@ TEST(LevelProgress, UnreadableFileIsKeptAsBadAndReplacedByTheDefault) {
     w.log().SetEcho(false);
     auto* m = MakeMenu(w, 3);
 
-    EXPECT_EQ(ReadProgress(dir), Progress(3, 1));
+    EXPECT_EQ(ReadProgress(w, dir), Progress(3, 1));
     ASSERT_TRUE(dir.Exists("LevelData.dat.bad"));
     EXPECT_EQ(dir.Read("LevelData.dat.bad"), c.bytes);
     EXPECT_EQ(m->currentLevel, 1);
@@ -233,6 +259,7 @@ TEST(LevelProgress, FailedSaveKeepsTheOldFileAndLogsOnce) {
 
   m->LevelCompleted(2);
 
+  w.Get<Stores>().WaitForWrites();
   EXPECT_EQ(dir.Read("LevelData.dat"), before);
   EXPECT_EQ(w.log().Count("couldn't be saved"), 1u);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"LevelData.dat"})) << "no temporary file is left";
@@ -245,7 +272,7 @@ TEST(LevelProgress, FailedSaveKeepsTheOldFileAndLogsOnce) {
   // The next save that gets through writes it.
   w.Get<Stores>().fileOps() = FileOps{};
   m->Save();
-  EXPECT_EQ(ReadProgress(dir), Progress(4, 3, {3, 2}));
+  EXPECT_EQ(ReadProgress(w, dir), Progress(4, 3, {3, 2}));
   EXPECT_EQ(w.log().Count("couldn't be saved"), 1u);
 }
 
@@ -265,6 +292,7 @@ TEST(LevelProgress, ResetThatCannotBeSavedStillResetsTheScreen) {
 
   m->Reset();
 
+  w.Get<Stores>().WaitForWrites();
   EXPECT_EQ(dir.Read("LevelData.dat"), before);
   EXPECT_EQ(m->Levels, (std::vector<bool>{true, false, false}));
   EXPECT_EQ(m->Stars, (std::vector<int>{0, 0, 0}));
@@ -286,6 +314,7 @@ TEST(LevelProgress, FailedFirstSaveStillLeavesAPlayableDefault) {
   w.Get<Stores>().fileOps() = noOpen;
   auto* m = MakeMenu(w, 3);
 
+  w.Get<Stores>().WaitForWrites();
   EXPECT_FALSE(dir.Exists("LevelData.dat"));
   EXPECT_EQ(m->Levels, (std::vector<bool>{true, false, false}));
   EXPECT_EQ(m->currentLevel, 1);
@@ -337,7 +366,7 @@ TEST(LevelProgress, LongerFileKeepsItsExtraEntriesThroughASave) {
   Prefs(w).SetInt("Complete", 2);
   auto* m = MakeMenu(w, 4);
   m->LevelCompleted(1);
-  auto file = ReadProgress(dir);
+  auto file = ReadProgress(w, dir);
   ASSERT_TRUE(file);
   EXPECT_EQ(file->Levels, (std::vector<bool>{true, true, true, false, true, true}));
   EXPECT_EQ(file->Stars, (std::vector<int32_t>{0, 1, 0, 0, 8, 9}));

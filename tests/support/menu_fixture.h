@@ -84,6 +84,12 @@ inline std::optional<nrbf::LevelDataRecord> ReadProgress(const TempDir& dir) {
   return nrbf::ReadLevelData(dir.Read("LevelData.dat")).record;
 }
 
+/// What the disk holds once the saves `w` handed to its writer have landed.
+inline std::optional<nrbf::LevelDataRecord> ReadProgress(World& w, const TempDir& dir) {
+  w.Get<Stores>().WaitForWrites();
+  return ReadProgress(dir);
+}
+
 inline LevelsClick* ButtonOf(LevelManger& m, int level) {
   auto i = static_cast<size_t>(level - 1);
   if (i >= m.lvlObj.size() || !m.lvlObj[i]) return nullptr;

@@ -1,15 +1,31 @@
 // The application lifecycle as the UI controller sees it: going to the background pauses a
-// level in play, coming back leaves it paused, and nothing else reacts.
+// level in play and puts every save on disk before the frame goes on, coming back leaves it
+// paused, and nothing else reacts.
 
+#include <atomic>
+#include <cerrno>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/input/input.h"
+#include "platform/storage/stores.h"
 #include "tests/support/play_fixture.h"
 
 namespace recess {
 namespace {
 
 using test::PlayScene;
+
+std::string ReadAll(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
 
 void Background(World& w, bool on) {
   w.Get<Input>().SetBackground(on);
@@ -73,6 +89,44 @@ TEST(AppLifecycle, OutsideALevelInPlayNothingIsPaused) {
     EXPECT_FLOAT_EQ(s.w.time().timeScale(), scale);
     EXPECT_EQ(s.w.log().Count("GUIHandler: the application went to the background; the level is paused"), 0u);
   }
+}
+
+TEST(AppLifecycle, GoingToTheBackgroundPutsEverySaveOnDiskBeforeTheFrameGoesOn) {
+  PlayScene s;
+  s.AddGui();
+  s.AddGamePlay({s.Level("L1")}, 1);
+  ASSERT_NE(s.FramesUntil([&] { return s.Playing(); }, 100), -1);
+  auto& stores = s.w.Get<Stores>();
+  const auto dir = stores.dataDir();
+
+  // A save that failed a few times and now waits its turn...
+  auto broken = std::make_shared<std::atomic<bool>>(true);
+  FileOps ops;
+  ops.rename = [broken](const char* from, const char* to) {
+    if (*broken && std::filesystem::path(to).filename() == "prefs.json") {
+      errno = EIO;
+      return -1;
+    }
+    return ::rename(from, to);
+  };
+  stores.fileOps() = ops;
+  Prefs(s.w).SetInt("volume", 3);
+  for (int i = 0; i < 40; ++i) {
+    s.w.Frame();
+    stores.WaitForWrites();
+  }
+  ASSERT_EQ(s.w.log().Count("could not save"), 1u);
+  *broken = false;
+  // ...and one handed over in the frame before the player leaves.
+  Currency(s.w).Set("coins", 77);
+  s.w.Frame();
+
+  Background(s.w, true);
+  EXPECT_EQ(stores.savesOnTheirWay(), 0u) << "the frame waited for the writer";
+  EXPECT_THAT(ReadAll(dir / "prefs.json"), ::testing::HasSubstr("\"volume\": 3"))
+      << "tried again at once, whatever its wait";
+  EXPECT_THAT(ReadAll(dir / "currency.json"), ::testing::HasSubstr("77"));
+  EXPECT_TRUE(s.winPause->activeSelf());
 }
 
 }  // namespace

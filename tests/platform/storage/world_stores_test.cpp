@@ -33,6 +33,7 @@ TEST(WorldStores, NoFolderConfiguredUsesAPrivateScratchFolder) {
     World w;
     Prefs(w).SetInt("x", 1);
     w.Frame();
+    w.Get<Stores>().WaitForWrites();
     used = w.Get<Stores>().dataDir();
     EXPECT_TRUE(std::filesystem::exists(used / "prefs.json"));
   }
