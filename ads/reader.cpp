@@ -3,7 +3,7 @@
 #include "ads/ads_document.h"
 #include "ads/ads_sequence.h"
 #include "platform/net/reachability.h"
-#include "ui/game_settings.h"
+#include "platform/settings/game_settings.h"
 
 namespace recess {
 namespace {

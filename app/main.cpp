@@ -20,7 +20,7 @@
 #include "app/tools.h"
 #include "platform/scene_io/scene_io.h"
 #include "progress/level_manger.h"
-#include "ui/game_settings.h"
+#include "platform/settings/game_settings.h"
 #include "app/trace.h"
 #include "app/window/demo_scene.h"
 #include "app/window/frontend.h"

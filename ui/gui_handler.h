@@ -10,7 +10,7 @@
 #include "platform/core/world.h"
 #include "platform/ui/ui_action.h"
 #include "ui/game_play_ui.h"
-#include "ui/game_settings.h"
+#include "platform/settings/game_settings.h"
 #include "ui/inventory.h"
 
 namespace recess {

@@ -18,7 +18,7 @@
 #include "platform/net/reachability.h"
 #include "platform/storage/stores.h"
 #include "tests/support/temp_dir.h"
-#include "ui/game_settings.h"
+#include "platform/settings/game_settings.h"
 
 namespace recess::testing {
 

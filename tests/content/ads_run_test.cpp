@@ -18,7 +18,7 @@
 #include "tests/support/loopback_http.h"
 #include "tests/support/menu_fixture.h"
 #include "tests/support/temp_dir.h"
-#include "ui/game_settings.h"
+#include "platform/settings/game_settings.h"
 
 namespace recess {
 namespace {

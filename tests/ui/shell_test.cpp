@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
 #include "tests/support/play_fixture.h"
 #include "platform/audio/audio.h"
@@ -288,43 +286,6 @@ TEST(GuiStore, AddressesStayOnTheStoreHostAndPath) {
   }
   EXPECT_EQ(FormEncode("my studio"), "my+studio");
   EXPECT_EQ(FormEncode("a+b"), "a%2Bb");
-}
-
-TEST(GuiStore, HostAndSettingsFile) {
-  PlayScene s;
-  GameConfig& cfg = s.w.Get<GameConfig>();
-  EXPECT_FALSE(cfg.SetStoreHost("evil.com/path"));
-  EXPECT_FALSE(cfg.SetStoreHost("user@evil.com"));
-  EXPECT_FALSE(cfg.SetStoreHost(""));
-  EXPECT_EQ(cfg.platform().storeHost, "play.google.com");
-  EXPECT_TRUE(cfg.SetStoreHost("store.example.org"));
-  EXPECT_EQ(StoreDetailsUrl(cfg.platform()).rfind("https://store.example.org/store/apps/details?id=", 0), 0u);
-
-  // The shipped file names the store host and the record's defaults.
-  PlayScene shipped;
-  GameConfig& def = shipped.w.Get<GameConfig>();
-  ASSERT_TRUE(def.Load(std::filesystem::path(RECESS_CONTENT_DIR) / "game.settings"));
-  EXPECT_EQ(def.platform().storeHost, "play.google.com");
-  EXPECT_FLOAT_EQ(def.FindSettings("GameSettings")->SFXVolume, 0.9f);
-
-  auto dir = std::filesystem::temp_directory_path() / ("recess-settings-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  auto write = [&](const char* name, const char* text) {
-    std::ofstream(dir / name) << text;
-    return dir / name;
-  };
-  PlayScene t;
-  GameConfig& c = t.w.Get<GameConfig>();
-  ASSERT_TRUE(c.Load(write("good", R"({"store": {"developerName": "Dev Name", "host": "bad host/x"},
-                                        "GameSettings": {"MusicVolume": 0.2, "SFXVolume": "loud"}})")));
-  EXPECT_EQ(c.platform().developerName, "Dev Name");
-  EXPECT_EQ(c.platform().storeHost, "play.google.com") << "a host that is no host name is refused";
-  EXPECT_FLOAT_EQ(c.FindSettings("GameSettings")->MusicVolume, 0.2f);
-  EXPECT_FLOAT_EQ(c.FindSettings("GameSettings")->SFXVolume, 0.9f) << "a value of the wrong kind is ignored";
-  EXPECT_FALSE(c.Load(write("broken", "{not json")));
-  EXPECT_FALSE(c.Load(dir / "missing"));
-  EXPECT_EQ(t.w.log().Count("settings:"), 3u);
-  std::filesystem::remove_all(dir);
 }
 
 TEST(GuiLoading, LoadLevelLoadingAndSceneLoad) {

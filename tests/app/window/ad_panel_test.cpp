@@ -23,7 +23,7 @@
 #include "tests/support/loopback_http.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
-#include "ui/game_settings.h"
+#include "platform/settings/game_settings.h"
 
 namespace recess {
 namespace {

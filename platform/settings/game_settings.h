@@ -1,8 +1,10 @@
 #pragma once
-// The game's settings: the shared "GameSettings" record (music and effects volume) that the UI
-// controller and the named-sound player both hold, and the platform settings (store host,
-// developer store name, application identifier). Both live in the per-world GameConfig,
-// filled from content/settings.json at start-up.
+// The application's settings: the shared "GameSettings" record (music and effects volume) that
+// the UI controller and the named-sound player both hold, and the platform settings (store host,
+// developer store name, application identifier, ad configuration server). Both live in the
+// per-world GameConfig, filled from content/game.settings at start-up. They sit under platform/
+// so that every game folder that needs them (the UI, the ad configuration reader) reads them
+// without including another game folder.
 
 #include <filesystem>
 #include <map>

@@ -1,4 +1,4 @@
-#include "ui/game_settings.h"
+#include "platform/settings/game_settings.h"
 
 #include <fstream>
 #include <sstream>
