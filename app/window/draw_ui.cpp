@@ -175,9 +175,12 @@ struct Painter {
   }
 };
 
-UiDrawer::~UiDrawer() {
+UiDrawer::~UiDrawer() { ReleaseTextures(); }
+
+void UiDrawer::ReleaseTextures() {
   for (auto& [name, t] : sprites_)
     if (t.id) glDeleteTextures(1, &t.id);
+  sprites_.clear();
 }
 
 void UiDrawer::Init(const std::string& spriteDir) {

@@ -39,6 +39,8 @@ class UiDrawer {
   };
   /// The sprite of that name (spriteDir/NAME.png), loaded on first use; id 0 when missing.
   const Texture& Sprite(const std::string& name);
+  /// Lets every sprite texture go (low memory, a lost context); each is loaded again on use.
+  void ReleaseTextures();
 
  private:
   std::string spriteDir_;

@@ -34,11 +34,15 @@ std::vector<WindowEvent> ParseWindowEvents(const std::string& text, const std::s
     } else if (kind == "key") {
       e.kind = WindowEvent::Kind::Key;
       ok = static_cast<bool>(w >> e.key >> e.state) && SDL_GetKeyFromName(e.key.c_str()) != SDLK_UNKNOWN;
+    } else if (kind == "app") {
+      e.kind = WindowEvent::Kind::App;
+      ok = static_cast<bool>(w >> e.state) && (e.state == "background" || e.state == "foreground" ||
+                                               e.state == "lowmemory" || e.state == "contextlost");
     }
-    ok = ok && (e.state == "down" || e.state == "up" || (e.state == "move" && kind != "key"));
+    if (kind != "app") ok = ok && (e.state == "down" || e.state == "up" || (e.state == "move" && kind != "key"));
     if (!ok) {
       error = file + ":" + std::to_string(n) + ": expected FRAME mouse X Y down|up|move, FRAME finger ID X Y " +
-              "down|up|move or FRAME key NAME down|up";
+              "down|up|move, FRAME key NAME down|up or FRAME app background|foreground|lowmemory|contextlost";
       return {};
     }
     out.push_back(e);
@@ -51,6 +55,26 @@ void PushWindowEvents(const std::vector<WindowEvent>& events, size_t& next, uint
   for (; next < events.size() && events[next].frame <= frame; ++next) {
     const WindowEvent& w = events[next];
     SDL_Event e{};
+    if (w.kind == WindowEvent::Kind::App) {
+      // As the system sends them: each move between background and foreground in two steps.
+      auto push = [](uint32_t type) {
+        SDL_Event a{};
+        a.type = type;
+        SDL_PushEvent(&a);
+      };
+      if (w.state == "background") {
+        push(SDL_APP_WILLENTERBACKGROUND);
+        push(SDL_APP_DIDENTERBACKGROUND);
+      } else if (w.state == "foreground") {
+        push(SDL_APP_WILLENTERFOREGROUND);
+        push(SDL_APP_DIDENTERFOREGROUND);
+      } else if (w.state == "lowmemory") {
+        push(SDL_APP_LOWMEMORY);
+      } else {
+        push(SDL_RENDER_DEVICE_RESET);
+      }
+      continue;
+    }
     switch (w.kind) {
       case WindowEvent::Kind::Mouse:
         if (w.state == "move") {
@@ -82,6 +106,7 @@ void PushWindowEvents(const std::vector<WindowEvent>& events, size_t& next, uint
         e.key.keysym.sym = SDL_GetKeyFromName(w.key.c_str());
         e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
         break;
+      case WindowEvent::Kind::App: break;
     }
     SDL_PushEvent(&e);
   }

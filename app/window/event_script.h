@@ -7,6 +7,8 @@
 //   12 mouse 640 320 down     left button at window pixel (640, 320), y downwards; up, move
 //   30 finger 1 0.1 0.8 down  touch finger 1 at 0..1 of the window; up, move
 //   40 key escape down        a key by its SDL name; up
+//   50 app background         the system's lifecycle: background, foreground, lowmemory, and
+//                             contextlost (the GL context taken, as a phone may while away)
 
 #include <cstdint>
 #include <string>
@@ -15,12 +17,12 @@
 namespace recess::window {
 
 struct WindowEvent {
-  enum class Kind { Mouse, Finger, Key };
+  enum class Kind { Mouse, Finger, Key, App };
   uint64_t frame = 0;
   Kind kind = Kind::Mouse;
   int64_t finger = 0;
   float x = 0, y = 0;
-  std::string state;  ///< "down", "up", "move"
+  std::string state;  ///< "down", "up", "move"; for App: the lifecycle event
   std::string key;
 };
 

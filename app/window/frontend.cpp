@@ -155,6 +155,7 @@ struct EventPump {
   bool fullscreen = false;
   bool minimised = false;
   bool lowMemory = false;  ///< the system asked for memory back since the last look
+  bool contextLost = false;  ///< the GL context and everything in it must be made anew
   Stores* stores = nullptr;
 
   // A phone stops this thread in the next poll and may end the app unseen: the saves go to
@@ -195,6 +196,9 @@ struct EventPump {
         case SDL_APP_WILLENTERBACKGROUND: Away(); break;
         case SDL_APP_DIDENTERFOREGROUND: feed.Background(false); break;
         case SDL_APP_LOWMEMORY: lowMemory = true; break;
+        // A phone may take the GL context while the app is away; the window's test events
+        // report a lost context the same way.
+        case SDL_RENDER_DEVICE_RESET: contextLost = true; break;
         case SDL_KEYDOWN:
           if (e.key.keysym.sym == SDLK_F11) {
             if (!e.key.repeat) ToggleFullscreen();
@@ -235,6 +239,36 @@ struct EventPump {
   }
 };
 
+// Makes the GL context anew with everything that lived in it: the old one's objects are let go
+// first (a phone's lost context has taken them already), then the new context gets the
+// shaders and fixed meshes at once and the sprites and the UI's font texture on first use.
+bool RecreateContext(Platform& p, const WindowOptions& o, std::unique_ptr<SceneDrawer>& scene, UiDrawer& ui,
+                     std::string& error) {
+  ImGui_ImplOpenGL3_Shutdown();
+  scene.reset();
+  ui.ReleaseTextures();
+  SDL_GL_MakeCurrent(p.window, nullptr);
+  if (p.gl) SDL_GL_DeleteContext(p.gl);
+  p.gl = SDL_GL_CreateContext(p.window);
+  if (!p.gl || SDL_GL_MakeCurrent(p.window, p.gl) != 0) {
+    error = std::string("no OpenGL ES 3 context after losing it: ") + SDL_GetError();
+    p.imgui = false;  // its SDL half is shut down with the platform; the GL half is gone
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    return false;
+  }
+  SDL_GL_SetSwapInterval(o.unpaced ? 0 : 1);
+  if (!ImGui_ImplOpenGL3_Init("#version 300 es")) {
+    error = "cannot start the UI layer's GL half again";
+    p.imgui = false;
+    ImGui_ImplSDL2_Shutdown();
+    ImGui::DestroyContext();
+    return false;
+  }
+  scene = std::make_unique<SceneDrawer>();
+  return scene->Init(error);
+}
+
 bool WriteScreenshot(const std::string& path, int w, int h) {
   std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 4);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -259,9 +293,9 @@ int RunWindow(World& world, const WindowOptions& o) {
   Platform platform;
   if (!OpenPlatform(platform, o)) return 1;
 
-  SceneDrawer scene;
+  auto scene = std::make_unique<SceneDrawer>();
   std::string error;
-  if (!scene.Init(error)) {
+  if (!scene->Init(error)) {
     std::fprintf(stderr, "recess: %s\n", error.c_str());
     return 1;
   }
@@ -312,6 +346,7 @@ int RunWindow(World& world, const WindowOptions& o) {
   int shownW = 0, shownH = 0;
   int frame = 0;
   bool running = true;
+  bool audioAway = false;
   while (running && (o.frames < 0 || frame < o.frames)) {
     SDL_GetWindowSize(platform.window, &map.winW, &map.winH);
     SDL_GL_GetDrawableSize(platform.window, &map.drawW, &map.drawH);
@@ -337,10 +372,33 @@ int RunWindow(World& world, const WindowOptions& o) {
     if (!running) break;
     if (pump.lowMemory) {
       pump.lowMemory = false;
-      world.log().Write("window: the system is low on memory");
+      // What can be made again goes: the world's kept scene documents, the window's meshes
+      // and sprite textures (each comes back when next needed).
+      const size_t scenes = world.ReleaseMemory();
+      scene = std::make_unique<SceneDrawer>();
+      if (!scene->Init(error)) {
+        std::fprintf(stderr, "recess: %s\n", error.c_str());
+        return 1;
+      }
+      ui.ReleaseTextures();
+      std::fprintf(stderr, "recess: the system is low on memory; dropped %zu kept scene document(s), the meshes and the sprite textures\n",
+                   scenes);
     }
-    // Silent while the app is away; the game itself pauses through the UI controller.
-    audio.SetPaused(world.Get<Input>().inBackground());
+    if (pump.contextLost || SDL_GL_GetCurrentContext() != platform.gl) {
+      pump.contextLost = false;
+      if (!RecreateContext(platform, o, scene, ui, error)) {
+        std::fprintf(stderr, "recess: %s\n", error.c_str());
+        return 1;
+      }
+      std::fprintf(stderr, "recess: the GL context was lost; shaders, meshes and textures made anew\n");
+    }
+    // Silent while the app is away; the game itself pauses through the UI controller. The
+    // window's own lines go to standard error, not the game's log: a trace is the game's alone.
+    if (const bool away = world.Get<Input>().inBackground(); away != audioAway) {
+      audioAway = away;
+      std::fprintf(stderr, away ? "recess: sound paused while the app is away\n" : "recess: sound resumed\n");
+    }
+    audio.SetPaused(audioAway);
     audio.Sync(world.Get<AudioSystem>());
     // Runs driven by --window-events test the input path, which does not depend on what is
     // drawn: they show one picture in eight (and the last one), so long sessions stay quick.
@@ -349,7 +407,7 @@ int RunWindow(World& world, const WindowOptions& o) {
     ImGui_ImplOpenGL3_NewFrame();  // first: it uploads the font that text in the world uses too
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    scene.Draw(world, map.drawW, map.drawH, ui.WorldFont());
+    scene->Draw(world, map.drawW, map.drawH, ui.WorldFont());
     ui.Draw(world);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -75,6 +75,9 @@ class Subsystem {
   /// The world is ending: every object is gone, every subsystem and listener is still
   /// there. The last saves happen here, so their log lines reach whoever listens.
   virtual void WorldEnding() {}
+  /// The system is short of memory: let go of what can be made again when next needed.
+  /// Returns how many things were let go.
+  virtual size_t ReleaseMemory() { return 0; }
 };
 
 /// A background scene load. Holds at progress 0.9 ("ready") while activation is not allowed.
@@ -175,6 +178,14 @@ class World {
   void RequestQuit();
   bool quitRequested() const { return quitRequested_; }
   void OpenURL(std::string url);
+
+  /// Asks every subsystem to let go of what it can make again (a phone's low-memory
+  /// warning); returns how many things were let go.
+  size_t ReleaseMemory() {
+    size_t n = 0;
+    for (Subsystem* s : subsystemOrder_) n += s->ReleaseMemory();
+    return n;
+  }
 
   /// The subsystem of type T, created on first use as T(World&).
   template <class T>

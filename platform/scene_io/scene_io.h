@@ -88,6 +88,10 @@ class SceneLoader final : public Subsystem {
   /// Like LoadContent, but every scene is built and removed again instead of registered.
   ContentReport CheckContent(const std::filesystem::path& dir);
 
+  /// Lets the kept scene documents go (low memory); a switch to a scene whose document went
+  /// reads and parses its file again. Returns how many went.
+  size_t ReleaseMemory() override;
+
  private:
   SceneLoadResult RegisterSceneDocument(SceneJson doc, const std::string& fileName);
   SceneLoadResult CheckSceneDocument(const SceneJson& doc, std::string_view fileName);
@@ -105,7 +109,16 @@ class SceneLoader final : public Subsystem {
   SceneLoadResult LoadFile(const std::filesystem::path& file,
                            SceneLoadResult (SceneLoader::*fromText)(std::string_view, std::string_view));
 
+  /// A registered scene's document, parsed from its file; null after a release until the
+  /// next switch to it.
+  struct Prepared {
+    std::string file;
+    std::shared_ptr<const SceneJson> doc;
+  };
+  SceneLoadResult BuildPrepared(Prepared& p);
+
   World& world_;
+  std::map<std::string, std::shared_ptr<Prepared>, std::less<>> prepared_;  ///< by scene name
   std::map<std::string, Ref<SceneObject>, std::less<>> templates_;
   std::map<std::string, std::string, std::less<>> sceneFiles_;  ///< scene name -> file
   std::map<int, std::string> sceneIndices_;                    ///< build position -> scene name

@@ -206,12 +206,10 @@ SceneLoadResult SceneLoader::RegisterSceneDocument(SceneJson document, const std
   if (h.buildIndex >= 0) sceneIndices_[h.buildIndex] = h.name;
   // Parsed once here; a switch builds from the kept document, without the disk or the parser.
   // The loader is looked up again at switch time rather than captured: both live in the world.
-  auto prepared = std::make_shared<const SceneJson>(std::move(document));
+  auto prepared = std::make_shared<Prepared>(Prepared{fileName, std::make_shared<const SceneJson>(std::move(document))});
+  prepared_[h.name] = prepared;
   world_.RegisterScene(
-      h.name,
-      [prepared, fileName](World& w) {
-        return static_cast<bool>(w.Get<SceneLoader>().LoadSceneDocument(*prepared, fileName));
-      },
+      h.name, [prepared](World& w) { return static_cast<bool>(w.Get<SceneLoader>().BuildPrepared(*prepared)); },
       h.buildIndex);
   return r;
 }
@@ -313,6 +311,32 @@ ContentReport SceneLoader::LoadFolder(const std::filesystem::path& dir, bool che
   }
   quiet_ = wasQuiet;
   return report;
+}
+
+SceneLoadResult SceneLoader::BuildPrepared(Prepared& p) {
+  if (!p.doc) {  // let go under low memory: the file again, read and parsed as at start
+    Failure f;
+    std::string text;
+    std::optional<SceneJson> doc;
+    if (!ReadText(p.file, text, f) || !(doc = Parse(text, f))) {
+      SceneLoadResult r;
+      r.error = Message(p.file, f);
+      return Fail(std::move(r));
+    }
+    p.doc = std::make_shared<const SceneJson>(std::move(*doc));
+  }
+  auto doc = p.doc;  // a release during the build leaves this one whole
+  return LoadSceneDocument(*doc, p.file);
+}
+
+size_t SceneLoader::ReleaseMemory() {
+  size_t n = 0;
+  for (auto& [name, p] : prepared_)
+    if (p->doc) {
+      p->doc.reset();
+      ++n;
+    }
+  return n;
 }
 
 }  // namespace recess

@@ -24,6 +24,7 @@
 #include "tests/support/bundled_game.h"
 #include "tests/support/menu_fixture.h"
 #include "tests/support/run_command.h"
+#include "tests/app/window/walk.h"
 #include "tests/support/temp_dir.h"
 
 namespace recess {
@@ -39,96 +40,6 @@ struct Shape {
 };
 constexpr Shape kShapes[] = {{"Phone2400x1080", 2400, 1080}, {"Tablet2048x1536", 2048, 1536}};
 
-// A rectangle in window pixels, y downwards.
-struct Box {
-  float x0, y0, x1, y1;
-  float w() const { return x1 - x0; }
-  float h() const { return y1 - y0; }
-};
-
-std::string Path(const SceneObject& o) {
-  std::string p = o.name();
-  for (const SceneObject* a = o.parent(); a; a = a->parent()) p = a->name() + "/" + p;
-  return p;
-}
-
-// The bundled game at one window size, every level open, walked through the screens a player
-// sees: the menu, the level selection, level 1's instructions, level 1 in play, the pause window.
-struct PhoneGame {
-  TempDir dir;
-  World w;
-  UiModel* ui = nullptr;
-  std::string script;
-
-  explicit PhoneGame(const Shape& s) : w(testing::In(dir)) {
-    w.log().SetEcho(false);
-    testing::WriteProgress(dir, testing::Progress(testing::kBundledLevels, testing::kBundledLevels));
-    if (!BootGame(w, RECESS_CONTENT_DIR)) return;
-    w.Get<Input>().SetScreenSize(s.w, s.h);
-    ui = &w.Get<UiModel>();
-    w.RunFrames(3);
-  }
-
-  // Whether a press at the centre of the button at `path` would reach it (nothing over it).
-  bool CanPress(const std::string& path) {
-    SceneObject* o = FindByPath(w, path);
-    if (!o || !o->activeInHierarchy()) return false;
-    ui->Build();
-    auto r = ui->RectOf(*o);
-    return r && ui->PressTarget(r->centre()) == o->GetComponent<Button>();
-  }
-  // Clicks the button at `path` and runs frames until the button `until` can be pressed. The
-  // clicks so far, as an input script for the window, are in `script`.
-  bool ClickUntil(const std::string& path, const std::string& until, int limit = 60 * 30) {
-    script += std::to_string(w.time().frameCount() + 1) + " click " + path + "\n";
-    w.Get<Input>().Click(path);
-    for (int i = 0; i < limit; ++i) {
-      w.Frame();
-      if (CanPress(until)) return true;
-    }
-    return false;
-  }
-
-  Box Pixels(const Rect& r) const {
-    const float k = ui->pixelsPerUnit(), h = float(ui->screenHeight());
-    return {r.x * k, h - (r.y + r.h) * k, (r.x + r.w) * k, h - r.y * k};
-  }
-  // Every button and slider the player can press now: shown, and what a press at its centre
-  // reaches (not under a window or another control).
-  struct Control {
-    std::string first;  ///< its path
-    Box second;
-    bool button;
-  };
-  std::vector<Control> Pressable() {
-    ui->Build();
-    std::vector<Control> out;
-    for (const UiElement& e : ui->elements()) {
-      Component* control = nullptr;
-      if (auto* b = e.object->GetComponent<Button>(); b && b->interactable) control = b;
-      if (auto* s = e.object->GetComponent<Slider>(); s && s->interactable) control = s;
-      if (!control || ui->PressTarget(e.rect.centre()) != control) continue;
-      out.push_back({Path(*e.object), Pixels(e.rect), e.object->GetComponent<Button>() == control});
-    }
-    return out;
-  }
-  // Every shown picture and text, with where it lies; a backdrop that covers the whole screen
-  // is meant to run past its edges and is left out.
-  std::vector<std::pair<std::string, Box>> Drawn() {
-    ui->Build();
-    std::vector<std::pair<std::string, Box>> out;
-    const float w = float(ui->screenWidth()), h = float(ui->screenHeight());
-    for (const UiElement& e : ui->elements()) {
-      if (!e.object->GetComponent<Image>() && !e.object->GetComponent<Text>() && !e.object->GetComponent<Slider>())
-        continue;
-      Box b = Pixels(e.rect);
-      if (b.x0 <= 0.5f && b.y0 <= 0.5f && b.x1 >= w - 0.5f && b.y1 >= h - 0.5f) continue;
-      out.emplace_back(Path(*e.object), b);
-    }
-    return out;
-  }
-};
-
 struct Screen {
   const char* name;
   std::vector<std::string> expected;  ///< controls that must be among the pressable ones
@@ -136,7 +47,7 @@ struct Screen {
 
 // Walks the screens in order, calling `check` on each.
 template <class F>
-void EachScreen(PhoneGame& g, F check) {
+void EachScreen(WalkedGame& g, F check) {
   const std::string gp = "MainParent/GamePlayPanel/";
   check(Screen{"menu", {"MainParent/MainMenu/PlayButton", "MainParent/MainMenu/ShopButton"}});
   ASSERT_TRUE(g.ClickUntil("MainParent/MainMenu/PlayButton", "MainParent/LevelSelection/Grid/1"));
@@ -155,7 +66,7 @@ class PhoneShape : public ::testing::TestWithParam<Shape> {};
 // wholly on the screen and shares no pixel with another pressable control.
 TEST_P(PhoneShape, EveryControlIsFingerSizedOnTheScreenAndApart) {
   const Shape s = GetParam();
-  PhoneGame g(s);
+  WalkedGame g(s.w, s.h);
   ASSERT_TRUE(g.ui);
   EachScreen(g, [&](const Screen& screen) {
     SCOPED_TRACE(screen.name);
@@ -184,7 +95,7 @@ TEST_P(PhoneShape, EveryControlIsFingerSizedOnTheScreenAndApart) {
 // Nothing drawn, picture or text, is cut by the screen's edges.
 TEST_P(PhoneShape, NothingIsCutOffAtTheEdges) {
   const Shape s = GetParam();
-  PhoneGame g(s);
+  WalkedGame g(s.w, s.h);
   ASSERT_TRUE(g.ui);
   EachScreen(g, [&](const Screen& screen) {
     SCOPED_TRACE(screen.name);
@@ -217,7 +128,7 @@ struct Png {
 TEST_P(PhoneShape, TheWindowDrawsEachScreenAtThisSize) {
   if (!testing::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
   const Shape s = GetParam();
-  PhoneGame g(s);
+  WalkedGame g(s.w, s.h);
   ASSERT_TRUE(g.ui);
   EachScreen(g, [&](const Screen& screen) {
     SCOPED_TRACE(screen.name);
