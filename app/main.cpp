@@ -260,6 +260,13 @@ int RunHeadless(const RunOptions& o) {
   } else {
     dir = recess::ResolveDataDir(o.dataDir.empty() ? std::nullopt : std::optional<std::string>(o.dataDir), env);
   }
+#if RECESS_PREF_PATH_DATA
+  // A phone's saves live in the app's own storage, whatever the environment says.
+  if (o.dataDir.empty()) {
+    const std::string pref = recess::window::PreferencePath();
+    if (!pref.empty()) dir = std::filesystem::path(pref);
+  }
+#endif
   if (!dir) {
     std::fprintf(stderr, "recess: no persistent-data folder: set --data-dir or RECESS_DATA_DIR\n");
     return 1;

@@ -9,6 +9,8 @@ namespace recess::window {
 
 bool DisplayAvailable() { return false; }
 
+std::string PreferencePath() { return {}; }
+
 int RunWindow(World&, const WindowOptions&) {
   std::fprintf(stderr, "recess: this build has no window front-end; run with --headless\n");
   return 1;

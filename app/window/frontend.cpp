@@ -289,6 +289,14 @@ bool DisplayAvailable() {
   return false;
 }
 
+std::string PreferencePath() {
+  char* path = SDL_GetPrefPath("recess", "recess");  // a phone's answer depends on neither name
+  if (!path) return {};
+  std::string out = path;
+  SDL_free(path);
+  return out;
+}
+
 int RunWindow(World& world, const WindowOptions& o) {
   Platform platform;
   if (!OpenPlatform(platform, o)) return 1;

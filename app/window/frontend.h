@@ -38,6 +38,11 @@ struct WindowOptions {
 /// A display to open a window on (X11 or Wayland).
 bool DisplayAvailable();
 
+/// SDL's preference path for this app, created if need be: on a phone the app's own internal
+/// storage, on a Linux desktop $XDG_DATA_HOME/recess/recess/. Empty when SDL has none (or in a
+/// build without the window front-end).
+std::string PreferencePath();
+
 /// Runs the world in a window until it is closed, the game quits or `frames` ran.
 /// Returns the process exit code (0, or 1 when no window could be made).
 int RunWindow(World& world, const WindowOptions& options);
