@@ -101,6 +101,7 @@ std::vector<Renderer*> VisibleRenderers(World& world) {
 
 
 constexpr double kSwingSeconds = 0.3;
+constexpr float kFallSeconds = 0.45;  // from standing to flat on the ground
 constexpr float kShoulderY = 1.56f;  // of the plain body, from its feet
 
 // Who a figure is, by the game's own tags and names.
@@ -393,6 +394,11 @@ SceneDrawer::Pose3 SceneDrawer::CharacterPose(SceneObject& c, double now, float 
   if (moved < 2) m.phase += moved * (3.14159265f / 0.45f);  // a jump (a teleport) is no step
   float target = speed > 0.3f ? std::min(1.0f, speed / 2.5f) : 0.0f;
   m.bob += (target - m.bob) * std::min(1.0f, dt * 10);
+  // The dead fall over backwards and stay down; one revived gets up again.
+  const auto* health = c.GetComponent<HealthController>();
+  const bool dead = health && health->isDead;
+  m.fall = std::clamp(m.fall + (dead ? dt : -dt) / kFallSeconds, 0.0f, 1.0f);
+  if (dead) m.bob = 0;
   float lift = std::fabs(std::sin(m.phase)) * 0.08f * m.bob;
   if (auto* melee = c.GetComponent<MeleeManager>(); melee && melee->attackCount() != m.attacks) {
     if (melee->attackCount() > m.attacks) m.swingStart = now;
@@ -407,16 +413,24 @@ SceneDrawer::Pose3 SceneDrawer::CharacterPose(SceneObject& c, double now, float 
     float t = float((now - m.swingStart) / kSwingSeconds);
     swing = t < 0.4f ? std::sin(t / 0.4f * 1.5707963f) : std::cos((t - 0.4f) / 0.6f * 1.5707963f);
   }
+  if (dead) swing = 0;
   const Build& build = kBuilds[pose.kind >= 0 ? pose.kind : kStudent];
   const float height = pose.kind >= 0 ? build.height : 1.0f;
+  const Renderer* body = CapsuleBody(c);
+  const float unit = body ? std::max(body->size.y, 0.1f) / 1.8f : 1.0f;
+  // Falling turns the character about its heels, speeding up as it goes; flat, its back rests
+  // on the ground, so it is lifted by half the torso's depth.
+  pose.fallen = m.fall * m.fall;
+  const Quat fall = c.rotation() * Quat::Euler(-90 * pose.fallen, 0, 0) * c.rotation().Inverse();
+  lift += pose.fallen * 0.24f * build.depth * unit * height * c.lossyScale().y;
   // Around the feet: lifted by the bob, grown or shrunk to the build.
-  pose.extra = TranslateRotateScale(p + Vec3{0, lift, 0}, Quat::Identity(), Vec3::One() * height) *
+  pose.extra = TranslateRotateScale(p + Vec3{0, lift, 0}, fall, Vec3::One() * height) *
                TranslateRotateScale(p * -1.0f, Quat::Identity(), Vec3::One());
+  pose.restsAt = p + fall * Vec3{0, 0.9f * unit * height * c.lossyScale().y, 0} * pose.fallen;
+  pose.restsAt.y = p.y;
   // The right arm turns about its shoulder around the character's own x axis: forward and up
   // in a swing, to and fro with the stride. What the right hand holds turns with it.
   pose.rightArmAngle = -95 * swing - pose.stride * 0.7f * (1 - swing);
-  const Renderer* body = CapsuleBody(c);
-  const float unit = body ? std::max(body->size.y, 0.1f) / 1.8f : 1.0f;
   const Vec3 shoulder = p + c.rotation() * Scale(c.lossyScale(), Vec3{build.shoulderX(), kShoulderY, 0} * unit);
   const Quat turn = c.rotation() * Quat::Euler(pose.rightArmAngle, 0, 0) * c.rotation().Inverse();
   pose.rightArm = TranslateRotateScale(shoulder, turn, Vec3::One()) *
@@ -471,11 +485,14 @@ void SceneDrawer::DrawFigure(const Mat4& viewProj, const SceneObject& c, const R
 }
 
 // Under every character: a soft dark blob, and a thin ring in its side's colour (blue for the
-// player, green for a companion, red for an opponent), so the sides read at a glance.
-void SceneDrawer::DrawGroundMarks(const Mat4& viewProj, const std::vector<SceneObject*>& characters) {
+// player, green for a companion, red for an opponent), so the sides read at a glance. The
+// fallen have no side any more: only the blob, under the middle of the body.
+void SceneDrawer::DrawGroundMarks(const Mat4& viewProj, const std::vector<SceneObject*>& characters,
+                                  const std::map<const SceneObject*, Pose3>& poses) {
   glDepthMask(GL_FALSE);
   for (SceneObject* c : characters) {
-    Vec3 p = c->position() + Vec3{0, 0.03f, 0};
+    const Pose3& pose = poses.at(c);
+    Vec3 p = pose.restsAt + Vec3{0, 0.03f, 0};
     Mat3 n = NormalMatrix(Quat::Identity(), Vec3::One());
     const std::string& tag = c->tag();
     Color ring = tag == "Player" ? Color{0.25f, 0.6f, 1, 0.85f}
@@ -483,7 +500,7 @@ void SceneDrawer::DrawGroundMarks(const Mat4& viewProj, const std::vector<SceneO
                  : tag == "Enemy" ? Color{1, 0.3f, 0.25f, 0.85f}
                                   : Color{1, 1, 1, 0};
     // The ring's rim shows around the shadow laid over it.
-    if (ring.a > 0) DrawMesh(sphere_, viewProj * TranslateRotateScale(p, Quat::Identity(), {0.95f, 0.01f, 0.95f}), n, ring);
+    if (ring.a > 0 && pose.fallen < 0.5f) DrawMesh(sphere_, viewProj * TranslateRotateScale(p, Quat::Identity(), {0.95f, 0.01f, 0.95f}), n, ring);
     for (int i = 0; i < 3; ++i) {  // three discs, smaller and darker: a soft edge
       float r = 0.82f - 0.2f * float(i);
       DrawMesh(sphere_, viewProj * TranslateRotateScale(p + Vec3{0, 0.004f * float(i + 1), 0}, Quat::Identity(), {r, 0.01f, r}), n,
@@ -570,7 +587,7 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
   for (const Item& i : opaque) draw(*i.r);
   DrawSky(view);
   glEnable(GL_BLEND);
-  DrawGroundMarks(viewProj, characters);
+  DrawGroundMarks(viewProj, characters, poses);
   text_.Draw(world, viewProj, font);
   glUseProgram(program_);
   for (const Item& i : clear) draw(*i.r);

@@ -5,7 +5,8 @@
 // blob shadow and a ring in their side's colour on the ground; their capsule body is drawn as
 // a figure with legs and arms whose build tells who they are (a student, a broad bully, a small
 // companion in a cap, a tall teacher in a coat). They bob and swing legs and arms as they
-// walk, and swing the right arm (with what it holds) in each attack. Needs a current OpenGL ES
+// walk, swing the right arm (with what it holds) in each attack, and fall over on their back
+// when they die, their side's ring gone. Needs a current OpenGL ES
 // 3 context.
 
 #include <map>
@@ -65,6 +66,7 @@ class SceneDrawer {
     float phase = 0, bob = 0;
     int attacks = 0;
     double swingStart = -1;
+    float fall = 0;  ///< how far through falling over, 0..1
     bool seen = false;
   };
   struct Pose3 {
@@ -73,10 +75,13 @@ class SceneDrawer {
     float rightArmAngle = 0;           ///< the same, degrees about the character's x axis
     float stride = 0;                  ///< legs' and arms' walking swing, degrees
     int kind = -1;     ///< the figure drawn for its body, or -1 for none
+    float fallen = 0;  ///< 0 standing, 1 lying on its back (dead)
+    Vec3 restsAt{};    ///< the ground under the middle of the body, standing or lying
   };
   Pose3 CharacterPose(SceneObject& character, double now, float dt);
   void DrawSky(const ViewSetup& view);
-  void DrawGroundMarks(const Mat4& viewProj, const std::vector<SceneObject*>& characters);
+  void DrawGroundMarks(const Mat4& viewProj, const std::vector<SceneObject*>& characters,
+                       const std::map<const SceneObject*, Pose3>& poses);
   void DrawFigure(const Mat4& viewProj, const SceneObject& character, const Renderer& body, const Pose3& pose);
   void DrawMesh(const Mesh& mesh, const Mat4& mvp, const Mat3& normal, Color c);
 

@@ -332,5 +332,48 @@ TEST_F(SceneLook, AnAttackSwingsTheArmNotTheBody) {
   EXPECT_GT(reachSwing, reachStill + 60) << "forward reach at the shoulder: " << reachStill << " then " << reachSwing;
 }
 
+// The extent of everything but sky in columns from `x0` on.
+struct Extent {
+  int top = 1 << 30, bottom = -1, right = -1;
+};
+Extent ExtentFrom(const Png& png, int x0) {
+  Extent e;
+  for (int y = 0; y < png.h; ++y)
+    for (int x = x0; x < png.w; ++x)
+      if (!IsSky(png, x, y)) {
+        e.top = std::min(e.top, y);
+        e.bottom = std::max(e.bottom, y);
+        e.right = std::max(e.right, x);
+      }
+  return e;
+}
+
+// The player's blow beats a bully with little health left; it falls over on its back and
+// lies there, while one left alone stands. Seen from the side, 180 pixels a unit: the player
+// on the left faces right, the bully 1.5 units in front of it faces back.
+TEST_F(SceneLook, ABeatenBullyLiesOnTheGround) {
+  json player = Person("Student", "Player", {0, 0, -1}, {0.2, 0.4, 0.85, 1},
+                       {Comp("MeleeInput"), Comp("MeleeManager", {{"damage", 50}, {"reach", 2}})});
+  json bully = Person("bully", "Enemy", {0, 0, 0.5}, {0.4, 0.4, 0.1, 1},
+                      {Comp("HealthController", {{"currentHealth", 20}, {"maxHealth", 100}})});
+  bully["rotation"] = {0, 180, 0};
+  json camera = Camera({10, 1.5, 0}, true, {0, -90, 0});
+  camera["components"][0]["fields"]["orthographicSize"] = 2;
+  const json scene = {camera, player, bully};
+  // Struck in frame 2; 48 frames (0.8 s) later it has long finished falling.
+  Png alive = Draw(scene, 50), beaten = Draw(scene, 50, "2 press space\n3 release space\n");
+  ASSERT_EQ(alive.w, 1280);
+  ASSERT_EQ(beaten.w, 1280);
+  const int feetY = int(360 + 1.5f * 180) - 1, bullyX = int(640 + 0.5f * 180);
+  // Right of the player's reach only the bully is drawn.
+  Extent standing = ExtentFrom(alive, bullyX - 50), lying = ExtentFrom(beaten, bullyX - 50);
+  ASSERT_GT(standing.bottom, 0) << "the bully is drawn";
+  ASSERT_GT(lying.bottom, 0) << "the beaten bully is still drawn";
+  EXPECT_LT(standing.top, feetY - 2 * 180) << "the one left alone stands, head above two units";
+  EXPECT_GT(lying.top, feetY - int(0.75f * 180)) << "the beaten one is no higher than its chest is deep";
+  EXPECT_GT(lying.right, bullyX + int(1.6f * 180)) << "it lies at full length, head away from the player";
+  EXPECT_NEAR(lying.bottom, feetY, 12) << "on the ground, not under it nor above it";
+}
+
 }  // namespace
 }  // namespace recess
