@@ -159,7 +159,8 @@ int FigureKind(const SceneObject& o) {
   if (!CapsuleBody(o)) return -1;
   const std::string& tag = o.tag();
   if (tag == "Player") return kStudent;
-  if (tag == "Enemy" || NameHas(o.name(), "bully")) return kBully;
+  // A bully is one who fights for the other side; an opponent who only races is a kid.
+  if (NameHas(o.name(), "bully") || (tag == "Enemy" && o.GetComponent<MeleeManager>())) return kBully;
   if (tag == "CompanionAI") return kCompanion;
   if (NameHas(o.name(), "teacher") || NameHas(o.name(), "librarian")) return kAdult;
   return kKid;

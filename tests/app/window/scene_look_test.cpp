@@ -375,5 +375,45 @@ TEST_F(SceneLook, ABeatenBullyLiesOnTheGround) {
   EXPECT_NEAR(lying.bottom, feetY, 12) << "on the ground, not under it nor above it";
 }
 
+// Who is drawn broad: those who fight for the other side, whatever they are called, and the
+// ones called bullies. Jo, who only races the player, is built like the kid he is in the yard
+// before the race. Seen from the front, 90 pixels a unit; the chest's width tells.
+TEST_F(SceneLook, BullyBuildsGoToFightersNotToRacers) {
+  const json grey = {0.5, 0.5, 0.5, 1};
+  struct Case {
+    const char* name;
+    const char* tag;
+    json comps;
+    bool broad;
+  };
+  const Case cases[] = {
+      {"JoWaiting", "", json::array(), false},
+      {"sidemission_racer_Jo", "Enemy",
+       {Comp("CharacterController", {{"maxHealth", 1000}, {"currentHealth", 1000}}), Comp("MeleeInput")}, false},
+      {"Thug", "Enemy", {Comp("MeleeInput"), Comp("MeleeManager")}, true},
+      {"gang_bully1", "Enemy", {Comp("MeleeInput"), Comp("MeleeManager")}, true},
+  };
+  const float xs[] = {-4.5f, -1.5f, 1.5f, 4.5f};
+  json scene = {Camera({0, 2.8, -10}, true)};
+  scene[0]["components"][0]["fields"]["orthographicSize"] = 4;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    json p = Person(cases[i].name, cases[i].tag, {xs[i], 0, 0}, grey, cases[i].comps);
+    p["rotation"] = {0, 180, 0};
+    scene.push_back(p);
+  }
+  Png png = Draw(scene);
+  ASSERT_EQ(png.w, 1280);
+  const int chest = int(1.2f * 90);
+  std::vector<int> widths;
+  for (float x : xs) widths.push_back(Cut(png, int(640 + x * 90), int(360 + 2.8f * 90) - 1).WidthAt(chest));
+  const int kid = widths[0];
+  ASSERT_GT(kid, 30) << "the kid is drawn";
+  for (size_t i = 1; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    if (cases[i].broad) EXPECT_GT(widths[i], kid * 1.25) << widths[i] << " against the kid's " << kid;
+    else EXPECT_NEAR(widths[i], kid, 2) << "built like the kid";
+  }
+}
+
 }  // namespace
 }  // namespace recess
