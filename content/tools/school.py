@@ -95,20 +95,23 @@ study = obj("L4_Study", [], [
 # wanders off the yard is replaced. The template's pivot is at its feet, so the offset takes
 # back the half height the spawner adds. Beaten bullies stay where they fell and still count
 # towards the ring's population, so a full ring takes one more bully per IncreaseWave: a wave of
-# two is two calls.
-WAVE = [call("Levels/L5_Fight/YardSpawner", "IncreaseWave")] * 2
+# two is two calls. The spawner sits inside the waves' object, which the instructions' OK
+# switches on, so nobody is in the yard to hit the player while they are still being read.
+SPAWNER = "Levels/L5_Fight/Waves/YardSpawner"
+WAVE = [call(SPAWNER, "IncreaseWave")] * 2
 fight = obj("L5_Fight", [], [
     obj("Start", tag="pos", pos=[0, 0, -14]),
     obj("Patrol", [], [obj("P1", pos=[-6, 0, -24]), obj("P2", pos=[6, 0, -24]), obj("P3", pos=[0, 0, -28])]),
-    obj("YardSpawner", [
-        comp("SphereCollider", isTrigger=True, radius=14),
-        comp("SpawnSystem", wayPoints="Levels/L5_Fight/Patrol", enemyPrefab=["template:bully"],
-             spawnHeightOffset=-0.9, spawnRadiusMin=5, spawnRadiusMax=9, useTerrain=False, maxEnemies=2,
-             SpawnerTag="Enemy"),
-    ], pos=[0, 0, -21]),
     # Started when the instructions are confirmed.
     obj("Waves", [comp("DelayedEvents", startOnStart=True, events=[
-        {"delay": 8, "actions": WAVE}, {"delay": 16, "actions": WAVE}])], active=False),
+        {"delay": 8, "actions": WAVE}, {"delay": 16, "actions": WAVE}])], [
+        obj("YardSpawner", [
+            comp("SphereCollider", isTrigger=True, radius=14),
+            comp("SpawnSystem", wayPoints="Levels/L5_Fight/Patrol", enemyPrefab=["template:bully"],
+                 spawnHeightOffset=-0.9, spawnRadiusMin=5, spawnRadiusMax=9, useTerrain=False, maxEnemies=2,
+                 SpawnerTag="Enemy"),
+        ], pos=[0, 0, -21]),
+    ], active=False),
 ], active=False)
 
 def level(name, content, fun, instruction=None, data=None, typ="_3D", inside=None, other=None):

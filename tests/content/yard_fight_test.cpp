@@ -1,5 +1,6 @@
-// The bundled yard fight (level 5) end to end: the spawner places the first bullies, two more
-// waves follow on the level's own timer, every spawned bully stands on the ground, the bot
+// The bundled yard fight (level 5) end to end: the spawner places the first bullies as play
+// starts (the instructions confirmed, never while they are still up), two more waves follow on
+// the level's own timer, every spawned bully stands on the ground, the bot
 // beats them all through the real keys, the death handler counts them and the level is won;
 // with little health left the bot keeps away until it has recovered.
 
@@ -19,6 +20,7 @@
 #include "tests/support/menu_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "platform/packages/character.h"
+#include "ui/gui_handler.h"
 #include "world/death_handler.h"
 #include "world/spawn_system.h"
 
@@ -41,6 +43,7 @@ TEST(YardFight, WavesOfSpawnedBulliesStandOnTheGroundAndTheBotBeatsThemAll) {
   int64_t wavesFrom = -1;                 // the frame the waves' timer started (instructions confirmed)
   std::map<size_t, int64_t> reached;      // spawned population -> first frame it was reached
   std::set<std::string> offGround;        // spawned bullies seen anywhere but on the ground
+  int64_t bullyUnderInstructions = -1;    // the first frame a bully stood in the yard behind the instructions
   for (int frame = 0; frame < 60 * 60 * 4 && bot.levelsWon().empty() && bot.levelsLeft().empty(); ++frame) {
     w.Frame();
     const auto now = static_cast<int64_t>(w.time().frameCount());
@@ -54,6 +57,10 @@ TEST(YardFight, WavesOfSpawnedBulliesStandOnTheGroundAndTheBotBeatsThemAll) {
       if (std::abs(e->position().y) > 1e-3f) offGround.insert(e->name() + " at " + std::to_string(e->position().y));
     }
     reached.emplace(spawned, now);
+    if (GUIHandler* gui = GUIHandler::ins.ptr(); gui && spawned > 0 && bullyUnderInstructions < 0) {
+      SceneObject* window = gui->gamePlayUI.winInstructions.get();
+      if (window && window->activeInHierarchy()) bullyUnderInstructions = now;
+    }
     if (GamePlay* gp = GamePlay::ins.ptr()) counted = std::max(counted, gp->currentEnemies);
   }
   ASSERT_TRUE(sawSpawner);
@@ -61,11 +68,14 @@ TEST(YardFight, WavesOfSpawnedBulliesStandOnTheGroundAndTheBotBeatsThemAll) {
   EXPECT_EQ(counted, 6) << "every kill counted";
   EXPECT_THAT(offGround, ::testing::IsEmpty());
 
-  // Two bullies from the start, two more 8 s after the instructions, two more 8 s later; the
-  // beaten ones stay, so the population only grows.
+  // Two bullies as the instructions are confirmed, two more 8 s later, two more 8 s after that;
+  // the beaten ones stay, so the population only grows.
   ASSERT_GE(wavesFrom, 0) << "the waves' timer never started";
   ASSERT_TRUE(reached.count(2) && reached.count(4) && reached.count(6)) << ::testing::PrintToString(reached);
-  EXPECT_LT(reached[2], wavesFrom) << "the first bullies are there before the instructions are confirmed";
+  const int64_t firstBully = std::min(reached.count(1) ? reached[1] : reached[2], reached[2]);
+  EXPECT_GE(firstBully, wavesFrom) << "a bully was in the yard before play started";
+  EXPECT_LE(reached[2] - wavesFrom, 1) << "the first two come as play starts";
+  EXPECT_EQ(bullyUnderInstructions, -1) << "a bully stood in the yard while the instructions were up";
   EXPECT_NEAR(static_cast<double>(reached[4] - wavesFrom) / 60.0, 8.0, 0.1);
   EXPECT_NEAR(static_cast<double>(reached[6] - wavesFrom) / 60.0, 16.0, 0.1);
   EXPECT_FALSE(reached.count(7)) << "no more than the three waves";
