@@ -2,7 +2,6 @@
 // going to the background and coming back, low memory, and a GL context taken away.
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cmath>
 #include <filesystem>
@@ -11,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/window/png_image.h"
 #include "tests/app/window/walk.h"
+#include "tests/app/window/window_command.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
@@ -33,29 +34,19 @@ std::string Slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  bool Load(const std::filesystem::path& file) {
-    int channels = 0;
-    unsigned char* data = stbi_load(file.c_str(), &w, &h, &channels, 3);
-    if (!data) return false;
-    rgb.assign(data, data + size_t(w) * size_t(h) * 3);
-    stbi_image_free(data);
-    return true;
-  }
-  double Difference(const Picture& o) const {  // mean absolute difference per channel
-    if (o.rgb.size() != rgb.size() || rgb.empty()) return 255;
-    double sum = 0;
-    for (size_t i = 0; i < rgb.size(); ++i) sum += std::abs(int(rgb[i]) - int(o.rgb[i]));
-    return sum / double(rgb.size());
-  }
-  bool Near(int x, int y, Color c) const {
-    size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
-    return std::abs(rgb[i] - int(c.r * 255)) < 40 && std::abs(rgb[i + 1] - int(c.g * 255)) < 40 &&
-           std::abs(rgb[i + 2] - int(c.b * 255)) < 40;
-  }
-};
+// Mean absolute difference per channel of two pictures of one size, 0..255.
+double Difference(const testing::Png& a, const testing::Png& b) {
+  if (a.rgb.size() != b.rgb.size() || a.rgb.empty()) return 255;
+  double sum = 0;
+  for (size_t i = 0; i < a.rgb.size(); ++i) sum += std::abs(int(a.rgb[i]) - int(b.rgb[i]));
+  return sum / double(a.rgb.size());
+}
+
+bool Near(const testing::Png& p, int x, int y, Color c) {
+  const auto got = p.at(x, y);
+  return std::abs(got[0] - int(c.r * 255)) < 40 && std::abs(got[1] - int(c.g * 255)) < 40 &&
+         std::abs(got[2] - int(c.b * 255)) < 40;
+}
 
 class WindowLifecycle : public ::testing::Test {
  protected:
@@ -88,14 +79,13 @@ class WindowLifecycle : public ::testing::Test {
     recess::testing::WriteProgress(data, recess::testing::Progress(recess::testing::kBundledLevels, 1));
     std::ofstream(data.path() / "clicks.input") << clicks;
     std::ofstream(data.path() / "events.txt") << events;
-    return testing::RunShell("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24' " +
-                             testing::RecessCommand("--no-autoplay --frames " + std::to_string(frames) +
+    return testing::RunShell(testing::WindowCommand("--no-autoplay --frames " + std::to_string(frames) +
                                                     " --data-dir " + data.path().string() + " --input " +
                                                     (data.path() / "clicks.input").string() + " --window-events " +
                                                     (data.path() / "events.txt").string() + " " + extra));
   }
-  bool PauseWindowShown(const Picture& p) const {
-    return p.Near(int(resume.x0 + resume.w() * 0.1f), int((resume.y0 + resume.y1) / 2), resumeColor);
+  bool PauseWindowShown(const testing::Png& p) const {
+    return Near(p, int(resume.x0 + resume.w() * 0.1f), int((resume.y0 + resume.y1) / 2), resumeColor);
   }
 
   WalkedGame walk{1280, 720};
@@ -127,7 +117,7 @@ TEST_F(WindowLifecycle, TripsToTheBackgroundPauseTheLevelAndTheSoundEachTime) {
   EXPECT_EQ(Count(r.output, "the application went to the background; the level is paused"), 3u) << r.output;
   EXPECT_EQ(Count(r.output, "recess: sound paused while the app is away"), 3u) << r.output;
   EXPECT_EQ(Count(r.output, "recess: sound resumed"), 3u) << r.output;
-  Picture end;
+  testing::Png end;
   ASSERT_TRUE(end.Load(shot));
   EXPECT_TRUE(PauseWindowShown(end)) << "back from the last trip, the pause window waits for the player";
 
@@ -190,12 +180,12 @@ TEST_F(WindowLifecycle, LowMemoryAndALostContextChangeNothingThePlayerSees) {
   EXPECT_EQ(Count(gone, "recess: the GL context was lost"), 1u) << gone;
 
   EXPECT_EQ(Slurp(squeezed.path() / "trace.jsonl"), Slurp(plain.path() / "trace.jsonl"));
-  Picture a, b, c;
+  testing::Png a, b, c;
   ASSERT_TRUE(a.Load(plain.path() / "shot.png"));
   ASSERT_TRUE(b.Load(squeezed.path() / "shot.png"));
   ASSERT_TRUE(c.Load(lost.path() / "shot.png"));
-  EXPECT_LT(b.Difference(a), 0.5) << "low memory";
-  EXPECT_LT(c.Difference(a), 0.5) << "a new context";
+  EXPECT_LT(Difference(b, a), 0.5) << "low memory";
+  EXPECT_LT(Difference(c, a), 0.5) << "a new context";
 }
 
 }  // namespace

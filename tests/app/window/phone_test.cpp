@@ -6,7 +6,6 @@
 // where 126 pixels are more than 48 dp, so one figure serves both.
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <algorithm>
 #include <array>
@@ -24,7 +23,9 @@
 #include "tests/support/bundled_game.h"
 #include "tests/support/menu_fixture.h"
 #include "tests/support/run_command.h"
+#include "tests/app/window/png_image.h"
 #include "tests/app/window/walk.h"
+#include "tests/app/window/window_command.h"
 #include "tests/support/temp_dir.h"
 
 namespace recess {
@@ -106,23 +107,6 @@ TEST_P(PhoneShape, NothingIsCutOffAtTheEdges) {
   });
 }
 
-struct Png {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  bool Load(const std::filesystem::path& file) {
-    int channels = 0;
-    unsigned char* data = stbi_load(file.c_str(), &w, &h, &channels, 3);
-    if (!data) return false;
-    rgb.assign(data, data + size_t(w) * size_t(h) * 3);
-    stbi_image_free(data);
-    return true;
-  }
-  std::array<int, 3> At(int x, int y) const {
-    size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-  }
-};
-
 // The window at this size draws each screen whole, and every button the layout puts there:
 // inside each opaque button, beside its label, the picture has the button's colour.
 TEST_P(PhoneShape, TheWindowDrawsEachScreenAtThisSize) {
@@ -148,13 +132,13 @@ TEST_P(PhoneShape, TheWindowDrawsEachScreenAtThisSize) {
     const auto shot = run.path() / "shot.png";
     const std::string size = std::to_string(s.w) + "x" + std::to_string(s.h);
     auto r = testing::RunShell(
-        "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 2400x1536x24' " +
+        std::string(testing::kWindowRunEnv) + "xvfb-run -a -s '-screen 0 2400x1536x24' " +
         testing::RecessCommand("--no-autoplay --window-size " + size + " --frames " +
                                std::to_string(g.w.time().frameCount()) + " --input " +
                                (run.path() / "clicks.input").string() + " --data-dir " + run.path().string() +
                                " --screenshot " + shot.string()));
     ASSERT_EQ(r.code, 0) << r.output;
-    Png png;
+    testing::Png png;
     ASSERT_TRUE(png.Load(shot)) << r.output;
     ASSERT_EQ(png.w, s.w);
     ASSERT_EQ(png.h, s.h);
@@ -163,7 +147,7 @@ TEST_P(PhoneShape, TheWindowDrawsEachScreenAtThisSize) {
                                  std::filesystem::copy_options::overwrite_existing);
     EXPECT_FALSE(buttons.empty());
     for (const Expect& b : buttons) {
-      const auto got = png.At(int(b.box.x0 + b.box.w() * 0.1f), int((b.box.y0 + b.box.y1) / 2));
+      const auto got = png.at(int(b.box.x0 + b.box.w() * 0.1f), int((b.box.y0 + b.box.y1) / 2));
       const int want[3] = {int(b.color.r * 255), int(b.color.g * 255), int(b.color.b * 255)};
       for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(got[size_t(c)], want[c], 40) << b.path << " channel " << c;
