@@ -39,16 +39,20 @@ std::string_view Trim(std::string_view s) {
 InputScriptResult ParseInputScript(std::string_view text, std::string_view fileName) {
   using Kind = InputEvent::Kind;
   InputScriptResult result;
-  std::istringstream in{std::string(text)};
-  std::string line;
   int lineNo = 0;
   auto fail = [&](const std::string& what) {
     result.commands.clear();
     result.error = std::string(fileName) + ":" + std::to_string(lineNo) + ": " + what;
     return result;
   };
-  while (std::getline(in, line)) {
+  // Line by line over the text itself: a copy of a large script would double what it costs.
+  for (size_t at = 0; at < text.size();) {
+    const size_t end = std::min(text.find('\n', at), text.size());
+    std::string line(text.substr(at, end - at));
+    at = end + 1;
     ++lineNo;
+    if (result.commands.size() >= kMaxInputCommands)
+      return fail("more than " + std::to_string(kMaxInputCommands) + " commands in one script");
     if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
     std::istringstream words(line);
     std::vector<std::string> w;
@@ -112,8 +116,10 @@ InputScriptResult ParseInputScript(std::string_view text, std::string_view fileN
     }
     result.commands.push_back(std::move(c));
   }
-  std::stable_sort(result.commands.begin(), result.commands.end(),
-                   [](const InputCommand& a, const InputCommand& b) { return a.frame < b.frame; });
+  // A recorded script is in frame order already; sorting it anyway would take a second copy.
+  auto byFrame = [](const InputCommand& a, const InputCommand& b) { return a.frame < b.frame; };
+  if (!std::is_sorted(result.commands.begin(), result.commands.end(), byFrame))
+    std::stable_sort(result.commands.begin(), result.commands.end(), byFrame);
   return result;
 }
 

@@ -37,6 +37,10 @@ struct InputScriptResult {
   std::string error;                   ///< "file:line: what was expected"; empty when fine
 };
 
+/// Most commands one script may give: over an hour of a busy recording, and a bound on what a
+/// hostile file within the size limit can make the game hold.
+inline constexpr size_t kMaxInputCommands = size_t{1} << 20;
+
 InputScriptResult ParseInputScript(std::string_view text, std::string_view fileName);
 InputScriptResult LoadInputScript(const std::filesystem::path& file);
 /// The script line (without newline) for `e` applied in `frame`; parses back to the same event.

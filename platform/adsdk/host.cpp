@@ -28,11 +28,38 @@ AdBehaviour SdkConfig::Get(NetworkId n, const std::string& kind) const {
 }
 
 std::string LoadSdkConfig(const std::filesystem::path& file, SdkConfig& out) {
+  // A few networks' behaviours: a regular file of a few kilobytes, never a device, a FIFO or
+  // a document deep or vast enough to exhaust memory once parsed.
+  constexpr uintmax_t kLimit = uintmax_t{1} << 20;
+  constexpr int kMaxDepth = 8;
+  constexpr size_t kMaxValues = 4096;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return "cannot read " + file.string() + ": not a regular file";
+  if (const auto size = std::filesystem::file_size(file, ec); ec || size > kLimit)
+    return "cannot read " + file.string() + ": more than the limit of " + std::to_string(kLimit) + " bytes";
   std::ifstream in(file, std::ios::binary);
   if (!in) return "cannot read " + file.string();
-  std::stringstream text;
-  text << in.rdbuf();
-  auto doc = nlohmann::json::parse(text.str(), nullptr, false);
+  std::string text;
+  text.resize(static_cast<size_t>(kLimit) + 1);
+  in.read(text.data(), static_cast<std::streamsize>(text.size()));
+  text.resize(static_cast<size_t>(in.gcount()));
+  if (text.size() > kLimit) return "cannot read " + file.string() + ": grew past the limit";
+  struct TooBig {};
+  size_t values = 0;
+  nlohmann::json doc;
+  try {
+    // Stopped while parsing, before a deep or vast tree is built.
+    doc = nlohmann::json::parse(
+        text,
+        [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+          if (depth > kMaxDepth || ++values > kMaxValues) throw TooBig{};
+          return true;
+        },
+        false);
+  } catch (const TooBig&) {
+    return file.string() + " is nested deeper than " + std::to_string(kMaxDepth) + " levels or holds more than " +
+           std::to_string(kMaxValues) + " values";
+  }
   if (doc.is_discarded() || !doc.is_object()) return file.string() + " is not a JSON object";
   SdkConfig next = out;
   for (int n = 0; n < kNetworkCount; ++n) {

@@ -28,11 +28,13 @@ std::string Token(std::string_view key) {
   return out;
 }
 
-/// Finds a key repeated within one JSON object, which a parsed document silently drops.
+/// Finds a key repeated within one JSON object, which a parsed document silently drops, and
+/// stops a document too deep or with too many values before a tree of it is built.
 class RepeatedKeys final : public nlohmann::json_sax<SceneJson> {
  public:
-  std::optional<std::string> found;  ///< pointer to the second occurrence
+  std::optional<std::string> found;  ///< pointer to the second occurrence, or where it stopped
   bool tooDeep = false;               ///< stopped at the nesting limit
+  bool tooMany = false;               ///< stopped at the value count
 
   bool null() override { return Value(); }
   bool boolean(bool) override { return Value(); }
@@ -43,10 +45,12 @@ class RepeatedKeys final : public nlohmann::json_sax<SceneJson> {
   bool binary(binary_t&) override { return Value(); }
   bool start_object(std::size_t) override {
     if (frames_.size() >= kMaxJsonDepth) return TooDeep();
+    if (!Count()) return false;
     frames_.emplace_back().object = true;
     return true;
   }
   bool key(string_t& k) override {
+    if (!Count()) return false;
     Frame& top = frames_.back();
     top.key = k;
     if (!top.keys.insert(k).second) {
@@ -58,6 +62,7 @@ class RepeatedKeys final : public nlohmann::json_sax<SceneJson> {
   bool end_object() override { return End(); }
   bool start_array(std::size_t) override {
     if (frames_.size() >= kMaxJsonDepth) return TooDeep();
+    if (!Count()) return false;
     frames_.emplace_back().object = false;
     return true;
   }
@@ -71,9 +76,16 @@ class RepeatedKeys final : public nlohmann::json_sax<SceneJson> {
     std::string key;
     std::unordered_set<std::string> keys;
   };
-  bool Value() {
+  bool Value() { return Next() && Count(); }
+  bool Next() {
     if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
     return true;
+  }
+  bool Count() {
+    if (++values_ <= kMaxJsonValues) return true;
+    tooMany = true;
+    found = Pointer();
+    return false;
   }
   bool TooDeep() {
     tooDeep = true;
@@ -82,7 +94,7 @@ class RepeatedKeys final : public nlohmann::json_sax<SceneJson> {
   }
   bool End() {
     frames_.pop_back();
-    return Value();
+    return Next();  // counted as it began
   }
   std::string Pointer() const {
     std::string p;
@@ -90,6 +102,7 @@ class RepeatedKeys final : public nlohmann::json_sax<SceneJson> {
     return p;
   }
   std::vector<Frame> frames_;
+  size_t values_ = 0;
 };
 
 /// Reads declared fields from a JSON object (or, for array elements, the one value).
@@ -260,8 +273,9 @@ std::optional<SceneJson> Parse(std::string_view text, Failure& f) {
     SceneJson::sax_parse(text.begin(), text.end(), &repeated);
     if (repeated.found) {
       f.where = *repeated.found;
-      f.what = repeated.tooDeep ? "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"
-                                : "a key repeated within one object (only one value can count)";
+      f.what = repeated.tooDeep   ? "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"
+               : repeated.tooMany ? "more than " + std::to_string(kMaxJsonValues) + " values in one file"
+                                  : "a key repeated within one object (only one value can count)";
       return std::nullopt;
     }
     return SceneJson::parse(text.begin(), text.end());

@@ -25,6 +25,9 @@ namespace recess::scene_reader {
 constexpr int kMaxDepth = 128;
 // Each object level takes a few JSON levels (the object, its "children", its fields).
 constexpr size_t kMaxJsonDepth = 4 * kMaxDepth + 64;
+// Values (keys, numbers, texts, brackets) in one file: each becomes a tree node and most an
+// object of the world, many times the bytes of their text. Tens of times the largest scene.
+constexpr size_t kMaxJsonValues = size_t{1} << 18;
 constexpr int kMaxBuildIndex = 1023;
 constexpr std::string_view kTemplatePrefix = "template:";
 

@@ -1,9 +1,9 @@
 #include "platform/settings/game_settings.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+
+#include "platform/storage/file_io.h"
+#include "platform/storage/json_file.h"
 
 namespace recess {
 namespace {
@@ -107,18 +107,20 @@ bool GameConfig::SetAdsConfigUrl(std::string url) {
 }
 
 bool GameConfig::Load(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    world_.log().Write("settings: cannot read " + file.string() + "; using defaults");
+  // Within the limits of a store file: a settings file is a few lines, never worth more.
+  std::string why;
+  auto text = ReadFile(file, &why, kStoreFileLimit);
+  if (!text) {
+    world_.log().Write("settings: cannot read " + file.string() + " (" + why + "); using defaults");
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-  if (doc.is_discarded() || !doc.is_object()) {
-    world_.log().Write("settings: " + file.string() + " is not a JSON object; using defaults");
+  auto parsed = ParseLimitedJson(*text, why);
+  if (!parsed || !parsed->is_object()) {
+    world_.log().Write("settings: " + file.string() + " is not a JSON object" + (why.empty() ? "" : " (" + why + ")") +
+                       "; using defaults");
     return false;
   }
+  const nlohmann::json& doc = *parsed;
   if (auto it = doc.find("store"); it != doc.end() && it->is_object()) {
     std::string host = platform_.storeHost;
     ReadString(*it, "host", host);

@@ -283,7 +283,9 @@ std::optional<std::string> ReadFile(const fs::path& file, std::string* error, si
                 std::to_string(limit));
   std::string content;
   try {
-    content.resize(static_cast<size_t>(st.st_size));
+    // One byte more than the file holds: the read that finds the end needs room, and a
+    // buffer exactly full would be doubled to make it (twice the file in memory at once).
+    content.resize(static_cast<size_t>(st.st_size) + 1);
     size_t got = 0;
     // The file may grow while we read; one byte past the limit is enough to refuse it.
     for (;;) {

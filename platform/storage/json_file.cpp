@@ -21,8 +21,69 @@ std::string TextPlace(const std::string& text, size_t byte) {
   }
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
-struct TooDeep {};
+// Walks the text without building anything and stops at the first limit it passes, so
+// that only a document within the limits is ever built.
+class Limits final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  std::string exceeded;  ///< which limit stopped the walk; empty when none did
+
+  bool null() override { return Value(); }
+  bool boolean(bool) override { return Value(); }
+  bool number_integer(number_integer_t) override { return Value(); }
+  bool number_unsigned(number_unsigned_t) override { return Value(); }
+  bool number_float(number_float_t, const string_t&) override { return Value(); }
+  bool string(string_t&) override { return Value(); }
+  bool binary(binary_t&) override { return Value(); }
+  bool key(string_t&) override { return Value(); }
+  bool start_object(std::size_t) override { return Open(); }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(); }
+  bool end_array() override { return Close(); }
+  // The parse that follows reports a malformed text with its place.
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+ private:
+  bool Value() {
+    if (++values_ <= JsonFile::kMaxValues) return true;
+    exceeded = "more than " + std::to_string(JsonFile::kMaxValues) + " values";
+    return false;
+  }
+  bool Open() {
+    if (++depth_ > JsonFile::kMaxDepth) {
+      exceeded = "nested deeper than " + std::to_string(JsonFile::kMaxDepth) + " levels";
+      return false;
+    }
+    return Value();
+  }
+  bool Close() {
+    --depth_;
+    return true;
+  }
+  int depth_ = 0;
+  size_t values_ = 0;
+};
+
 }  // namespace
+
+std::optional<nlohmann::json> ParseLimitedJson(const std::string& text, std::string& why) {
+  try {
+    // A value takes many times the bytes of its text: the limits are checked on the text,
+    // before a deep or vast tree is built.
+    Limits limits;
+    nlohmann::json::sax_parse(text, &limits);
+    if (!limits.exceeded.empty()) {
+      why = limits.exceeded;
+      return std::nullopt;
+    }
+    return nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& e) {
+    why = "not valid JSON near " + TextPlace(text, e.byte);
+  } catch (const nlohmann::json::exception& e) {
+    // Valid JSON the store cannot hold, such as a number out of range (1e400).
+    why = std::string("not a value a store can hold: ") + e.what();
+  }
+  return std::nullopt;
+}
 
 JsonFile::JsonFile(fs::path file, Log& log, FileOps ops) : file_(std::move(file)), log_(log), ops_(std::move(ops)) {}
 
@@ -41,25 +102,8 @@ void JsonFile::Load(const Accept& accept) {
     if (!text) {
       why = read_error;
     } else {
-      nlohmann::json doc;
-      try {
-        // Stop at the nesting limit while parsing, before a deep tree is built.
-        doc = nlohmann::json::parse(*text, [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-          if (depth > kMaxDepth) throw TooDeep{};
-          return true;
-        });
-      } catch (const TooDeep&) {
-        why = "nested deeper than " + std::to_string(kMaxDepth) + " levels";
-        doc = nlohmann::json(nlohmann::json::value_t::discarded);
-      } catch (const nlohmann::json::parse_error& e) {
-        why = "not valid JSON near " + TextPlace(*text, e.byte);
-        doc = nlohmann::json(nlohmann::json::value_t::discarded);
-      } catch (const nlohmann::json::exception& e) {
-        // Valid JSON the store cannot hold, such as a number out of range (1e400).
-        why = std::string("not a value a store can hold: ") + e.what();
-        doc = nlohmann::json(nlohmann::json::value_t::discarded);
-      }
-      if (!doc.is_discarded() && accept(doc, why)) return;
+      auto doc = ParseLimitedJson(*text, why);
+      if (doc && accept(*doc, why)) return;
     }
 
     std::string move_error;

@@ -47,6 +47,9 @@ class JsonFile {
 
   /// Deepest nesting a store file may have; deeper documents are refused while parsing.
   static constexpr int kMaxDepth = 32;
+  /// Most values (keys, numbers, texts, brackets) a store file may hold: thousands of times
+  /// what a profile needs, a few megabytes once parsed.
+  static constexpr size_t kMaxValues = size_t{1} << 16;
 
   const std::filesystem::path& Path() const { return file_; }
   Log& log() const { return log_; }
@@ -63,5 +66,10 @@ class JsonFile {
   unsigned long changes_ = 0;
   std::string lastFailure_;  ///< kind of the last failed save; empty after a success
 };
+
+/// Parses `text` within the store limits (JsonFile::kMaxDepth, JsonFile::kMaxValues); nothing,
+/// with the reason in `why`, for text that is not JSON, goes past a limit or holds a value the
+/// library cannot take. Any other settings file read whole is parsed this way too.
+std::optional<nlohmann::json> ParseLimitedJson(const std::string& text, std::string& why);
 
 }  // namespace recess
