@@ -94,6 +94,12 @@ StorageResult EnsureDataDir(const fs::path& dir, Log& log) {
 std::optional<DataDirLock> DataDirLock::Acquire(const fs::path& dir, std::string& error) {
   const fs::path file = dir / kFileName;
   int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+  if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+    // A folder the game cannot write: it plays without saving, and neither this game nor a
+    // second one can touch a file there. Still lock what is there, should another game write.
+    fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0 && errno == ENOENT) return DataDirLock(-1);
+  }
   if (fd < 0) {
     error = "cannot open " + file.string() + ": " + ErrnoText(errno);
     return std::nullopt;
