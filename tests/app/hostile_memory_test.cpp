@@ -3,6 +3,8 @@
 // count that claims more than the bytes hold, nesting past the limit or a file past its size
 // limit must cost about what the file holds, never what it claims.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -183,6 +185,8 @@ const std::vector<Case>& Cases() {
     return [f](const std::filesystem::path& p) { WriteBytes(p, f()); };
   };
   auto sparse = [](size_t size) { return [size](const std::filesystem::path& p) { Sparse(p, size); }; };
+  // Opening one to read would wait for a writer for ever.
+  auto fifo = [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); };
   // Refused before a byte is read: the world and the log line, nothing of the file.
   constexpr size_t kUnread = 64 * 1024;
   // Read, then refused while parsing: the file's bytes and a few megabytes of what was built
@@ -216,6 +220,9 @@ const std::vector<Case>& Cases() {
       // A million commands are a real script's worth; each is a few dozen bytes.
       {"input_many_commands", Reader::kInputScript, bytes([] { return InputLines(kStoreFileLimit); }),
        "more than 1048576 commands", kStoreFileLimit + 128 * kMiB},
+      {"input_fifo", Reader::kInputScript, fifo, "not a regular file", kUnread},
+      {"settings_fifo", Reader::kSettings, fifo, "not a regular file", kUnread},
+      {"networks_fifo", Reader::kAdNetworks, fifo, "not a regular file", kUnread},
       {"settings_oversize", Reader::kSettings, sparse(kStoreFileLimit + 1), "more than the limit", kUnread},
       {"settings_deep", Reader::kSettings, bytes([] { return Nested(kStoreFileLimit); }), "nested deeper", kStoreRead},
       {"networks_oversize", Reader::kAdNetworks, sparse(kStoreFileLimit + 1), "more than the limit", kUnread},
