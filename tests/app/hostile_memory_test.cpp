@@ -21,6 +21,7 @@
 #include "platform/core/world.h"
 #include "platform/nrbf/nrbf.h"
 #include "platform/scene_io/scene_io.h"
+#include "platform/settings/game_settings.h"
 #include "platform/storage/file_io.h"
 #include "platform/storage/stores.h"
 #include "progress/level_manger.h"
@@ -28,7 +29,6 @@
 #include "tests/support/menu_fixture.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
-#include "ui/game_settings.h"
 
 namespace recess {
 namespace {
