@@ -17,7 +17,7 @@ namespace {
 using testing::TempDir;
 
 // The bundled game played by the bot for `frames` frames, with memory released at the given
-// frames (0: before the first); every engine event with its frame.
+// frames (0: before the first); every engine event with its frame, as a trace has them.
 std::vector<std::string> Play(const std::vector<uint64_t>& releaseAt, int frames, size_t* released = nullptr) {
   TempDir dir;
   WorldOptions o;
@@ -27,6 +27,8 @@ std::vector<std::string> Play(const std::vector<uint64_t>& releaseAt, int frames
   w.log().SetEcho(false);
   std::vector<std::string> events;
   w.AddEventListener([&](const EngineEvent& e) {
+    // When a save is handed to the writer depends on when the disk finished the one before.
+    if (e.kind == EventKind::StoreWrite) return;
     events.push_back(std::to_string(w.time().frameCount()) + " " + ToString(e.kind) + " " + e.text + " " +
                      std::to_string(e.value));
   });
@@ -53,7 +55,14 @@ TEST(LowMemory, SceneSwitchesAfterAReleaseBuildTheSameWorld) {
   for (std::string e : plain) scenes += e.find(" scene ") != std::string::npos;
   ASSERT_GE(scenes, 3u) << "the run switches scenes";
   size_t released = 0;
-  EXPECT_EQ(Play({0, 200, 1500, 1501, 4000}, frames, &released), plain);
+  const auto afterReleases = Play({0, 200, 1500, 1501, 4000}, frames, &released);
+  // The first event that differs says more than two long lists.
+  size_t i = 0;
+  while (i < plain.size() && i < afterReleases.size() && plain[i] == afterReleases[i]) ++i;
+  EXPECT_EQ(i, plain.size()) << "first difference at event " << i << ": "
+                             << (i < plain.size() ? plain[i] : "(end)") << " | "
+                             << (i < afterReleases.size() ? afterReleases[i] : "(end)");
+  EXPECT_EQ(afterReleases.size(), plain.size());
   EXPECT_GE(released, 4u) << "the documents went, and went again after being made anew";
 }
 
