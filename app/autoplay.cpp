@@ -494,7 +494,7 @@ void Autoplay::Drive() {
     if (Alive(*e) && !IsRacer(world_, *e)) consider(*e, true);
   // Cash a beaten enemy dropped: worth the few steps.
   if (gp->currentEnemies > 0)
-    for (vCashItem* cash : world_.FindComponents<vCashItem>()) consider(cash->gameObject(), false);
+    for (vCashItem* cash : world_.Live<vCashItem>()) consider(cash->gameObject(), false);
 
   if (!best) {
     ReleaseKeys();

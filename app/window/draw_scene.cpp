@@ -94,8 +94,7 @@ Vec3 SceneCentre(const std::vector<Renderer*>& renderers, float& radius) {
 
 std::vector<Renderer*> VisibleRenderers(World& world) {
   std::vector<Renderer*> out;
-  for (Renderer* r : world.FindComponents<Renderer>())
-    if (r->isActiveAndEnabled()) out.push_back(r);
+  for (Renderer* r : world.Live<Renderer>()) out.push_back(r);
   return out;
 }
 

@@ -141,6 +141,7 @@ Vec3 SceneObject::InverseTransformPoint(Vec3 world) const {
 Component* SceneObject::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
+  raw->attachIndex_ = static_cast<uint32_t>(components_.size());
   components_.push_back(std::move(c));
   world_->ComponentAdded(*this, *raw);
   return raw;

@@ -138,6 +138,7 @@ class Component {
   bool started_ = false;
   uint8_t skip_ = 0;
   mutable int32_t typeIndex_ = -1;
+  uint32_t attachIndex_ = 0;  ///< its position among its object's components
   int32_t listSlot_[4] = {-1, -1, -1, -1};  ///< positions in the world's pass lists
   std::vector<RoutineId> routines_;
 };

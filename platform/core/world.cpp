@@ -308,6 +308,7 @@ void World::ComponentEnabledChanged(Component& c) {
 void World::GoLive(Component& c) {
   if (c.live_) return;
   c.live_ = true;
+  AddToLiveLists(c);
   c.OnEnable();
   if (!c.live_) return;
   if (!c.started_) passes_[kStart].Add(&c, kStart);
@@ -321,6 +322,7 @@ void World::GoDormant(Component& c, bool objectDeactivated) {
   }
   if (!c.live_) return;
   c.live_ = false;
+  RemoveFromLiveLists(c);
   RemoveFromPasses(c);
   passes_[kStart].Remove(&c, kStart);
   c.OnDisable();
@@ -336,6 +338,53 @@ void World::RemoveFromPasses(Component& c) {
   passes_[kUpdate].Remove(&c, kUpdate);
   passes_[kFixed].Remove(&c, kFixed);
   passes_[kLate].Remove(&c, kLate);
+}
+
+// --- live lists --------------------------------------------------------------------------
+
+// The order FindComponents gives: by object creation, then by place on the object.
+bool World::LiveBefore(const Component* a, const Component* b) {
+  const uint64_t sa = a->object_->createdSeq_, sb = b->object_->createdSeq_;
+  return sa != sb ? sa < sb : a->attachIndex_ < b->attachIndex_;
+}
+
+World::LiveList& World::NewLiveList(size_t column, bool (*is)(Component&)) {
+  if (column >= liveByType_.size()) liveByType_.resize(column + 1);
+  auto list = std::make_unique<LiveList>();
+  list->is = is;
+  for (auto& s : slots_) {
+    SceneObject* o = s.obj.get();
+    if (!o) continue;
+    for (auto& c : o->components_)
+      if (c->live_ && is(*c)) list->items.push_back(c.get());
+  }
+  std::sort(list->items.begin(), list->items.end(), LiveBefore);
+  liveLists_.push_back(list.get());
+  liveByType_[column] = std::move(list);
+  return *liveByType_[column];
+}
+
+void World::AddToLiveLists(Component& c) {
+  for (LiveList* list : liveLists_) {
+    if (!list->is(c)) continue;
+    auto& items = list->items;
+    // New objects come last, so the end is the usual place.
+    if (items.empty() || LiveBefore(items.back(), &c)) items.push_back(&c);
+    else items.insert(std::upper_bound(items.begin(), items.end(), &c, LiveBefore), &c);
+    ++list->changes;
+  }
+}
+
+void World::RemoveFromLiveLists(Component& c) {
+  for (LiveList* list : liveLists_) {
+    if (!list->is(c)) continue;
+    auto& items = list->items;
+    auto it = std::lower_bound(items.begin(), items.end(), &c, LiveBefore);
+    if (it != items.end() && *it == &c) {
+      items.erase(it);
+      ++list->changes;
+    }
+  }
 }
 
 // --- destruction -------------------------------------------------------------------------
@@ -412,6 +461,8 @@ void World::FreeTree(SceneObject& obj) {
   for (auto& c : obj.components_) {
     RemoveFromPasses(*c);
     passes_[kStart].Remove(c.get(), kStart);
+    // Freed while live (a callback switched it back on during its destruction): out of the lists too.
+    if (c->live_) RemoveFromLiveLists(*c);
   }
   if (!obj.template_) {
     byName_.Remove(obj.name_, obj);

@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/assert.h"
 #include "platform/core/class_state.h"
 #include "platform/core/events.h"
 #include "platform/core/log.h"
@@ -92,6 +93,55 @@ struct SceneLoad {
 
 using SceneBuilder = std::function<bool(World&)>;
 
+/// The live components of one type, as World::Live gives them: a view of a list the world
+/// keeps, valid until the world next changes.
+template <class T>
+class LiveView {
+ public:
+  class iterator {
+   public:
+    using value_type = T*;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    T* operator*() const {
+      Check();
+      return static_cast<T*>(*p_);
+    }
+    iterator& operator++() {
+      Check();
+      ++p_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    bool operator==(const iterator& o) const { return p_ == o.p_; }
+
+   private:
+    friend class LiveView;
+    iterator(Component* const* p, const uint64_t* changes, uint64_t seen) : p_(p), changes_(changes), seen_(seen) {}
+    void Check() const {
+      RECESS_ASSERT(*changes_ == seen_, "a live component list changed while it was being walked");
+    }
+    Component* const* p_ = nullptr;
+    const uint64_t* changes_ = nullptr;
+    uint64_t seen_ = 0;
+  };
+
+  LiveView(const std::vector<Component*>& items, const uint64_t& changes) : items_(&items), changes_(&changes) {}
+  iterator begin() const { return {items_->data(), changes_, *changes_}; }
+  iterator end() const { return {items_->data() + items_->size(), changes_, *changes_}; }
+  size_t size() const { return items_->size(); }
+  bool empty() const { return items_->empty(); }
+  T* front() const { return static_cast<T*>(items_->front()); }
+
+ private:
+  const std::vector<Component*>* items_;
+  const uint64_t* changes_;
+};
+
 class World {
  public:
   explicit World(WorldOptions options = {});
@@ -127,6 +177,13 @@ class World {
     auto all = FindComponents<T>(includeInactive);
     return all.empty() ? nullptr : all.front();
   }
+  /// Every live component that is a T (awake, enabled, on an active object), in the order
+  /// FindComponents gives: by object creation, then by place on the object. The world keeps
+  /// the list as components go live and dormant, so per-frame callers (renderer, UI, camera)
+  /// read it instead of scanning every object; the first call for a T builds it. Enabling,
+  /// adding or destroying components while walking it is a misuse: copy it first.
+  template <class T>
+  LiveView<T> Live();
   /// Live top-level objects (templates excluded), in creation order.
   std::vector<SceneObject*> Roots() const;
   SceneObject* Get(ObjectId id) const;
@@ -242,6 +299,8 @@ class World {
   void GoDormant(Component& c, bool objectDeactivated);
   void AddToPasses(Component& c);
   void RemoveFromPasses(Component& c);
+  void AddToLiveLists(Component& c);
+  void RemoveFromLiveLists(Component& c);
   void RunPass(int kind);
   void RunStarts();
   void FlushDestroys();
@@ -265,6 +324,16 @@ class World {
   size_t liveObjects_ = 0;
   uint64_t createdSeq_ = 0;
   PassList passes_[4];
+  /// Live components of one looked-up type, ordered by (object creation, place on the object).
+  struct LiveList {
+    bool (*is)(Component&);
+    std::vector<Component*> items;
+    uint64_t changes = 0;
+  };
+  LiveList& NewLiveList(size_t column, bool (*is)(Component&));
+  static bool LiveBefore(const Component* a, const Component* b);
+  std::vector<std::unique_ptr<LiveList>> liveByType_;  ///< by detail::LookupIndex; null until asked for
+  std::vector<LiveList*> liveLists_;                   ///< those asked for
   /// Live objects by one key (name or tag), each bucket unordered. An object keeps its place in
   /// its bucket in the field `slot` names, so removal swaps the last one into the hole.
   struct ObjectIndex {
@@ -308,6 +377,15 @@ std::vector<T*> World::FindComponents(bool includeInactive) const {
   out.reserve(found.size());
   for (auto& f : found) out.push_back(f.second);
   return out;
+}
+
+template <class T>
+LiveView<T> World::Live() {
+  const auto column = static_cast<size_t>(detail::LookupIndex<T>());
+  LiveList* list = column < liveByType_.size() ? liveByType_[column].get() : nullptr;
+  if (!list) [[unlikely]]
+    list = &NewLiveList(column, [](Component& c) { return c.template As<T>() != nullptr; });
+  return LiveView<T>(list->items, list->changes);
 }
 
 inline World& Component::world() const { return object_->world(); }

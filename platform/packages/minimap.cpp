@@ -11,8 +11,8 @@ void MapController::Follow() {
 
 std::vector<MapMarker*> MapController::VisibleMarkers() const {
   std::vector<MapMarker*> out;
-  for (MapMarker* m : world().FindComponents<MapMarker>())
-    if (m->isActive && m->enabled()) out.push_back(m);
+  for (MapMarker* m : world().Live<MapMarker>())
+    if (m->isActive) out.push_back(m);
   return out;
 }
 

@@ -48,8 +48,7 @@ Vec3 Camera::WorldToScreenPoint(Vec3 world, int screenWidth, int screenHeight) c
 
 Camera* Camera::Current(World& world) {
   Camera* first = nullptr;
-  for (Camera* c : world.FindComponents<Camera>()) {
-    if (!c->enabled()) continue;
+  for (Camera* c : world.Live<Camera>()) {
     if (c->gameObject().tag() == "MainCamera") return c;
     if (!first) first = c;
   }

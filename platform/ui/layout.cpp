@@ -74,8 +74,7 @@ void UiModel::Build() {
   const float ui = CanvasScale(kUiReference, float(screenW_), float(screenH_));
   pixelsPerUnit_ = ui;
   std::vector<Canvas*> canvases;
-  for (Canvas* c : world_.FindComponents<Canvas>()) {
-    if (!c->isActiveAndEnabled()) continue;
+  for (Canvas* c : world_.Live<Canvas>()) {
     const SceneObject* parent = c->gameObject().parent();
     if (parent && parent->GetComponentInParent<Canvas>()) continue;  // part of the outer one
     canvases.push_back(c);
