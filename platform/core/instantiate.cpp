@@ -1,5 +1,7 @@
-// Template copies: the copied tree is built first, fields are copied through each type's
-// field list (references into the copied tree are pointed at the copies), then the copy wakes.
+// Copies of object trees: a blueprint records the trees once (objects, then each component's
+// declared fields through its field list, references into the trees as places in them) and
+// each build creates the objects, attaches fresh components, plays the fields back and wakes
+// the copy. A template copy is one record and one build.
 
 #include <unordered_map>
 #include <variant>
@@ -9,34 +11,49 @@
 namespace recess {
 namespace {
 
-struct RefValue {
-  SceneObject* object = nullptr;
-  Component* component = nullptr;
-};
-using TapeValue = std::variant<bool, int, float, std::string, Vec3, Color, size_t, RefValue>;
+using Link = Blueprint::Link;
+using Value = Blueprint::Value;
 
 class Recorder final : public FieldVisitor {
  public:
-  std::vector<TapeValue> tape;
-  void Bool(const char*, bool& v) override { tape.emplace_back(v); }
-  void Int(const char*, int& v) override { tape.emplace_back(v); }
-  void Float(const char*, float& v) override { tape.emplace_back(v); }
-  void String(const char*, std::string& v) override { tape.emplace_back(v); }
-  void Vector(const char*, Vec3& v) override { tape.emplace_back(v); }
-  void Colour(const char*, Color& v) override { tape.emplace_back(v); }
-  void Enum(const char*, int& v, std::span<const std::string_view>) override { tape.emplace_back(v); }
-  void Reference(const char*, RefSlot& r) override { tape.emplace_back(RefValue{r.Object(), r.ComponentPtr()}); }
+  Recorder(std::vector<Value>& tape, const std::unordered_map<const SceneObject*, int32_t>& places)
+      : tape_(tape), places_(places) {}
+  void Bool(const char*, bool& v) override { tape_.emplace_back(v); }
+  void Int(const char*, int& v) override { tape_.emplace_back(v); }
+  void Float(const char*, float& v) override { tape_.emplace_back(v); }
+  void String(const char*, std::string& v) override { tape_.emplace_back(v); }
+  void Vector(const char*, Vec3& v) override { tape_.emplace_back(v); }
+  void Colour(const char*, Color& v) override { tape_.emplace_back(v); }
+  void Enum(const char*, int& v, std::span<const std::string_view>) override { tape_.emplace_back(v); }
+  void Reference(const char*, RefSlot& r) override {
+    Link link;
+    if (SceneObject* o = r.Object()) {
+      Component* c = r.ComponentPtr();
+      if (auto it = places_.find(o); it != places_.end()) link.object = it->second;
+      else link.outside = o->id();
+      if (c) {
+        const auto& cs = o->components();
+        for (size_t i = 0; i < cs.size(); ++i)
+          if (cs[i].get() == c) link.component = static_cast<int32_t>(i);
+      }
+    }
+    tape_.emplace_back(link);
+  }
   void Array(const char*, ArraySlot& a) override {
-    tape.emplace_back(a.Size());
+    tape_.emplace_back(a.Size());
     for (size_t i = 0; i < a.Size(); ++i) a.VisitElement(i, *this);
   }
   void Record(const char*, RecordSlot& r) override { r.VisitFields(*this); }
+
+ private:
+  std::vector<Value>& tape_;
+  const std::unordered_map<const SceneObject*, int32_t>& places_;
 };
 
 class Player final : public FieldVisitor {
  public:
-  Player(const std::vector<TapeValue>& tape, const std::unordered_map<const SceneObject*, SceneObject*>& map)
-      : tape_(tape), map_(map) {}
+  Player(const Value* values, size_t count, const std::vector<SceneObject*>& copies, const World& world)
+      : values_(values), count_(count), copies_(copies), world_(world) {}
   void Bool(const char*, bool& v) override { Take(v); }
   void Int(const char*, int& v) override { Take(v); }
   void Float(const char*, float& v) override { Take(v); }
@@ -45,22 +62,18 @@ class Player final : public FieldVisitor {
   void Colour(const char*, Color& v) override { Take(v); }
   void Enum(const char*, int& v, std::span<const std::string_view>) override { Take(v); }
   void Reference(const char*, RefSlot& r) override {
-    RefValue rv;
-    Take(rv);
-    auto it = map_.find(rv.object);
-    if (it == map_.end()) {
-      r.Assign(rv.object, rv.component);
+    Link link;
+    Take(link);
+    SceneObject* target = link.object >= 0 ? copies_[static_cast<size_t>(link.object)] : world_.Get(link.outside);
+    if (!target) {
+      r.Assign(nullptr, nullptr);
       return;
     }
-    // Same component position on the copied object.
+    // The component at the same place on the target, if it is still there.
     Component* comp = nullptr;
-    if (rv.component) {
-      auto& src = rv.object->components();
-      auto& dst = it->second->components();
-      for (size_t i = 0; i < src.size() && i < dst.size(); ++i)
-        if (src[i].get() == rv.component) comp = dst[i].get();
-    }
-    r.Assign(it->second, comp);
+    if (link.component >= 0 && static_cast<size_t>(link.component) < target->components().size())
+      comp = target->components()[static_cast<size_t>(link.component)].get();
+    r.Assign(target, comp);
   }
   void Array(const char*, ArraySlot& a) override {
     size_t n = 0;
@@ -73,57 +86,103 @@ class Player final : public FieldVisitor {
  private:
   template <class T>
   void Take(T& out) {
-    if (pos_ < tape_.size())
-      if (auto* v = std::get_if<T>(&tape_[pos_])) out = *v;
+    if (pos_ < count_)
+      if (auto* v = std::get_if<T>(&values_[pos_])) out = *v;
     ++pos_;
   }
-  const std::vector<TapeValue>& tape_;
-  const std::unordered_map<const SceneObject*, SceneObject*>& map_;
+  const Value* values_;
+  size_t count_;
+  const std::vector<SceneObject*>& copies_;
+  const World& world_;
   size_t pos_ = 0;
 };
 
 }  // namespace
 
-SceneObject& World::Instantiate(const SceneObject& source, SceneObject* parent) {
-  BeginBatch();
-  std::unordered_map<const SceneObject*, SceneObject*> map;
-  std::vector<std::pair<const SceneObject*, SceneObject*>> order;
-  // Copy the tree (objects and empty components) first.
-  std::vector<std::pair<const SceneObject*, SceneObject*>> stack{{&source, parent}};
-  SceneObject* root = nullptr;
-  while (!stack.empty()) {
-    auto [src, dstParent] = stack.back();
-    stack.pop_back();
-    SceneObject& dst = CreateObject(src->name_, dstParent);
-    if (!root) root = &dst;
-    dst.SetTag(src->tag_);
-    dst.activeSelf_ = src->activeSelf_;
-    dst.localPosition_ = src->localPosition_;
-    dst.localRotation_ = src->localRotation_;
-    dst.localScale_ = src->localScale_;
-    map[src] = &dst;
-    order.emplace_back(src, &dst);
-    for (auto it = src->children_.rbegin(); it != src->children_.rend(); ++it) stack.push_back({*it, &dst});
-  }
-  // Children were pushed in reverse, so creation order is pre-order; children_ order is kept
-  // because each child is appended to its parent in that order.
-  for (auto& [src, dst] : order) {
-    for (auto& c : src->components_) {
-      auto copy = c->Type().make();
-      copy->enabled_ = c->enabled_;
-      dst->Attach(std::move(copy));
+Blueprint World::Record(std::span<const SceneObject* const> roots) const {
+  Blueprint bp;
+  bp.roots_ = roots.size();
+  std::unordered_map<const SceneObject*, int32_t> places;
+  std::vector<const SceneObject*> order;
+  // Pre-order, root by root: the order objects are created in when built.
+  for (const SceneObject* root : roots) {
+    std::vector<std::pair<const SceneObject*, int32_t>> stack{{root, -1}};
+    while (!stack.empty()) {
+      auto [src, parent] = stack.back();
+      stack.pop_back();
+      const auto place = static_cast<int32_t>(order.size());
+      places.emplace(src, place);
+      order.push_back(src);
+      Blueprint::Object& o = bp.objects_.emplace_back();
+      o.name = src->name_;
+      o.tag = src->tag_;
+      o.active = src->activeSelf_;
+      o.position = src->localPosition_;
+      o.rotation = src->localRotation_;
+      o.scale = src->localScale_;
+      o.parent = parent;
+      for (auto it = src->children_.rbegin(); it != src->children_.rend(); ++it) stack.push_back({*it, place});
     }
   }
-  for (auto& [src, dst] : order) {
-    for (size_t i = 0; i < src->components_.size(); ++i) {
-      Recorder rec;
-      src->components_[i]->VisitFields(rec);
-      Player play(rec.tape, map);
-      dst->components_[i]->VisitFields(play);
+  // Fields once every object has its place, so references anywhere in the trees resolve.
+  for (size_t i = 0; i < order.size(); ++i) {
+    Blueprint::Object& o = bp.objects_[i];
+    o.firstPart = static_cast<uint32_t>(bp.parts_.size());
+    o.parts = static_cast<uint32_t>(order[i]->components_.size());
+    for (auto& c : order[i]->components_) {
+      Blueprint::Part& part = bp.parts_.emplace_back();
+      part.type = &c->Type();
+      part.enabled = c->enabled_;
+      part.firstValue = static_cast<uint32_t>(bp.values_.size());
+      Recorder rec(bp.values_, places);
+      c->VisitFields(rec);
+      bp.parts_.back().values = static_cast<uint32_t>(bp.values_.size()) - bp.parts_.back().firstValue;
+    }
+  }
+  return bp;
+}
+
+std::vector<SceneObject*> World::Build(const Blueprint& bp, SceneObject* parent) {
+  BeginBatch();
+  std::vector<SceneObject*> copies;
+  copies.reserve(bp.objects_.size());
+  std::vector<SceneObject*> roots;
+  roots.reserve(bp.roots_);
+  // The tree first (objects and empty components), then the fields, then the wake-up.
+  for (const Blueprint::Object& o : bp.objects_) {
+    SceneObject& dst = CreateObject(o.name, o.parent >= 0 ? copies[static_cast<size_t>(o.parent)] : parent);
+    if (o.parent < 0) roots.push_back(&dst);
+    dst.SetTag(o.tag);
+    dst.activeSelf_ = o.active;
+    dst.localPosition_ = o.position;
+    dst.localRotation_ = o.rotation;
+    dst.localScale_ = o.scale;
+    copies.push_back(&dst);
+  }
+  for (size_t i = 0; i < bp.objects_.size(); ++i) {
+    const Blueprint::Object& o = bp.objects_[i];
+    for (uint32_t k = 0; k < o.parts; ++k) {
+      const Blueprint::Part& part = bp.parts_[o.firstPart + k];
+      auto copy = part.type->make();
+      copy->enabled_ = part.enabled;
+      copies[i]->Attach(std::move(copy));
+    }
+  }
+  for (size_t i = 0; i < bp.objects_.size(); ++i) {
+    const Blueprint::Object& o = bp.objects_[i];
+    for (uint32_t k = 0; k < o.parts; ++k) {
+      const Blueprint::Part& part = bp.parts_[o.firstPart + k];
+      Player play(bp.values_.data() + part.firstValue, part.values, copies, *this);
+      copies[i]->components_[k]->VisitFields(play);
     }
   }
   EndBatch();
-  return *root;
+  return roots;
+}
+
+SceneObject& World::Instantiate(const SceneObject& source, SceneObject* parent) {
+  const SceneObject* roots[] = {&source};
+  return *Build(Record(roots), parent).front();
 }
 
 SceneObject& World::Instantiate(const SceneObject& source, Vec3 position, Quat rotation, SceneObject* parent) {

@@ -22,7 +22,9 @@
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <span>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include "platform/core/assert.h"
@@ -93,6 +95,43 @@ struct SceneLoad {
 
 using SceneBuilder = std::function<bool(World&)>;
 
+/// Object trees recorded once and built again and again (a scene read at boot and built at
+/// each switch; a template's copies): objects, components and their declared field values.
+/// A reference into the recorded trees is kept as a place in them, so each build points at its
+/// own copies; any other reference is kept by handle, and reads as empty once its object is gone.
+class Blueprint {
+ public:
+  size_t objectCount() const { return objects_.size(); }
+  size_t rootCount() const { return roots_; }
+
+  struct Link {
+    int32_t object = -1;     ///< place among the recorded objects; -1: outside them (or empty)
+    int32_t component = -1;  ///< place on its object; -1: the object itself
+    ObjectId outside{};      ///< the object outside the recorded trees
+  };
+  using Value = std::variant<bool, int, float, std::string, Vec3, Color, size_t, Link>;
+
+ private:
+  friend class World;
+  struct Object {
+    std::string name, tag;
+    bool active = true;
+    Vec3 position{}, scale = Vec3::One();
+    Quat rotation{};
+    int32_t parent = -1;  ///< place of its parent; -1: a root
+    uint32_t firstPart = 0, parts = 0;
+  };
+  struct Part {
+    const ComponentType* type = nullptr;
+    bool enabled = true;
+    uint32_t firstValue = 0, values = 0;
+  };
+  std::vector<Object> objects_;  ///< pre-order, root by root
+  std::vector<Part> parts_;
+  std::vector<Value> values_;
+  size_t roots_ = 0;
+};
+
 /// The live components of one type, as World::Live gives them: a view of a list the world
 /// keeps, valid until the world next changes.
 template <class T>
@@ -158,6 +197,11 @@ class World {
   /// The copy wakes inside this call when it ends up active.
   SceneObject& Instantiate(const SceneObject& source, SceneObject* parent = nullptr);
   SceneObject& Instantiate(const SceneObject& source, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+  /// Records the trees under `roots` (templates or live objects) for building later.
+  Blueprint Record(std::span<const SceneObject* const> roots) const;
+  /// Builds a copy of the recorded trees (under `parent` if given), in one batch: the copies
+  /// wake inside this call when they end up active. Returns the copied roots.
+  std::vector<SceneObject*> Build(const Blueprint& blueprint, SceneObject* parent = nullptr);
   /// Queues destruction at the end of this frame, or once `delay` seconds of game time passed.
   void Destroy(SceneObject* obj, double delay = 0);
   /// Keeps the object's root alive across scene loads.

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <string>
@@ -82,19 +83,24 @@ class SceneLoader final : public Subsystem {
 
   /// Every *.json below `dir`, each read and parsed once: templates first (in the order their
   /// references to each other need), then every scene is built and removed again (a broken
-  /// object stops here, not at the first switch to it) and registered. Broken files are
+  /// object stops here, not at the first switch to it) and registered with what that build
+  /// recorded, so a switch builds from a blueprint, with no document to read. Broken files are
   /// reported and skipped.
   ContentReport LoadContent(const std::filesystem::path& dir);
   /// Like LoadContent, but every scene is built and removed again instead of registered.
   ContentReport CheckContent(const std::filesystem::path& dir);
 
-  /// Lets the kept scene documents go (low memory); a switch to a scene whose document went
-  /// reads and parses its file again. Returns how many went.
+  /// Lets the kept scene documents and blueprints go (low memory); a switch to a scene whose
+  /// document went reads and parses its file again. Returns how many went.
   size_t ReleaseMemory() override;
 
  private:
-  SceneLoadResult RegisterSceneDocument(SceneJson doc, const std::string& fileName);
-  SceneLoadResult CheckSceneDocument(const SceneJson& doc, std::string_view fileName);
+  /// With `prepared`, a switch builds from it and the document is dropped; without, from the document.
+  SceneLoadResult RegisterSceneDocument(SceneJson doc, const std::string& fileName,
+                                        std::shared_ptr<const Blueprint> prepared = nullptr);
+  /// With `record`, the check build is recorded into it before it is removed.
+  SceneLoadResult CheckSceneDocument(const SceneJson& doc, std::string_view fileName,
+                                     std::shared_ptr<const Blueprint>* record = nullptr);
   ContentReport LoadFolder(const std::filesystem::path& dir, bool check);
   SceneLoadResult Fail(SceneLoadResult r);
   static std::string LoadFailed(std::string_view fileName, const std::exception& ex);
@@ -109,11 +115,12 @@ class SceneLoader final : public Subsystem {
   SceneLoadResult LoadFile(const std::filesystem::path& file,
                            SceneLoadResult (SceneLoader::*fromText)(std::string_view, std::string_view));
 
-  /// A registered scene's document, parsed from its file; null after a release until the
-  /// next switch to it.
+  /// A registered scene's blueprint (recorded at boot) or its document, parsed from its file;
+  /// both null after a release until the next switch to it reads the file again.
   struct Prepared {
     std::string file;
     std::shared_ptr<const SceneJson> doc;
+    std::shared_ptr<const Blueprint> blueprint;
   };
   SceneLoadResult BuildPrepared(Prepared& p);
 
@@ -123,6 +130,7 @@ class SceneLoader final : public Subsystem {
   std::map<std::string, std::string, std::less<>> sceneFiles_;  ///< scene name -> file
   std::map<int, std::string> sceneIndices_;                    ///< build position -> scene name
   bool checkOnly_ = false;         ///< build, then remove again
+  std::shared_ptr<const Blueprint>* recordCheck_ = nullptr;  ///< where the check build is recorded
   bool quiet_ = false;             ///< the caller logs the errors
   bool lastWantsTemplate_ = false; ///< the last failure named a template not loaded (yet)
 };

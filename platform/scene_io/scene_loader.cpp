@@ -73,6 +73,10 @@ SceneLoadResult SceneLoader::Open(const SceneJson& doc, std::string_view fileNam
       return Fail(std::move(r));
     }
     if (checkOnly_ && !asTemplate) {
+      if (recordCheck_) {
+        std::vector<const SceneObject*> roots(r.roots.begin(), r.roots.end());
+        *recordCheck_ = std::make_shared<const Blueprint>(world_.Record(roots));
+      }
       world_.AbortBatch();
       r.roots.clear();
     } else {
@@ -170,14 +174,18 @@ SceneLoadResult SceneLoader::RegisterSceneFile(const std::filesystem::path& file
   return RegisterSceneDocument(std::move(*doc), fileName);
 }
 
-SceneLoadResult SceneLoader::CheckSceneDocument(const SceneJson& doc, std::string_view fileName) {
+SceneLoadResult SceneLoader::CheckSceneDocument(const SceneJson& doc, std::string_view fileName,
+                                                std::shared_ptr<const Blueprint>* record) {
   checkOnly_ = true;
+  recordCheck_ = record;
   SceneLoadResult r = LoadSceneDocument(doc, fileName);
   checkOnly_ = false;
+  recordCheck_ = nullptr;
   return r;
 }
 
-SceneLoadResult SceneLoader::RegisterSceneDocument(SceneJson document, const std::string& fileName) {
+SceneLoadResult SceneLoader::RegisterSceneDocument(SceneJson document, const std::string& fileName,
+                                                   std::shared_ptr<const Blueprint> prepared) {
   SceneLoadResult r;
   const SceneJson* doc = &document;
   Errors e;
@@ -204,12 +212,17 @@ SceneLoadResult SceneLoader::RegisterSceneDocument(SceneJson document, const std
   }
   sceneFiles_[h.name] = fileName;
   if (h.buildIndex >= 0) sceneIndices_[h.buildIndex] = h.name;
-  // Parsed once here; a switch builds from the kept document, without the disk or the parser.
+  // Parsed once here. Checked and recorded at boot, a switch builds from the blueprint: it
+  // creates the objects and plays their fields back, with no document to walk and nothing left
+  // to check. Otherwise it builds from the kept document, without the disk or the parser.
   // The loader is looked up again at switch time rather than captured: both live in the world.
-  auto prepared = std::make_shared<Prepared>(Prepared{fileName, std::make_shared<const SceneJson>(std::move(document))});
-  prepared_[h.name] = prepared;
+  auto kept = std::make_shared<Prepared>();
+  kept->file = fileName;
+  if (prepared) kept->blueprint = std::move(prepared);
+  else kept->doc = std::make_shared<const SceneJson>(std::move(document));
+  prepared_[h.name] = kept;
   world_.RegisterScene(
-      h.name, [prepared](World& w) { return static_cast<bool>(w.Get<SceneLoader>().BuildPrepared(*prepared)); },
+      h.name, [kept](World& w) { return static_cast<bool>(w.Get<SceneLoader>().BuildPrepared(*kept)); },
       h.buildIndex);
   return r;
 }
@@ -304,8 +317,9 @@ ContentReport SceneLoader::LoadFolder(const std::filesystem::path& dir, bool che
   for (auto& s : scenes) {
     // Built once and removed again either way, so a broken object stops the start rather than
     // the first switch to its scene.
-    SceneLoadResult r = CheckSceneDocument(s.doc, s.file.string());
-    if (r && !check) r = RegisterSceneDocument(std::move(s.doc), s.file.string());
+    std::shared_ptr<const Blueprint> prepared;
+    SceneLoadResult r = CheckSceneDocument(s.doc, s.file.string(), check ? nullptr : &prepared);
+    if (r && !check) r = RegisterSceneDocument(std::move(s.doc), s.file.string(), std::move(prepared));
     if (r) ++report.scenes;
     else fail(r.error);
   }
@@ -314,6 +328,12 @@ ContentReport SceneLoader::LoadFolder(const std::filesystem::path& dir, bool che
 }
 
 SceneLoadResult SceneLoader::BuildPrepared(Prepared& p) {
+  if (p.blueprint) {
+    auto blueprint = p.blueprint;  // a release during the build leaves this one whole
+    SceneLoadResult r;
+    r.roots = world_.Build(*blueprint);
+    return r;
+  }
   if (!p.doc) {  // let go under low memory: the file again, read and parsed as at start
     Failure f;
     std::string text;
@@ -332,8 +352,9 @@ SceneLoadResult SceneLoader::BuildPrepared(Prepared& p) {
 size_t SceneLoader::ReleaseMemory() {
   size_t n = 0;
   for (auto& [name, p] : prepared_)
-    if (p->doc) {
+    if (p->doc || p->blueprint) {
       p->doc.reset();
+      p->blueprint.reset();
       ++n;
     }
   return n;

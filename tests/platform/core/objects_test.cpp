@@ -175,6 +175,42 @@ TEST(Template, DeepCopyRemapsInternalReferences) {
   EXPECT_NE(second.GetComponent<Linker>()->target.get(), chand);
 }
 
+// A blueprint is kept and built long after it was recorded: several trees at once, each build
+// with its own copies, and a reference outside the trees empty once its object is gone.
+TEST(Template, BlueprintBuildsItsTreesAgainAndForgetsObjectsThatWent) {
+  World w;
+  auto& outside = w.CreateObject("outside");
+  auto& a = w.CreateObject("a");
+  auto& b = w.CreateObject("b");
+  w.CreateObject("b child", &b);
+  auto* la = a.AddComponent<Linker>();
+  auto* lb = b.AddComponent<Linker>();
+  la->peer = Ref<Linker>(lb);
+  la->target = Ref<SceneObject>(&outside);
+  lb->list = {Ref<SceneObject>(&a), Ref<SceneObject>(b.GetChild(0))};
+  const SceneObject* roots[] = {&a, &b};
+  const Blueprint bp = w.Record(roots);
+  EXPECT_EQ(bp.objectCount(), 3u);
+  EXPECT_EQ(bp.rootCount(), 2u);
+
+  std::vector<SceneObject*> first = w.Build(bp);
+  ASSERT_EQ(first.size(), 2u);
+  auto* fa = first[0]->GetComponent<Linker>();
+  auto* fb = first[1]->GetComponent<Linker>();
+  EXPECT_EQ(fa->peer.get(), fb) << "a reference to another recorded tree points at its copy";
+  EXPECT_EQ(fb->list[0].get(), first[0]);
+  EXPECT_EQ(fb->list[1].get(), first[1]->GetChild(0));
+  EXPECT_EQ(fa->target.get(), &outside);
+
+  w.Destroy(&outside);
+  w.Frame();
+  std::vector<SceneObject*> second = w.Build(bp);
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_EQ(second[0]->GetComponent<Linker>()->peer.get(), second[1]->GetComponent<Linker>()) << "its own copies";
+  EXPECT_EQ(second[0]->GetComponent<Linker>()->target.get(), nullptr) << "the outside object is gone";
+  EXPECT_EQ(fa->peer.get(), fb) << "the first copies are untouched";
+}
+
 TEST(Transform, HierarchyComposesPositionRotationScale) {
   World w;
   auto& p = w.CreateObject("p");

@@ -74,6 +74,38 @@ TEST_F(SceneTest, FileInDumpFormDumpsBackAsWrittenAndSurvivesAFreshWorld) {
   EXPECT_EQ(second.objects, first.objects);
 }
 
+// A content folder's scene is checked and recorded at boot; every switch to it builds from that
+// record: the same objects, fields and references as its file, each switch with its own copies.
+TEST_F(SceneTest, EachSwitchToALoadedSceneBuildsWhatItsFileDescribes) {
+  TempFolder dir;
+  dir.Write("prefabs/Bullet.json", kBullet);
+  dir.Write("scenes/Yard.json", kYard);
+  ContentReport report = loader.LoadContent(dir.path());
+  ASSERT_TRUE(report) << testing::PrintToString(report.errors);
+  std::filesystem::remove_all(dir.path() / "scenes");
+  const SceneJson expected = SceneJson::parse(kYard);
+  std::vector<ObjectId> before;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(w.LoadScene("Yard"));
+    w.Frame();
+    const std::vector<SceneObject*> roots = w.Roots();
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_EQ(DumpScene("Yard", 2, roots), expected) << DumpScene("Yard", 2, roots).dump(2);
+    auto* mover = roots[0]->GetComponent<Mover>();
+    ASSERT_NE(mover, nullptr);
+    EXPECT_EQ(mover->target.get(), roots[1]->Find("Post")) << "a reference to another top-level object";
+    EXPECT_EQ(mover->gun.get(), roots[0]->Find("Hand")->GetComponent<Gun>());
+    EXPECT_EQ(mover->spawn.get(), loader.FindTemplate("Bullet"));
+    EXPECT_FLOAT_EQ(mover->speedAtAwake, 0.1f) << "fields are in place before anything wakes";
+    EXPECT_TRUE(mover->targetAtAwake);
+    EXPECT_FALSE(roots[1]->activeSelf());
+    std::vector<ObjectId> ids{roots[0]->id(), roots[1]->id()};
+    EXPECT_NE(ids, before) << "a switch builds new objects";
+    before = ids;
+  }
+}
+
 TEST_F(SceneTest, RuntimeChangesShowInTheDumpAndLoadBack) {
   auto t = loader.LoadTemplateText(kBullet, "Bullet.json");
   auto s = loader.LoadSceneText(kYard, "Yard.json");
