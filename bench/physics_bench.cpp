@@ -135,6 +135,8 @@ void BM_SpherePairs(benchmark::State& state) {
       std::abort();
     }
   }
+#else
+  state.SetLabel("no Bullet beside it: built without libbullet-dev (scripts/bench installs it)");
 #endif
   double oursTime = 0, theirTime = 0;
   size_t pairCount = 0;
