@@ -3,7 +3,6 @@
 // is drawn over everything, names its network and goes with a click on its Close button.
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <chrono>
 #include <cmath>
@@ -19,6 +18,7 @@
 #include "platform/input/input.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/widgets.h"
+#include "tests/app/window/png_image.h"
 #include "tests/app/window/window_command.h"
 #include "tests/support/loopback_http.h"
 #include "tests/support/run_command.h"
@@ -55,17 +55,8 @@ std::string Click(int frame, Spot s) {
   return std::to_string(frame) + at + " down\n" + std::to_string(frame + 1) + at + " up\n";
 }
 
-struct Png {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  bool Load(const std::filesystem::path& file) {
-    int channels = 0;
-    unsigned char* data = stbi_load(file.c_str(), &w, &h, &channels, 3);
-    if (!data) return false;
-    rgb.assign(data, data + size_t(w) * size_t(h) * 3);
-    stbi_image_free(data);
-    return true;
-  }
+// The shared screenshot reader with this file's own measures.
+struct Png : testing::Png {
   double Grey(int x, int y) const {
     size_t i = (size_t(y) * size_t(w) + size_t(x)) * 3;
     return (rgb[i] + rgb[i + 1] + rgb[i + 2]) / 3.0;

@@ -3,7 +3,6 @@
 // input module and the UI model, as a person's would.
 
 #include <gtest/gtest.h>
-#include <stb_image.h>
 #include <unistd.h>
 
 #include <array>
@@ -24,6 +23,7 @@
 #include "platform/packages/melee.h"
 #include "platform/ui/layout.h"
 #include "progress/level_manger.h"
+#include "tests/app/window/png_image.h"
 #include "tests/app/window/window_command.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
@@ -75,17 +75,8 @@ std::string Click(uint64_t frame, Spot s) {
          std::to_string(frame + 1) + " mouse " + std::to_string(s.x) + " " + std::to_string(s.y) + " up\n";
 }
 
-struct Png {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  bool Load(const std::filesystem::path& file) {
-    int channels = 0;
-    unsigned char* data = stbi_load(file.c_str(), &w, &h, &channels, 3);
-    if (!data) return false;
-    rgb.assign(data, data + size_t(w) * size_t(h) * 3);
-    stbi_image_free(data);
-    return true;
-  }
+// The shared screenshot reader with this file's own measures.
+struct Png : testing::Png {
   // Mean absolute difference per channel over a region of both pictures, 0..255.
   double Difference(const Png& o, int x0, int y0, int x1, int y1) const {
     // A region outside this picture, or larger than the other one, is as different as can be.
