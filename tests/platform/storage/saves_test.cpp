@@ -344,8 +344,7 @@ TEST(WorldSaves, AFailedWriteIsLoggedOnTheFrameLoopOncePerKind) {
   stores.fileOps() = ops;
 
   Prefs(w).SetInt("volume", 1);
-  stores.SaveFile("LevelData.dat", "level two");
-  w.Frame();
+  stores.SaveFile("LevelData.dat", "level two");  // both handed to the writer now
   stores.fileOps();  // waits until the writer is idle, and takes nothing in
   EXPECT_EQ(w.log().Count("could not save"), 0u) << "the outcome waits for the frame loop";
   w.Frame();
