@@ -35,8 +35,21 @@ def text(s, size=24, color=None, align="MiddleCenter"):
     f = {"text": s, "fontSize": size, "color": color or [1, 1, 1, 1], "alignment": align}
     return comp("Text", **f)
 
-def rect(x=0, y=0, w=100, h=40):
-    return comp("RectTransform", anchoredPosition=[x, y, 0], sizeDelta=[w, h, 0])
+# A rectangle placed by its anchors inside its parent (both at the middle unless given, as
+# (x, y) of the parent's width and height): an element anchored at a corner or an edge keeps its
+# distance from it whatever the screen's shape.
+def rect(x=0, y=0, w=100, h=40, anchor=None, anchor_max=None, pivot=None):
+    f = {"anchoredPosition": [x, y, 0], "sizeDelta": [w, h, 0]}
+    if anchor is not None:
+        hi = anchor_max if anchor_max is not None else anchor
+        f["anchorMin"] = [anchor[0], anchor[1], 0]
+        f["anchorMax"] = [hi[0], hi[1], 0]
+    if pivot is not None: f["pivot"] = [pivot[0], pivot[1], 0]
+    return comp("RectTransform", **f)
+
+# Fills its parent, whatever the screen's shape.
+def fill():
+    return rect(0, 0, 0, 0, (0, 0), (1, 1))
 
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)

@@ -69,7 +69,7 @@ def inventory_fields(cash, diamonds):
 def panel(button):
     """The shop panel; `button(name, label, actions, x, y, w, h)` builds the UI's buttons."""
     click = call(R, "PlaySound")
-    tabs = [button(str(n), name, [click, call(R, "ItemClick", "Int", intValue=n)], -440 + 175 * (n - 1), 220, 165, 50)
+    tabs = [button(str(n), name, [click, call(R, "ItemClick", "Int", intValue=n)], -440 + 175 * (n - 1), 220, 165, 84)
             for n, (name, _, _) in enumerate(CATEGORIES, 1)]
     tiles = []
     for i in range(1, TILES + 1):
@@ -96,17 +96,17 @@ def panel(button):
         obj("Tabs", [rect(0, 0, 1180, 620)], tabs),
         obj("Tiles", [rect(0, 0, 1180, 620)], tiles),
         details,
-        button("BuyButton", "Buy", [click, call(R, "Buy")], 320, -250, 200, 60, active=False),
-        button("EquipButton", "Equip", [click, call(R, "Equip")], 320, -250, 200, 60, active=False),
-        obj("EquipedMarker", [rect(320, -250, 200, 60), comp("Image", color=[0.2, 0.6, 0.3, 1])],
+        button("BuyButton", "Buy", [click, call(R, "Buy")], 320, -250, 200, 84, active=False),
+        button("EquipButton", "Equip", [click, call(R, "Equip")], 320, -250, 200, 84, active=False),
+        obj("EquipedMarker", [rect(320, -250, 200, 84), comp("Image", color=[0.2, 0.6, 0.3, 1])],
             [obj("Label", [rect(0, 0, 200, 60), text("EQUIPED", 26)])], active=False),
-        button("CloseButton", "Close", close, 500, 260, 140, 50),
+        button("CloseButton", "Close", close, 500, 260, 140, 84),
     ], active=False)
 
 def not_enough(button):
     return obj("NotEnough", [rect(0, 0, 520, 220), comp("Image", color=[0.25, 0.08, 0.08, 0.97])], [
         obj("Text", [rect(0, 40, 480, 60), text("Not enough cash or diamonds!", 30)]),
-        button("OkButton", "OK", [call(R, "PlaySound"), show("NotEnough", False)], 0, -50, 160, 60),
+        button("OkButton", "OK", [call(R, "PlaySound"), show("NotEnough", False)], 0, -50, 160),
     ], active=False)
 
 # Opening the shop: from the main menu, and from the pause window (play resumes behind the

@@ -3,18 +3,19 @@ import shop
 
 R = "."  # the template root
 
-def button(name, label, actions, x=0, y=0, w=220, h=60, active=None, extra=()):
-    return obj(name, [rect(x, y, w, h), comp("Image", color=[0.2, 0.45, 0.85, 1]),
+# Buttons are 84 units high: 126 pixels on a 2400x1080 phone, a fingertip's 48 dp at 420 dpi.
+def button(name, label, actions, x=0, y=0, w=220, h=84, active=None, extra=(), anchor=None):
+    return obj(name, [rect(x, y, w, h, anchor), comp("Image", color=[0.2, 0.45, 0.85, 1]),
                       comp("Button", onClick=actions)] + list(extra),
                [obj("Label", [rect(0, 0, w, h), text(label, 26)])], active=active)
 
 # A window: the game behind it dimmed and out of reach (the backdrop takes every press that
 # misses the window's own buttons), then the panel, its title and its contents.
-def window(name, title, children, active=False):
+def window(name, title, children, active=False, h=460):
     return obj(name, [rect(0, 0, 700, 460)],
                [obj("Backdrop", [rect(0, 0, 4000, 4000), comp("Image", color=[0, 0, 0, 0.45])]),
-                obj("Panel", [rect(0, 0, 700, 460), comp("Image", color=[0.1, 0.1, 0.15, 0.94])]),
-                obj("Title", [rect(0, 170, 600, 60), text(title, 40)])] + children, active=active)
+                obj("Panel", [rect(0, 0, 700, h), comp("Image", color=[0.1, 0.1, 0.15, 0.94])]),
+                obj("Title", [rect(0, h // 2 - 60, 600, 60), text(title, 40)])] + children, active=active)
 
 click = call(R, "PlaySound")
 GP = "GamePlayPanel"
@@ -23,20 +24,20 @@ GP = "GamePlayPanel"
 # level-up Next and the level-fail buttons ask for an interstitial of their placement slot.
 main_menu = obj("MainMenu", [rect(0, 0, 1280, 720), comp("ShowNativeBanner", BanerArgue=0)], [
     obj("Title", [rect(0, 220, 800, 120), text("RECESS", 72, [1, 0.85, 0.2, 1])]),
-    button("PlayButton", "Play", [click, show("MainMenu", False), show("LevelSelection", True)], 0, 40,
+    button("PlayButton", "Play", [click, show("MainMenu", False), show("LevelSelection", True)], 0, 90,
            extra=[comp("Ad", argu=0)]),
-    button("RateButton", "Rate us", [call(R, "Rate")], -260, -80),
-    button("MoreGamesButton", "More games", [call(R, "MoreGames")], 0, -80),
-    button("ExitButton", "Exit", [call(R, "Exit")], 260, -80),
-    button("ShopButton", "Shop", shop.open_from_menu(), 0, -150),
+    button("RateButton", "Rate us", [call(R, "Rate")], -260, -16),
+    button("MoreGamesButton", "More games", [call(R, "MoreGames")], 0, -16),
+    button("ExitButton", "Exit", [call(R, "Exit")], 260, -16),
+    button("ShopButton", "Shop", shop.open_from_menu(), 0, -116),
     # The effects browser and the decorative behaviours, in a scene of their own.
     button("EffectsButton", "Effects", [click, show("MainMenu", False), show("TopCanvas", False),
                                         show("EffectsBack", True), call(R, "SceneLoadFun", "String",
-                                                                        stringValue="Effects")], 260, -150),
-    obj("SoundSlider", [rect(-200, -220, 300, 30),
+                                                                        stringValue="Effects")], 260, -116),
+    obj("SoundSlider", [rect(-200, -235, 300, 30),
                         comp("Slider", value=0.9, onValueChanged=[call(R, "ChangeSoundVolume")])],
         [obj("Label", [rect(0, 30, 300, 30), text("Sound", 20)])]),
-    obj("MusicSlider", [rect(200, -220, 300, 30),
+    obj("MusicSlider", [rect(200, -235, 300, 30),
                         comp("Slider", value=0.7, onValueChanged=[call(R, "ChangeMusisVolume")])],
         [obj("Label", [rect(0, 30, 300, 30), text("Music", 20)])]),
 ])
@@ -45,10 +46,10 @@ level_selection = obj("LevelSelection", [rect(0, 0, 1280, 720)], [
     obj("Title", [rect(0, 280, 800, 80), text("Choose a level", 44)]),
     # The level buttons, laid out in rows of as many as fit, in level order.
     obj("Grid", [rect(0, -20, 1000, 460), comp("GridLayout", cellSize=[130, 130, 0], spacing=[20, 34, 0], columns=6)]),
-    button("BackButton", "Back", [click, show("LevelSelection", False), show("MainMenu", True)], -500, -300, 160, 60),
+    button("BackButton", "Back", [click, show("LevelSelection", False), show("MainMenu", True)], -500, -290, 160),
 ], active=False)
 
-loading_panel = obj("LoadingPanel", [rect(0, 0, 1280, 720), comp("Image", color=[0, 0, 0, 1])],
+loading_panel = obj("LoadingPanel", [fill(), comp("Image", color=[0, 0, 0, 1])],
                     [obj("Label", [rect(0, 0, 600, 60), text("Loading...", 36)])], active=False)
 
 # Back to the menu from a level: the persistent panels are put back before the scene changes.
@@ -71,14 +72,14 @@ controls = obj("Controls", [rect(0, 0, 1280, 720)], [
     button("AttackButton", "Attack", [], 500, -220, 140, 140, extra=[comp("OnScreenButton", key="space")]),
     button("SprintButton", "Run", [], 340, -260, 120, 100),
     button("ActionButton", "Action", [], 500, -40, 140, 100, active=False, extra=[comp("OnScreenButton", key="e")]),
-    button("ChangeWeaponButton", "Swap", [], 340, -120, 120, 80, extra=[comp("ChangeWeaponButton", shortcut="q")]),
+    button("ChangeWeaponButton", "Swap", [], 340, -120, 120, 84, extra=[comp("ChangeWeaponButton", shortcut="q")]),
     button("StoneButton", "Stone", [], 500, -220, 140, 140, active=False,
            extra=[comp("StoneAttackButton", shortcut="f")]),
-    button("LockOnButton", "Lock", [], 180, -120, 120, 80, extra=[comp("OnScreenButton", key="l")]),
+    button("LockOnButton", "Lock", [], 180, -120, 120, 84, extra=[comp("OnScreenButton", key="l")]),
 ], active=False)
 
-main_win = obj("Main", [rect(0, 0, 1280, 720)], [
-    button("PauseButton", "II", [call(R, "Pause")], 590, 310, 72, 72),
+main_win = obj("Main", [fill()], [
+    button("PauseButton", "II", [call(R, "Pause")], -50, -50, 84, 84, anchor=(1, 1)),
 ], active=False)
 
 instructions = window("Instructions", "Mission", [
@@ -89,11 +90,11 @@ instructions = window("Instructions", "Mission", [
 ])
 
 pause = window("Pause", "Paused", [
-    button("ResumeButton", "Resume", [show(GP + "/Pause", False), call(R, "Resume")], 0, 60),
-    button("RestartButton", "Restart", [show(GP + "/Pause", False), call(R, "Restart")], 0, -20),
-    button("HomeButton", "Home", [show(GP + "/Pause", False)] + to_menu + [call(R, "Home")], 0, -100),
-    button("ShopButton", "Shop", shop.open_from_pause(GP + "/Pause"), 0, -180),
-])
+    button("ResumeButton", "Resume", [show(GP + "/Pause", False), call(R, "Resume")], 0, 100),
+    button("RestartButton", "Restart", [show(GP + "/Pause", False), call(R, "Restart")], 0, 5),
+    button("HomeButton", "Home", [show(GP + "/Pause", False)] + to_menu + [call(R, "Home")], 0, -90),
+    button("ShopButton", "Shop", shop.open_from_pause(GP + "/Pause"), 0, -185),
+], h=520)
 
 level_up = window("LevelUp", "Level complete!", [
     obj("Reward", [rect(0, 40, 400, 80), text("0", 48, [1, 0.85, 0.2, 1])]),
@@ -132,10 +133,10 @@ side_mission = window("SideMission", "Side mission", [
     button("CloseButton", "Close", [show(GP + "/SideMission", False)], 0, -150),
 ])
 
-gameplay = obj(GP, [rect(0, 0, 1280, 720)], [
+gameplay = obj(GP, [fill()], [
     hud, controls, main_win, instructions, pause, level_up, level_up_rate, level_fail, watch_video,
     game_over, side_mission,
-    button("SkipButton", "Skip", [call(R, "SkipCutScene")], 560, -300, 140, 60, active=False),
+    button("SkipButton", "Skip", [call(R, "SkipCutScene")], 560, -290, 140, active=False),
     obj("Tutorial", [rect(0, 0, 600, 100), text("Drag the stick to walk.", 24)], active=False),
 ], active=False)
 
@@ -201,11 +202,11 @@ root = obj("MainParent", [
 ], [
     obj("Music", [comp("AudioSource", clip="school_theme", loop=True, playOnAwake=True)]),
     top, main_menu, level_selection, loading_panel, gameplay, shop.panel(button),
-    obj("Fade", [rect(0, 0, 1280, 720), comp("Image", color=[0, 0, 0, 1])], active=False),
+    obj("Fade", [fill(), comp("Image", color=[0, 0, 0, 1])], active=False),
     shop.not_enough(button),
     obj("EffectsBack", [rect(0, 0, 1280, 720)], [
         button("BackButton", "Back", [click, show("EffectsBack", False), show("MainMenu", True),
-                                      show("TopCanvas", True), call(R, "Home")], -540, 300, 160, 60),
+                                      show("TopCanvas", True), call(R, "Home")], -540, 290, 160),
     ], active=False),
     obj("Hud", [rect(0, 0, 10, 10)]),
 ])
