@@ -16,9 +16,12 @@ adsdk::AdRequest CreateAdRequest() {
 void AdmobInit::RequestInterstitial(const std::string& adUnitId) {
   interstitial = std::make_unique<adsdk::InterstitialAd>(world_, adUnitId);
   Log& log = world_.log();
-  interstitial->OnAdLoaded.Subscribe([&log] { log.Write("HandleInterstitialLoaded event received"); });
-  interstitial->OnAdFailedToLoad.Subscribe([&log](const std::string& m) {
-    log.Write("HandleInterstitialFailedToLoad event received with message: " + m);
+  interstitial->OnAdLoaded.Subscribe([this, &log] {
+    failed_.Succeeded();
+    log.Write("HandleInterstitialLoaded event received");
+  });
+  interstitial->OnAdFailedToLoad.Subscribe([this, &log](const std::string& m) {
+    failed_.Failed(log, "HandleInterstitialFailedToLoad event received with message: ", m);
   });
   interstitial->OnAdOpening.Subscribe([&log] { log.Write("HandleInterstitialOpened event received"); });
   interstitial->OnAdClosed.Subscribe([this, &log] {
@@ -85,9 +88,12 @@ void AdmobrewardedInit::initialize(const std::string& id) {
   if (!subscriptions_.empty()) return;
   Log& log = world_.log();
   auto add = [this](adsdk::SdkEvent<>& e, std::function<void()> h) { subscriptions_.push_back({&e, e.Subscribe(h)}); };
-  add(rewarded->OnAdLoaded, [&log] { log.Write("HandlerewardedLoaded event received"); });
-  failedToken_ = rewarded->OnAdFailedToLoad.Subscribe([&log](const std::string& m) {
-    log.Write("HandlerewardedFailedToLoad event received with message: " + m);
+  add(rewarded->OnAdLoaded, [this, &log] {
+    failed_.Succeeded();
+    log.Write("HandlerewardedLoaded event received");
+  });
+  failedToken_ = rewarded->OnAdFailedToLoad.Subscribe([this, &log](const std::string& m) {
+    failed_.Failed(log, "HandlerewardedFailedToLoad event received with message: ", m);
   });
   add(rewarded->OnAdOpening, [this, &log] {
     log.Write("HandlerewardedOpened event received");
@@ -177,12 +183,13 @@ std::shared_ptr<adsdk::StartAppInterstitial> StartAppint::LoadInterstitial() {
   auto finished = std::make_shared<bool>(false);
   Log& log = world_.log();
   adsdk::StartAppInterstitial* raw = ad.get();  // owned by ads_ for as long as it can call back
-  ad->OnLoaded.Subscribe([&log, raw] {
+  ad->OnLoaded.Subscribe([this, &log, raw] {
+    failed_.Succeeded();
     log.Write("Ad loaded");
     raw->ShowAd();
   });
-  ad->OnLoadFailed.Subscribe([&log, finished](const std::string& m) {
-    log.Write("Error " + m);
+  ad->OnLoadFailed.Subscribe([this, &log, finished](const std::string& m) {
+    failed_.Failed(log, "Error ", m);
     *finished = true;
   });
   ad->OnShown.Subscribe([&log] { log.Write("Ad shown"); });

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ads/failure_line.h"
 #include "platform/adsdk/admob.h"
 #include "platform/adsdk/networks.h"
 #include "platform/core/world.h"
@@ -28,6 +29,7 @@ class AdmobInit {
 
  private:
   World& world_;
+  FailureLine failed_;
 };
 
 class AdmobBanner {
@@ -69,6 +71,7 @@ class AdmobrewardedInit {
   World& world_;
   std::vector<std::pair<adsdk::SdkEvent<>*, int>> subscriptions_;
   int failedToken_ = 0;
+  FailureLine failed_;
 };
 
 class UnityInit {
@@ -114,7 +117,8 @@ class StartAppint {
     std::shared_ptr<bool> finished;
   };
   World& world_;
-  std::vector<Held> ads_;  ///< kept alive while they load and show, like the SDK would
+  std::vector<Held> ads_;
+  FailureLine failed_;  ///< shared by its interstitials: each retry is a new one  ///< kept alive while they load and show, like the SDK would
 };
 
 }  // namespace recess

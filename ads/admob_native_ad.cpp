@@ -46,13 +46,14 @@ void AdmobNativeAd::RequestNativeAd() {
 }
 
 void AdmobNativeAd::HandleNativeContentAdLoaded(std::shared_ptr<adsdk::UnifiedNativeAd> ad) {
+  failed_.Succeeded();
   world().log().Write("Admob Native ad loaded.");
   contentAd = std::move(ad);
   AdmobNativeLoaded = true;
 }
 
 void AdmobNativeAd::HandleNativeAdFailedToLoad(const std::string& message) {
-  world().log().Write("Admob Native ad failed to load: " + message);
+  failed_.Failed(world().log(), "Admob Native ad failed to load: ", message);
 }
 
 void AdmobNativeAd::Update() {

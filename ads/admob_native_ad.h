@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "ads/failure_line.h"
 #include "platform/adsdk/admob.h"
 #include "platform/core/world.h"
 #include "platform/ui/widgets.h"
@@ -47,6 +48,7 @@ class AdmobNativeAd : public ComponentOf<AdmobNativeAd> {
  private:
   void SetPartsActive(bool on, bool withTexts);
   std::unique_ptr<adsdk::AdLoader> loader_;
+  FailureLine failed_;
 };
 
 }  // namespace recess

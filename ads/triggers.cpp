@@ -83,7 +83,7 @@ void LoadRewarded::Start() { interval = 5; }
 
 void LoadRewarded::Update() {
   if (interval > 0) {
-    interval -= world().time().deltaTime();
+    ConvertTimer();
     return;
   }
   interval = 5;

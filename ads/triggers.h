@@ -72,6 +72,7 @@ class LoadRewarded : public ComponentOf<LoadRewarded> {
   float interval = 10;
   void Start() override;
   void Update() override;
+  /// The countdown of one frame: the last frame's game time off `interval`.
   void ConvertTimer();
   void VisitFields(FieldVisitor& v) override { Field(v, "interval", interval); }
 };

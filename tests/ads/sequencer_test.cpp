@@ -324,6 +324,85 @@ TEST(Sequencer, ANativeLoadFailureIsLogged) {
   EXPECT_EQ(p.partsShown(), 2);
 }
 
+// The networks are asked again and again (every show attempt, every 5 s for the rewarded
+// preload, every time the native panel hides), and one that has no ad for us answers each time
+// the same way: the failure is written once, and again only when it changes or once a load has
+// succeeded in between. The asking itself goes on.
+TEST(Sequencer, ALoadFailureRepeatedOnEveryRetryIsLoggedOncePerKind) {
+  struct Case {
+    const char* name;
+    NetworkId net;
+    const char* kind;
+    const char* failed;  ///< the failure line, before the network's message
+    const char* loaded;
+    std::function<void(AdsWorld&, const std::string&)> setId;
+    std::function<void(AdsWorld&)> retry;
+  };
+  const Case cases[] = {
+      {"AdMob interstitial", NetworkId::AdMob, "interstitial", "HandleInterstitialFailedToLoad event received with message: ",
+       "HandleInterstitialLoaded event received",
+       [](AdsWorld& a, const std::string& id) { a.seq->admob->RequestInterstitial(id); },
+       [](AdsWorld& a) { a.seq->admob->ShowAdmob(); }},
+      {"AdMob rewarded", NetworkId::AdMob, "rewarded", "HandlerewardedFailedToLoad event received with message: ",
+       "HandlerewardedLoaded event received",
+       [](AdsWorld& a, const std::string& id) {
+         // A loaded video stays until it is shown: show it, so the next request is a new one.
+         if (a.seq->admobrewarded->rewarded && a.seq->admobrewarded->rewarded->IsLoaded()) {
+           a.seq->admobrewarded->ShowAdmob();
+           a.w.Frame();
+         }
+         a.seq->admobrewarded->initialize(id);
+       },
+       [](AdsWorld& a) { a.seq->admobrewarded->Loadreward(); }},
+      {"StartApp", NetworkId::StartApp, "interstitial", "Error ", "Ad loaded",
+       [](AdsWorld& a, const std::string& id) { a.w.Get<adsdk::StartApp>().SetApplicationId(id); },
+       [](AdsWorld& a) { a.seq->startapp->AddShowFullscreenButton(); }},
+      {"AdMob native", NetworkId::AdMob, "native", "Admob Native ad failed to load: ", "Admob Native ad loaded.",
+       [](AdsWorld& a, const std::string& id) { a.seq->AdIdList.AdmobNativeAdUnitID = id; },
+       [](AdsWorld& a) {
+         a.seq->ShowNativeAds(1);
+         a.w.Frame();
+         a.seq->NativeDestroy();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AdsWorld a;
+    a.Net(c.net, c.kind).readyAfter = 0;
+    a.Sequencer();
+    NativePanel panel(a);
+    a.seq->AdsIdsInit_withoutNet();  // as the bundled game starts: nothing fetched, no identifiers
+    auto& host = a.w.Get<adsdk::AdNetworks>();
+    auto retry = [&](int times) {
+      const uint64_t delivered = host.deliveredCount();
+      for (int i = 0; i < times; ++i) {
+        c.retry(a);
+        a.w.RunFrames(2);
+      }
+      EXPECT_GE(host.deliveredCount() - delivered, uint64_t(times)) << "each retry reached the network";
+    };
+    const std::string empty = std::string(c.failed) + "ad unit id is empty";
+    const std::string noFill = std::string(c.failed) + "No fill";
+
+    retry(6);
+    EXPECT_EQ(a.Logged(empty), 1u);
+
+    c.setId(a, "an-id");
+    retry(1);
+    EXPECT_GE(a.Logged(c.loaded), 1u);
+
+    c.setId(a, "");  // after a load, the same failure as before is news again
+    retry(3);
+    EXPECT_EQ(a.Logged(empty), 2u);
+
+    a.Net(c.net, c.kind).failMessage = "No fill";  // and so is another failure
+    c.setId(a, "another-id");
+    retry(3);
+    EXPECT_EQ(a.Logged(noFill), 1u);
+    EXPECT_EQ(a.Logged(empty), 2u);
+  }
+}
+
 TEST(Sequencer, LoadRewardedRefreshesTheFlagsAndRequestsAMissingVideo) {
   AdsWorld a;
   a.Net(NetworkId::UnityAds, "rewardedVideo").readyAfter = 1;

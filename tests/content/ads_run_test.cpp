@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "app/autoplay.h"
 #include "app/boot.h"
 #include "app/level_report.h"
+#include "platform/adsdk/admob.h"
 #include "platform/net/reachability.h"
 #include "tests/support/bundled_game.h"
 #include "tests/support/loopback_http.h"
@@ -80,6 +82,28 @@ TEST(AutoplayWithAds, TheBotClosesEveryFullScreenAdAndWinsEveryLevel) {
   for (const std::string& c : closed) EXPECT_TRUE(EndsWith(c, " skipped")) << c << " was not closed early";
   EXPECT_THAT(bot.steps(), ::testing::Contains(HasSubstr(" interstitial\": Close")));
   EXPECT_THAT(bot.script(), HasSubstr(" click Ad panel: ")) << "the Close is an input-script click";
+}
+
+// The bundled game names no configuration server, so the networks start with the identifiers of
+// an earlier fetch, and on a fresh device there are none: every load fails. The game keeps
+// asking (a rewarded video every 5 s from the menu) and says once per kind that it has none.
+TEST(AdsWithoutAServer, TheGameKeepsAskingAndLogsEachKindOfFailureOnce) {
+  TempDir dir;
+  World w(testing::In(dir));
+  w.log().SetEcho(false);
+  w.Get<net::Network>().Force(net::NetworkReachability::ReachableViaLocalAreaNetwork);
+  ASSERT_TRUE(BootGame(w, RECESS_CONTENT_DIR));
+  auto& rewarded = w.Get<adsdk::RewardBasedVideoAd>();
+  w.RunSeconds(2);
+  const int loads = rewarded.loadCount();
+  w.RunSeconds(60);
+  EXPECT_GE(rewarded.loadCount() - loads, 11) << "asked every 5 s";
+  EXPECT_EQ(w.log().Count("HandlerewardedFailedToLoad event received with message: ad unit id is empty"), 1u);
+  std::map<std::string, int> failures;
+  for (const std::string& line : w.log().Lines())
+    if (line.find("ailed") != std::string::npos || line.rfind("Error ", 0) == 0) ++failures[line];
+  EXPECT_FALSE(failures.empty());
+  for (auto& [line, n] : failures) EXPECT_EQ(n, 1) << line;
 }
 
 }  // namespace
