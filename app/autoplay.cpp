@@ -81,26 +81,29 @@ constexpr float kClear = 10;         // metres from the nearest opponent that ar
 // The full-screen panel the ad networks put over everything while an ad plays.
 constexpr std::string_view kAdPanel = "Ad panel: ";
 
-// The close button of a full-screen ad on screen, or null.
+// The close button of a full-screen ad on screen, or null. The panel is a top-level canvas, so
+// the canvases being drawn are the only places to look.
 SceneObject* ShownAdClose(World& world) {
-  for (SceneObject* root : world.Roots()) {
-    if (!root->activeInHierarchy() || !root->name().starts_with(kAdPanel)) continue;
-    if (SceneObject* close = root->Find("Close"); Shown(close) && close->GetComponent<Button>()) return close;
+  for (Canvas* canvas : world.Live<Canvas>()) {
+    SceneObject& root = canvas->gameObject();
+    if (root.parent() || !root.name().starts_with(kAdPanel)) continue;
+    if (SceneObject* close = root.Find("Close"); Shown(close) && close->GetComponent<Button>()) return close;
   }
   return nullptr;
 }
 
-// A race's opponent runs, it does not fight: beating it up wins nothing.
+// A race's opponent runs, it does not fight: beating it up wins nothing. The mission may be
+// waiting on a hidden object, so every one counts, shown or not.
 bool IsRacer(World& world, const SceneObject& o) {
-  for (vSideMissionItem* item : world.FindComponents<vSideMissionItem>(true))
+  for (vSideMissionItem* item : world.Every<vSideMissionItem>())
     if (item->sideMissionType == vSideMissionItem::SideMissionType::Race && item->oponent.get() == &o) return true;
   return false;
 }
 
 // The finish line of a race under way, or null when no race is being run.
 RaceHandler* OpenRace(World& world) {
-  for (RaceHandler* r : world.FindComponents<RaceHandler>())
-    if (!r->finished()) return r;
+  for (RaceHandler* r : world.Every<RaceHandler>())
+    if (r->gameObject().activeInHierarchy() && !r->finished()) return r;
   return nullptr;
 }
 

@@ -288,6 +288,7 @@ void World::Propagate(SceneObject& root) {
 
 void World::ComponentAdded(SceneObject& obj, Component& c) {
   if (obj.template_) return;
+  if (!obj.destroyed_) AddToLists(everyLists_, c);
   if (batchDepth_ > 0) {
     batchCreated_.push_back(obj.id_);
     return;
@@ -348,24 +349,25 @@ bool World::LiveBefore(const Component* a, const Component* b) {
   return sa != sb ? sa < sb : a->attachIndex_ < b->attachIndex_;
 }
 
-World::LiveList& World::NewLiveList(size_t column, bool (*is)(Component&)) {
-  if (column >= liveByType_.size()) liveByType_.resize(column + 1);
+World::LiveList& World::NewList(ListTable& table, std::vector<LiveList*>& asked, size_t column,
+                                bool (*is)(Component&), bool every) {
+  if (column >= table.size()) table.resize(column + 1);
   auto list = std::make_unique<LiveList>();
   list->is = is;
   for (auto& s : slots_) {
     SceneObject* o = s.obj.get();
-    if (!o) continue;
+    if (!o || (every && (o->template_ || o->destroyed_))) continue;
     for (auto& c : o->components_)
-      if (c->live_ && is(*c)) list->items.push_back(c.get());
+      if ((every || c->live_) && is(*c)) list->items.push_back(c.get());
   }
   std::sort(list->items.begin(), list->items.end(), LiveBefore);
-  liveLists_.push_back(list.get());
-  liveByType_[column] = std::move(list);
-  return *liveByType_[column];
+  asked.push_back(list.get());
+  table[column] = std::move(list);
+  return *table[column];
 }
 
-void World::AddToLiveLists(Component& c) {
-  for (LiveList* list : liveLists_) {
+void World::AddToLists(std::vector<LiveList*>& lists, Component& c) {
+  for (LiveList* list : lists) {
     if (!list->is(c)) continue;
     auto& items = list->items;
     // New objects come last, so the end is the usual place.
@@ -375,8 +377,8 @@ void World::AddToLiveLists(Component& c) {
   }
 }
 
-void World::RemoveFromLiveLists(Component& c) {
-  for (LiveList* list : liveLists_) {
+void World::RemoveFromLists(std::vector<LiveList*>& lists, Component& c) {
+  for (LiveList* list : lists) {
     if (!list->is(c)) continue;
     auto& items = list->items;
     auto it = std::lower_bound(items.begin(), items.end(), &c, LiveBefore);
@@ -439,6 +441,7 @@ void World::DestroyNow(SceneObject& obj) {
   }
   for (SceneObject* cur : post) {
     cur->destroyed_ = true;  // reads as gone from here on
+    for (auto& c : cur->components_) RemoveFromLists(everyLists_, *c);
     for (auto& c : cur->components_) {
       c->StopAllRoutines();
       // Its delayed calls die with the object (they check their owner before running), so
@@ -463,6 +466,8 @@ void World::FreeTree(SceneObject& obj) {
     passes_[kStart].Remove(c.get(), kStart);
     // Freed while live (a callback switched it back on during its destruction): out of the lists too.
     if (c->live_) RemoveFromLiveLists(*c);
+    // Destruction took it out already; an aborted load frees objects never destroyed.
+    if (!obj.template_) RemoveFromLists(everyLists_, *c);
   }
   if (!obj.template_) {
     byName_.Remove(obj.name_, obj);

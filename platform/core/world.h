@@ -228,6 +228,12 @@ class World {
   /// adding or destroying components while walking it is a misuse: copy it first.
   template <class T>
   LiveView<T> Live();
+  /// Every component that is a T on a scene object, active or not (templates excluded), in
+  /// FindComponents order: what FindComponents<T>(true) finds, without the scan. The world
+  /// keeps the list as components are added and objects destroyed; the first call for a T
+  /// builds it. The same rules for walking it as for Live.
+  template <class T>
+  LiveView<T> Every();
   /// Live top-level objects (templates excluded), in creation order.
   std::vector<SceneObject*> Roots() const;
   SceneObject* Get(ObjectId id) const;
@@ -343,8 +349,8 @@ class World {
   void GoDormant(Component& c, bool objectDeactivated);
   void AddToPasses(Component& c);
   void RemoveFromPasses(Component& c);
-  void AddToLiveLists(Component& c);
-  void RemoveFromLiveLists(Component& c);
+  void AddToLiveLists(Component& c) { AddToLists(liveLists_, c); }
+  void RemoveFromLiveLists(Component& c) { RemoveFromLists(liveLists_, c); }
   void RunPass(int kind);
   void RunStarts();
   void FlushDestroys();
@@ -374,10 +380,17 @@ class World {
     std::vector<Component*> items;
     uint64_t changes = 0;
   };
-  LiveList& NewLiveList(size_t column, bool (*is)(Component&));
+  using ListTable = std::vector<std::unique_ptr<LiveList>>;
+  /// Builds the list of one looked-up type: its live components, or with `every` all of them.
+  LiveList& NewList(ListTable& table, std::vector<LiveList*>& asked, size_t column, bool (*is)(Component&),
+                    bool every);
+  static void AddToLists(std::vector<LiveList*>& lists, Component& c);
+  static void RemoveFromLists(std::vector<LiveList*>& lists, Component& c);
   static bool LiveBefore(const Component* a, const Component* b);
-  std::vector<std::unique_ptr<LiveList>> liveByType_;  ///< by detail::LookupIndex; null until asked for
-  std::vector<LiveList*> liveLists_;                   ///< those asked for
+  ListTable liveByType_;              ///< by detail::LookupIndex; null until asked for
+  std::vector<LiveList*> liveLists_;  ///< those asked for
+  ListTable everyByType_;             ///< the same for Every
+  std::vector<LiveList*> everyLists_;
   /// Live objects by one key (name or tag), each bucket unordered. An object keeps its place in
   /// its bucket in the field `slot` names, so removal swaps the last one into the hole.
   struct ObjectIndex {
@@ -428,7 +441,16 @@ LiveView<T> World::Live() {
   const auto column = static_cast<size_t>(detail::LookupIndex<T>());
   LiveList* list = column < liveByType_.size() ? liveByType_[column].get() : nullptr;
   if (!list) [[unlikely]]
-    list = &NewLiveList(column, [](Component& c) { return c.template As<T>() != nullptr; });
+    list = &NewList(liveByType_, liveLists_, column, [](Component& c) { return c.template As<T>() != nullptr; }, false);
+  return LiveView<T>(list->items, list->changes);
+}
+
+template <class T>
+LiveView<T> World::Every() {
+  const auto column = static_cast<size_t>(detail::LookupIndex<T>());
+  LiveList* list = column < everyByType_.size() ? everyByType_[column].get() : nullptr;
+  if (!list) [[unlikely]]
+    list = &NewList(everyByType_, everyLists_, column, [](Component& c) { return c.template As<T>() != nullptr; }, true);
   return LiveView<T>(list->items, list->changes);
 }
 

@@ -1,7 +1,8 @@
 // The world's live lists of components by type: what the renderer, the UI and the camera walk
 // each frame instead of scanning every object. Each must hold exactly the live components of
 // its type (awake, enabled, on an active object) in creation order, through every operation
-// that changes what is live.
+// that changes what is live. The lists of every component of a type, live or not (World::Every),
+// must hold what a scan that includes hidden objects finds, in the same order.
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,13 @@ template <class T>
 std::vector<T*> Listed(World& w) {
   std::vector<T*> out;
   for (T* c : w.Live<T>()) out.push_back(c);
+  return out;
+}
+
+template <class T>
+std::vector<T*> Everything(World& w) {
+  std::vector<T*> out;
+  for (T* c : w.Every<T>()) out.push_back(c);
   return out;
 }
 
@@ -169,6 +177,8 @@ TEST(LiveLists, MatchAScanThroughARandomRun) {
   };
   (void)w.Live<Creature>();
   (void)w.Live<Bird>();
+  (void)w.Every<Creature>();
+  (void)w.Every<Bird>();
   for (int i = 0; i < 3000; ++i) {
     SCOPED_TRACE(i);
     SceneObject* o = pick();
@@ -204,9 +214,135 @@ TEST(LiveLists, MatchAScanThroughARandomRun) {
     }
     ASSERT_EQ(Listed<Creature>(w), Scanned<Creature>(w));
     ASSERT_EQ(Listed<Bird>(w), Scanned<Bird>(w));
+    ASSERT_EQ(Everything<Creature>(w), w.FindComponents<Creature>(true));
+    ASSERT_EQ(Everything<Bird>(w), w.FindComponents<Bird>(true));
   }
   EXPECT_GT(w.Live<Creature>().size(), 0u) << "the run ends with something to compare";
   EXPECT_EQ(Listed<Pebble>(w), Scanned<Pebble>(w)) << "a list first asked for late is built right";
+  EXPECT_GT(w.FindComponents<Creature>(true).size(), w.Live<Creature>().size())
+      << "the run ends with hidden or disabled ones, which only Every holds";
+  EXPECT_EQ(Everything<Pebble>(w), w.FindComponents<Pebble>(true));
+}
+
+// As it is destroyed, gives another object a component (when told to), then notes what the
+// world still holds of its kind.
+class Witness : public KindOf<Witness, Creature> {
+ public:
+  static constexpr std::string_view kTypeName = "Witness";
+  std::vector<std::string>* seen = nullptr;
+  SceneObject* giveTo = nullptr;
+  void OnDestroy() override {
+    if (giveTo) giveTo->AddComponent<Creature>()->label = "late";
+    for (Creature* c : world().Every<Creature>()) seen->push_back(c->label);
+  }
+};
+
+TEST(EveryLists, HoldWhatAScanOfHiddenObjectsFinds) {
+  World w;
+  w.RegisterScene("Next", [](World& world) {
+    auto& shown = world.CreateObject("built");
+    shown.AddComponent<Creature>()->label = "built";
+    auto& hidden = world.CreateObject("built hidden");
+    hidden.SetActive(false);
+    hidden.AddComponent<Creature>()->label = "built hidden";
+    return true;
+  });
+  auto& a = w.CreateObject("a");
+  auto& b = w.CreateObject("b", &a);
+  auto& c = w.CreateObject("c");
+  auto& keep = w.CreateObject("keep");
+  w.MarkPersistent(keep);
+  Creature* ca = a.AddComponent<Creature>();
+  ca->label = "a";
+  b.AddComponent<Bird>()->label = "b";
+  c.AddComponent<Pebble>()->label = "stone";
+  c.AddComponent<Creature>()->label = "c";
+  keep.AddComponent<Creature>()->label = "keep";
+  SceneObject& tmpl = w.CreateTemplate("template");
+  tmpl.AddComponent<Bird>()->label = "copy";
+  w.CreateObject("template child", &tmpl).AddComponent<Creature>()->label = "copy child";
+  // Asked for once now, so every step below changes a list the world keeps up to date.
+  ASSERT_EQ(Labels(Everything<Creature>(w)), (std::vector<std::string>{"a", "b", "c", "keep"}));
+
+  SceneObject* d = nullptr;
+  std::vector<std::string> seenByWitness;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    std::vector<std::string> creatures;
+  };
+  const Step steps[] = {
+      {"disable a component: it stays", [&] { ca->SetEnabled(false); }, {"a", "b", "c", "keep"}},
+      {"hide a parent: it and its child stay", [&] { a.SetActive(false); }, {"a", "b", "c", "keep"}},
+      {"add to a hidden object: it joins", [&] { b.AddComponent<Creature>()->label = "b2"; }, {"a", "b", "b2", "c", "keep"}},
+      {"add to an earlier object: by object, then by place",
+       [&] { a.AddComponent<Bird>()->label = "a2"; },
+       {"a", "a2", "b", "b2", "c", "keep"}},
+      {"create a hidden one",
+       [&] {
+         d = &w.CreateObject("d");
+         d->SetActive(false);
+         d->AddComponent<Creature>()->label = "d";
+       },
+       {"a", "a2", "b", "b2", "c", "keep", "d"}},
+      {"copy a template under a hidden parent: the copies join, hidden",
+       [&] { w.Instantiate(tmpl, d); },
+       {"a", "a2", "b", "b2", "c", "keep", "d", "copy", "copy child"}},
+      {"destroy: still there until the frame's end", [&] { w.Destroy(&c); }, {"a", "a2", "b", "b2", "c", "keep", "d", "copy", "copy child"}},
+      {"the frame ends", [&] { w.Frame(); }, {"a", "a2", "b", "b2", "keep", "d", "copy", "copy child"}},
+      {"destroy a hidden tree later", [&] { w.Destroy(d, 0.5); }, {"a", "a2", "b", "b2", "keep", "d", "copy", "copy child"}},
+      {"once it is due, its copies go with it", [&] { w.RunSeconds(0.6); }, {"a", "a2", "b", "b2", "keep"}},
+      {"a load that is aborted leaves nothing behind",
+       [&] {
+         w.BeginBatch();
+         w.CreateObject("half").AddComponent<Creature>()->label = "half";
+         SceneObject& hidden = w.CreateObject("half hidden");
+         hidden.SetActive(false);
+         hidden.AddComponent<Creature>()->label = "half hidden";
+         w.AbortBatch();
+       },
+       {"a", "a2", "b", "b2", "keep"}},
+      {"one being destroyed sees itself and its object gone",
+       [&] {
+         SceneObject& e = w.CreateObject("e");
+         e.AddComponent<Creature>()->label = "e";
+         auto* witness = e.AddComponent<Witness>();
+         witness->label = "witness";
+         witness->seen = &seenByWitness;
+         w.Destroy(&e);
+         w.Frame();
+       },
+       {"a", "a2", "b", "b2", "keep"}},
+      {"one added to a child already destroyed (children go first) never joins",
+       [&] {
+         SceneObject& f = w.CreateObject("f");
+         SceneObject& g = w.CreateObject("g", &f);
+         g.AddComponent<Creature>()->label = "g";
+         auto* witness = f.AddComponent<Witness>();
+         witness->label = "witness";
+         witness->seen = &seenByWitness;
+         witness->giveTo = &g;
+         w.Destroy(&f);
+         w.Frame();
+       },
+       {"a", "a2", "b", "b2", "keep"}},
+      {"switch scenes: the persistent one stays, the new scene joins, hidden parts too",
+       [&] {
+         w.LoadScene("Next");
+         w.Frame();
+       },
+       {"keep", "built", "built hidden"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(Labels(Everything<Creature>(w)), step.creatures);
+    EXPECT_EQ(Everything<Creature>(w), w.FindComponents<Creature>(true));
+    EXPECT_EQ(Everything<Bird>(w), w.FindComponents<Bird>(true)) << "a list of a derived type holds that kind only";
+    EXPECT_EQ(Everything<Pebble>(w), w.FindComponents<Pebble>(true));
+  }
+  EXPECT_EQ(seenByWitness, (std::vector<std::string>{"a", "a2", "b", "b2", "keep", "a", "a2", "b", "b2", "keep"}))
+      << "each witness saw neither its own object's components nor what it added to a destroyed one";
 }
 
 #if RECESS_ASSERTS_ON
