@@ -11,19 +11,21 @@ ads_manager = obj("AdsManager", [
     comp("ChartboostInit"),
 ], [
     obj("NativeAdCanvas", [comp("Canvas", sortingOrder=20, referenceResolution=[1280, 720, 0])], [
-        # In the screens' free right-hand column, clear of the menu's and the outcome windows' buttons.
-        obj("NativePanel", [rect(510, -230, 240, 220), comp("Image", color=[0.1, 0.1, 0.14, 0.9]),
+        # In the bottom-right corner, the screens' free right-hand column, clear of the menu's and
+        # the outcome windows' buttons at any screen shape. Its two buttons are a fingertip big
+        # (84 units); the close key sits on top of the panel's corner, off the ad itself.
+        obj("NativePanel", [rect(-130, 170, 240, 300, (1, 0)), comp("Image", color=[0.1, 0.1, 0.14, 0.9]),
                             comp("AdmobNativeAd", Heading=NP + "/Heading", image=NP + "/Image", Body=NP + "/Body",
                                  Logo=NP + "/Logo", CallToAction=NP + "/CallToAction")], [
-            obj("Heading", [rect(15, 85, 150, 40), text("", 20)]),
-            obj("Logo", [rect(-90, 85, 44, 44), comp("RawImage")]),
-            obj("Image", [rect(0, 25, 224, 63), comp("RawImage")]),
-            obj("Body", [rect(0, -40, 224, 44), text("", 15)]),
-            obj("CallToAction", [rect(0, -88, 150, 34), comp("Image", color=[0.2, 0.7, 0.3, 1]), comp("Button")],
-                [obj("Label", [rect(0, 0, 150, 34), text("", 20)])]),
-            obj("CloseButton", [rect(105, 95, 30, 30), comp("Image", color=[0.3, 0.3, 0.3, 1]), comp("Button"),
-                                comp("DestroyNativeBanner")],
-                [obj("Label", [rect(0, 0, 30, 30), text("x", 18)])]),
+            obj("Heading", [rect(15, 115, 150, 40), text("", 20)]),
+            obj("Logo", [rect(-90, 115, 44, 44), comp("RawImage")]),
+            obj("Image", [rect(0, 55, 224, 63), comp("RawImage")]),
+            obj("Body", [rect(0, -5, 224, 44), text("", 15)]),
+            obj("CallToAction", [rect(0, -95, 200, 84), comp("Image", color=[0.2, 0.7, 0.3, 1]), comp("Button")],
+                [obj("Label", [rect(0, 0, 200, 84), text("", 24)])]),
+            obj("CloseButton", [rect(-42, 42, 84, 84, (1, 1)), comp("Image", color=[0.1, 0.1, 0.14, 0.9]),
+                                comp("Button"), comp("DestroyNativeBanner")],
+                [obj("Label", [rect(0, 0, 84, 84), text("x", 36)])]),
         ], active=False),
     ]),
 ])

@@ -69,17 +69,18 @@ def inventory_fields(cash, diamonds):
 def panel(button):
     """The shop panel; `button(name, label, actions, x, y, w, h)` builds the UI's buttons."""
     click = call(R, "PlaySound")
-    tabs = [button(str(n), name, [click, call(R, "ItemClick", "Int", intValue=n)], -440 + 175 * (n - 1), 220, 165, 84)
+    tabs = [button(str(n), name, [click, call(R, "ItemClick", "Int", intValue=n)], -440 + 175 * (n - 1), 210, 165, 84)
             for n, (name, _, _) in enumerate(CATEGORIES, 1)]
     tiles = []
     for i in range(1, TILES + 1):
-        x, y = -400 + 170 * ((i - 1) % 3), 90 - 190 * ((i - 1) // 3)
+        x, y = -400 + 170 * ((i - 1) % 3), 60 - 195 * ((i - 1) // 3)
         tiles.append(obj(str(i), [rect(x, y, 150, 170), comp("Image", color=[0.93, 0.9, 0.8, 1]),
                                   comp("Button", onClick=[click, call(R, "ItemDetailClick", "Int", intValue=i)])], [
-            # The button draws the caption as its label, in its middle: the picture sits above.
-            obj("Picture", [rect(0, 46, 130, 80), comp("Image", preserveAspect=True)]),
-            obj("Strip", [rect(-52, 0, 30, 30), comp("Image", preserveAspect=True)]),
-            obj("Caption", [rect(0, 0, 120, 36), text("", 24, [0.15, 0.15, 0.2, 1])]),
+            # The picture above, the price (its coin or diamond, then the number) along the bottom,
+            # apart, so a tall picture never runs into the number.
+            obj("Picture", [rect(0, 28, 130, 100), comp("Image", preserveAspect=True)]),
+            obj("Strip", [rect(-52, -55, 30, 30), comp("Image", preserveAspect=True)]),
+            obj("Caption", [rect(20, -55, 100, 36), text("", 24, [0.15, 0.15, 0.2, 1])]),
         ]))
     def power(name, label, y):
         return obj(name, [rect(-120, y, 120, 30), text(label, 22, align="MiddleLeft")], [
@@ -87,7 +88,7 @@ def panel(button):
     details = obj("Details", [rect(320, -25, 380, 370), comp("Image", color=[0.15, 0.15, 0.22, 1])], [
         obj("Picture", [rect(0, 115, 160, 110), comp("Image", preserveAspect=True)]),
         obj("Name", [rect(0, 35, 360, 44), text("", 32, [1, 0.85, 0.2, 1])]),
-        obj("Description", [rect(0, -10, 360, 50), text("", 20)]),
+        obj("Description", [rect(0, -14, 360, 46), text("", 20)]),
         power("Attack", "Attack", -60), power("Stun", "Stun", -100), power("Crit", "Critical", -140),
     ])
     close = [click, show("Shop", False), call(R, "CloseInventory")]

@@ -56,26 +56,35 @@ loading_panel = obj("LoadingPanel", [fill(), comp("Image", color=[0, 0, 0, 1])],
 to_menu = [show(GP, False), show("LevelSelection", False), show("MainMenu", True), show("TopCanvas", True)]
 to_levels = [show(GP, False), show("MainMenu", False), show("LevelSelection", True), show("TopCanvas", True)]
 
-hud = obj("HUD", [rect(0, 300, 1280, 120)], [
+# The counters keep their distance from the top edge and their corner at any screen shape: the
+# strips run along the top (a tablet's extra height goes below them, a wide phone's to the
+# sides), the bars sit in the top-left corner, the time and score in the middle.
+TOP = (0.5, 1)
+hud = obj("HUD", [rect(0, -60, 0, 120, (0, 1), (1, 1))], [
     # The bars' own colours fill them; they show no numbers.
-    obj("Health", [rect(-440, 22, 320, 22), comp("Slider", interactable=False, value=1),
+    obj("Health", [rect(200, 22, 320, 22, (0, 0.5)), comp("Slider", interactable=False, value=1),
                    comp("Image", color=[0.35, 0.85, 0.35, 1])]),
-    obj("Stamina", [rect(-440, -12, 320, 16), comp("Slider", interactable=False, value=1),
+    obj("Stamina", [rect(200, -12, 320, 16, (0, 0.5)), comp("Slider", interactable=False, value=1),
                     comp("Image", color=[1, 0.8, 0.25, 1])]),
     obj("Time", [rect(0, 0, 200, 60), comp("Image", color=[0, 0, 0, 0.5])],
         [obj("Text", [rect(0, 0, 200, 60), text("00:00", 36)])], active=False),
     obj("Score", [rect(0, -60, 300, 44), text("", 28)]),
 ], active=False)
 
-controls = obj("Controls", [rect(0, 0, 1280, 720)], [
-    obj("Joystick", [rect(-480, -220, 200, 200), comp("Joystick", radius=100, touchRadius=150)]),
-    button("AttackButton", "Attack", [], 500, -220, 140, 140, extra=[comp("OnScreenButton", key="space")]),
-    button("SprintButton", "Run", [], 340, -260, 120, 100),
-    button("ActionButton", "Action", [], 500, -40, 140, 100, active=False, extra=[comp("OnScreenButton", key="e")]),
-    button("ChangeWeaponButton", "Swap", [], 340, -120, 120, 84, extra=[comp("ChangeWeaponButton", shortcut="q")]),
-    button("StoneButton", "Stone", [], 500, -220, 140, 140, active=False,
-           extra=[comp("StoneAttackButton", shortcut="f")]),
-    button("LockOnButton", "Lock", [], 180, -120, 120, 84, extra=[comp("OnScreenButton", key="l")]),
+# The thumbs' controls: the stick in the bottom-left corner, the buttons in the bottom-right one,
+# at the same distances from them on every screen.
+BL, BR = (0, 0), (1, 0)
+controls = obj("Controls", [fill()], [
+    obj("Joystick", [rect(160, 140, 200, 200, BL), comp("Joystick", radius=100, touchRadius=150)]),
+    button("AttackButton", "Attack", [], -140, 140, 140, 140, extra=[comp("OnScreenButton", key="space")], anchor=BR),
+    button("SprintButton", "Run", [], -300, 100, 120, 100, anchor=BR),
+    button("ActionButton", "Action", [], -140, 320, 140, 100, active=False, extra=[comp("OnScreenButton", key="e")],
+           anchor=BR),
+    button("ChangeWeaponButton", "Swap", [], -300, 240, 120, 84, extra=[comp("ChangeWeaponButton", shortcut="q")],
+           anchor=BR),
+    button("StoneButton", "Stone", [], -140, 140, 140, 140, active=False,
+           extra=[comp("StoneAttackButton", shortcut="f")], anchor=BR),
+    button("LockOnButton", "Lock", [], -460, 240, 120, 84, extra=[comp("OnScreenButton", key="l")], anchor=BR),
 ], active=False)
 
 main_win = obj("Main", [fill()], [
@@ -136,14 +145,15 @@ side_mission = window("SideMission", "Side mission", [
 gameplay = obj(GP, [fill()], [
     hud, controls, main_win, instructions, pause, level_up, level_up_rate, level_fail, watch_video,
     game_over, side_mission,
-    button("SkipButton", "Skip", [call(R, "SkipCutScene")], 560, -290, 140, active=False),
+    button("SkipButton", "Skip", [call(R, "SkipCutScene")], -80, 70, 140, active=False, anchor=BR),
     obj("Tutorial", [rect(0, 0, 600, 100), text("Drag the stick to walk.", 24)], active=False),
 ], active=False)
 
-# Cash and diamonds, each a number beside its icon, left of the pause button's corner.
-top = obj("TopCanvas", [rect(0, 320, 1280, 80)], [
+# Cash and diamonds, each a number beside its icon, left of the pause button's corner: a strip
+# along the top edge, as wide as the reference screen, so they stay clear of the map below it.
+top = obj("TopCanvas", [rect(0, -40, 1280, 80, TOP)], [
     obj("CashIcon", [rect(250, 0, 36, 36), comp("Image", sprite="coin", preserveAspect=True)]),
-    obj("Cash", [rect(335, 0, 120, 44), text("0", 28, [1, 0.85, 0.2, 1], "MiddleLeft")]),
+    obj("Cash", [rect(330, 0, 110, 44), text("0", 28, [1, 0.85, 0.2, 1], "MiddleLeft")]),
     obj("DiamondsIcon", [rect(410, 0, 34, 34), comp("Image", sprite="diamond", preserveAspect=True)]),
     obj("Diamonds", [rect(480, 0, 90, 44), text("0", 28, [0.5, 0.9, 1, 1], "MiddleLeft")]),
 ])
