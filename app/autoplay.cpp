@@ -51,7 +51,7 @@ bool IsDialogueZone(const SceneObject& o) {
 // The zones the player's controller reacts to by walking into them.
 bool IsGoalZone(const SceneObject& o) {
   if (IsDialogueZone(o)) return true;
-  const std::string& tag = o.tag();
+  const std::string_view tag = o.tag();
   if (tag == "homework" || tag == "canteen" || tag == "RaceWayPoint") return true;
   return NameHas(o, "OutClass") || NameHas(o, "InClass") || NameHas(o, "Car") || NameHas(o, "sitclass") ||
          NameHas(o, "study");
@@ -61,6 +61,16 @@ bool IsGoalZone(const SceneObject& o) {
 bool IsActionSpot(const SceneObject& o) {
   auto* t = o.GetComponent<ActionTrigger>();
   return t && t->usable() && !t->animationClip.empty();
+}
+
+// Calls `visit` with the object of each trigger collider shown under `o`, in the order
+// GetComponentsInChildren gives them, without gathering them into a list every frame.
+template <class Visit>
+void ForEachShownTrigger(SceneObject& o, const Visit& visit) {
+  if (!o.activeInHierarchy()) return;
+  for (auto& c : o.components())
+    if (auto* collider = c->As<Collider>(); collider && collider->isTrigger) visit(o);
+  for (SceneObject* child : o.children()) ForEachShownTrigger(*child, visit);
 }
 
 bool Alive(const SceneObject& o) {
@@ -206,7 +216,7 @@ void Autoplay::FrameEnd() {
   }
   adSince_ = -1;
   GUIHandler* gui = GUIHandler::ins.ptr();
-  const std::string& scene = world_.activeSceneName();
+  const std::string_view scene = world_.activeSceneName();
   if (scene == "Loading" || !gui) return;  // the bar fills by itself
   if (scene == "Menu") {
     if (playing_ != 0) playing_ = 0;
@@ -486,13 +496,11 @@ void Autoplay::Drive() {
       action = isAction;
     }
   };
-  if (level && level->lvlObj) {
-    for (Collider* c : level->lvlObj->GetComponentsInChildren<Collider>()) {
-      if (!c->isTrigger) continue;
-      if (IsActionSpot(c->gameObject())) consider(c->gameObject(), false, true);
-      else if (IsGoalZone(c->gameObject())) consider(c->gameObject(), false);
-    }
-  }
+  if (level && level->lvlObj)
+    ForEachShownTrigger(*level->lvlObj, [&](SceneObject& o) {
+      if (IsActionSpot(o)) consider(o, false, true);
+      else if (IsGoalZone(o)) consider(o, false);
+    });
   for (SceneObject* e : world_.FindAllWithTag("Enemy"))
     if (Alive(*e) && !IsRacer(world_, *e)) consider(*e, true);
   // Cash a beaten enemy dropped: worth the few steps.
@@ -622,23 +630,26 @@ void Autoplay::Race(SceneObject& player, RaceHandler& finish) {
   Steer(d.x, d.z);
 }
 
+namespace {
+// The arrow keys, in the order they are released and pressed; bit k of a key set is kArrows[k].
+constexpr const char* kArrows[] = {"right", "left", "up", "down"};
+}  // namespace
+
 void Autoplay::Steer(float dx, float dz) {
-  std::vector<std::string> want;
   constexpr float kDead = 0.1f;
-  if (dx > kDead) want.push_back("right");
-  if (dx < -kDead) want.push_back("left");
-  if (dz > kDead) want.push_back("up");
-  if (dz < -kDead) want.push_back("down");
-  for (auto& k : held_)
-    if (std::find(want.begin(), want.end(), k) == want.end()) Release(k);
-  for (auto& k : want)
-    if (std::find(held_.begin(), held_.end(), k) == held_.end()) Press(k);
-  held_ = std::move(want);
+  const unsigned want = (dx > kDead ? 1u : 0u) | (dx < -kDead ? 2u : 0u) | (dz > kDead ? 4u : 0u) |
+                        (dz < -kDead ? 8u : 0u);
+  for (unsigned k = 0; k < 4; ++k)
+    if ((held_ & ~want) >> k & 1) Release(kArrows[k]);
+  for (unsigned k = 0; k < 4; ++k)
+    if ((want & ~held_) >> k & 1) Press(kArrows[k]);
+  held_ = want;
 }
 
 void Autoplay::ReleaseKeys() {
-  for (auto& k : held_) Release(k);
-  held_.clear();
+  for (unsigned k = 0; k < 4; ++k)
+    if (held_ >> k & 1) Release(kArrows[k]);
+  held_ = 0;
   if (attackHeld_) Release("space");
   attackHeld_ = false;
   if (actionHeld_) Release("e");

@@ -100,7 +100,7 @@ class Autoplay final : public Subsystem {
   std::set<uint64_t> reached_;  ///< goals stood on that did nothing more
   uint64_t goal_ = 0;
   double goalSince_ = 0;
-  std::vector<std::string> held_;
+  unsigned held_ = 0;  ///< the arrow keys down, one bit each (kArrows)
   bool attackHeld_ = false;
   bool actionHeld_ = false;
   bool sprintHeld_ = false;
