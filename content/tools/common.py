@@ -1,9 +1,11 @@
 # Helpers of the content generators: python3 ui.py && python3 enemies.py && python3 scenes.py &&
-# python3 school.py && python3 effects.py
+# python3 school.py && python3 effects.py && python3 icons.py && python3 shop_icons.py
 # rewrite prefabs/ and scenes/ from these scripts; the JSON files are what the game reads.
 import json, os
 
-CONTENT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+# RECESS_CONTENT_OUT writes elsewhere (the tests compare that with the bundled files).
+CONTENT = os.environ.get("RECESS_CONTENT_OUT") or os.path.normpath(
+    os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 def obj(name, comps=(), children=(), tag=None, active=None, pos=None, rot=None, scale=None):
     o = {"name": name}
