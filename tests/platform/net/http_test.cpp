@@ -15,11 +15,16 @@ using net::HttpLimits;
 using net::HttpRequest;
 using testing::LoopbackHttp;
 
-// Waits for the worker thread, as the frame loop would by polling; bounded.
-void Await(const HttpRequest& r) {
-  for (int i = 0; i < 30000 && !r.done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(r.done()) << "request still running after 30 s";
+// Polls until `holds`, as the frame loop would; true when it does. The bound only keeps a
+// broken client from hanging the test: nothing here is raced against it.
+template <class F>
+bool Eventually(F holds) {
+  for (int i = 0; i < 30000 && !holds(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return holds();
 }
+
+// Waits for the worker thread.
+void Await(const HttpRequest& r) { ASSERT_TRUE(Eventually([&] { return r.done(); })) << "request still running after 30 s"; }
 
 TEST(Http, DefaultLimits) {
   HttpLimits l;
@@ -66,12 +71,14 @@ TEST(Http, ResponsesAndFailures) {
       {"/hop0", false, ""},  // a fourth redirect is one too many
   };
   World w;
+  // Only the server that never answers gets a short bound: an answer that does come is never
+  // raced against it, however long a loaded machine keeps the server or the worker waiting.
   HttpLimits quick;
-  quick.totalTimeout = std::chrono::milliseconds(400);  // the hanging server, bounded
+  quick.totalTimeout = std::chrono::milliseconds(400);
   auto& client = w.Get<HttpClient>();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    auto r = client.Get(server.Url(c.path), quick);
+    auto r = client.Get(server.Url(c.path), c.path == "/hang" ? quick : HttpLimits{});
     Await(*r);
     EXPECT_EQ(!r->failed(), c.ok) << r->error();
     if (c.ok) {
@@ -106,8 +113,8 @@ TEST(Http, QuittingDoesNotWaitOutTheTimeoutAndTheRequestOutlivesItsClient) {
     slow.connectTimeout = std::chrono::minutes(5);
     slow.totalTimeout = std::chrono::minutes(10);
     r = w.Get<HttpClient>().Get(server.Url("/hang"), slow);
-    for (int i = 0; i < 5000 && server.hits() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(server.hits(), 1);
+    ASSERT_TRUE(Eventually([&] { return server.hits() > 0 || r->done(); })) << "the request never reached the server";
+    ASSERT_EQ(server.hits(), 1) << (r->done() ? "it ended: " + r->error() : "");
     EXPECT_FALSE(r->done());
   }  // the world goes: its client cancels and joins (a wait of minutes would hit the test timeout)
   ASSERT_TRUE(r->done());
