@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -15,13 +16,15 @@ namespace recess::testing {
 
 class Gate {
  public:
-  /// On the writer's thread: waits until the gate opens. After ten seconds it gives up, so a
-  /// frame that wrongly waits for the disk makes its test fail instead of hanging.
+  /// On the writer's thread: waits until the gate opens. After ten seconds it gives up and
+  /// says so, so a frame that wrongly waits for the disk makes its test fail instead of hanging,
+  /// and a test that fails after it reads why.
   void Pass() {
     std::unique_lock lock(mutex_);
     ++arrivals_;
     changed_.notify_all();
-    changed_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
+    if (!changed_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; }))
+      std::fprintf(stderr, "writer gate: not opened within 10 s; the writer goes on (is a frame waiting for the disk?)\n");
   }
   void Open() {
     std::lock_guard lock(mutex_);
