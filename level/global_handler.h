@@ -53,6 +53,9 @@ class DontDestroy : public ComponentOf<DontDestroy> {
   static inline ClassWide<Ref<DontDestroy>> ins{};
 
   void Awake() override;
+  /// A copy made while the first instance lives is removed in its Awake, so the world builds
+  /// no more of it than wakes.
+  static bool RefusesCopies() { return ins.get() != nullptr; }
   /// Dialogue-end hook placed on the surviving object.
   void DialogueEndFun();
 

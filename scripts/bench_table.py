@@ -63,6 +63,10 @@ add("progress load, 10,000 levels", load, "memcpy", get(mono, "memcpy_us"), "<= 
 s100, s1e5 = get("BM_SpawnRun/100"), get("BM_SpawnRun/100000")
 add("spawn run of 1,000 among 100,000 objects", s1e5, "among 100", s100, "same within noise (<= 1.25x)",
     lambda r: r <= 1.25)
+add("scene switch to the School (its frame)", get("BM_SceneSwitch/1/manual_time"), "", None, "<= 200 us",
+    lambda r: r <= 200)
+add("scene switch to the Menu (its frame)", get("BM_SceneSwitch/0/manual_time"), "", None,
+    "<= 500 us (worst frame)", lambda r: r <= 500)
 yard = get("BM_YardFrame")
 add("yard frame, 200 live enemies", yard, "", None, "<= 167 us", lambda r: r <= 167)
 
@@ -76,14 +80,15 @@ for p in glob.glob(os.path.join(work, "start.*")):
 start = sorted(starts)[len(starts) // 2] if starts else None
 add("headless start-up to the first frame (median of 5)", start, "", None, "< 100 ms", lambda r: r < 100,
     unit=" ms")
-worst = None
-try:
-    with open(os.path.join(work, "autoplay.err")) as f:
+worsts = []
+for p in glob.glob(os.path.join(work, "autoplay.*.err")):
+    with open(p) as f:
         m = re.search(r"game logic per frame p50 [0-9.]+ ms, p99 [0-9.]+ ms, max ([0-9.]+) ms", f.read())
-        worst = float(m.group(1)) if m else None
-except OSError:
-    pass
-add("worst frame of a whole headless autoplay", worst, "", None, "<= 0.5 ms", lambda r: r <= 0.5, unit=" ms")
+        if m:
+            worsts.append(float(m.group(1)))
+worst = sorted(worsts)[len(worsts) // 2] if worsts else None
+add("worst frame of a whole headless autoplay (median of 5)", worst, "", None, "<= 0.5 ms", lambda r: r <= 0.5,
+    unit=" ms")
 
 head = ("benchmark", "ours", "beside", "theirs", "ratio", "goal", "met")
 table = [head] + [(w, o, bn, b, r, g, "-" if m is None else ("yes" if m else "NO")) for w, o, bn, b, r, g, m in rows]

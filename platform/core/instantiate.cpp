@@ -180,7 +180,69 @@ std::vector<SceneObject*> World::Build(const Blueprint& bp, SceneObject* parent)
   return roots;
 }
 
+SceneObject* World::CopyRefusedAtOnce(const SceneObject& source, SceneObject* parent) {
+  // Only a copy that wakes inside this call, with its root's keeper among the first to wake.
+  if (batchDepth_ > 0 || !source.activeSelf_) return nullptr;
+  if (parent && (parent->template_ || !parent->activeInHierarchy_)) return nullptr;
+  const auto& parts = source.components_;
+  size_t keeper = 0;
+  for (;; ++keeper) {
+    if (keeper == parts.size()) return nullptr;
+    const ComponentType& type = parts[keeper]->Type();
+    if (type.refusesCopies) {
+      if (!type.refusesCopies()) return nullptr;
+      break;
+    }
+    // Its own callbacks could look at the rest of the copy.
+    if (!type.quiet) return nullptr;
+  }
+  // The fields of what is built, which must not point into what is not.
+  const std::unordered_map<const SceneObject*, int32_t> places{{&source, 0}};
+  std::vector<Value> tape;
+  std::vector<uint32_t> firstValue;
+  for (size_t k = 0; k <= keeper; ++k) {
+    firstValue.push_back(static_cast<uint32_t>(tape.size()));
+    Recorder rec(tape, places);
+    parts[k]->VisitFields(rec);
+  }
+  firstValue.push_back(static_cast<uint32_t>(tape.size()));
+  for (const Value& v : tape) {
+    const Link* link = std::get_if<Link>(&v);
+    if (!link) continue;
+    if (link->object == 0 && link->component > static_cast<int32_t>(keeper)) return nullptr;
+    if (link->object < 0)
+      for (const SceneObject* o = Get(link->outside); o; o = o->parent_)
+        if (o == &source) return nullptr;
+  }
+
+  BeginBatch();
+  SceneObject& dst = CreateObject(source.name_, parent);
+  dst.SetTag(source.tag_);
+  dst.localPosition_ = source.localPosition_;
+  dst.localRotation_ = source.localRotation_;
+  dst.localScale_ = source.localScale_;
+  for (size_t k = 0; k <= keeper; ++k) {
+    auto copy = parts[k]->Type().make();
+    copy->enabled_ = parts[k]->enabled_;
+    dst.Attach(std::move(copy));
+  }
+  const std::vector<SceneObject*> copies{&dst};
+  for (size_t k = 0; k <= keeper; ++k) {
+    Player play(tape.data() + firstValue[k], firstValue[k + 1] - firstValue[k], copies, *this);
+    dst.components_[k]->VisitFields(play);
+  }
+  EndBatch();
+  RECESS_ASSERT(!dst.activeSelf_ && dst.destroyQueued_,
+                "a keeper that refuses copies did not switch its copy off and destroy it in its Awake");
+  return &dst;
+}
+
 SceneObject& World::Instantiate(const SceneObject& source, SceneObject* parent) {
+  // A copy of a single instance that already lives removes itself as it wakes: its keeper's
+  // Awake switches it off and destroys it before anything after the keeper, or under the
+  // root, wakes. Building only what wakes runs the same callbacks and leaves the same world
+  // once the frame's destructions are done; the rest of the copy would be made only to go.
+  if (SceneObject* refused = CopyRefusedAtOnce(source, parent)) return *refused;
   const SceneObject* roots[] = {&source};
   return *Build(Record(roots), parent).front();
 }

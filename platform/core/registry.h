@@ -4,6 +4,7 @@
 // calls by name). Fields come from the type's `VisitFields`. Each type is described once,
 // by `TypeOf<T>()`; registering it makes it loadable from scene files by name.
 
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,6 +28,14 @@ struct ComponentType {
   std::function<std::unique_ptr<Component>()> make;
   /// Returns false when the argument does not fit the operation.
   std::map<std::string, std::function<bool(Component&, const OpArg&)>, std::less<>> ops;
+  /// A keeper of a single instance (the first one wins): whether a copy of an object carrying
+  /// it, made now, removes itself in this component's Awake (switches its object off and
+  /// destroys it, looking at nothing else of it). From `static bool RefusesCopies()`; null
+  /// for other types.
+  bool (*refusesCopies)() = nullptr;
+  /// Neither Awake, OnEnable, OnDisable nor OnDestroy of its own: waking it or putting it to
+  /// sleep runs none of its code.
+  bool quiet = false;
 
   /// Calls the named operation; false if there is none or the argument does not fit.
   bool Call(Component& c, std::string_view op, const OpArg& arg = {}) const;
@@ -98,8 +107,27 @@ class OpTable {
 template <class T>
 concept HasOps = requires(OpTable<T>& t) { T::DescribeOps(t); };
 
+template <class T>
+concept KeepsSingleInstance = requires {
+  { T::RefusesCopies() } -> std::same_as<bool>;
+};
+
+/// The type's lifecycle callbacks are all Component's own (an override anywhere below reads as
+/// a member pointer of another class, an inaccessible one as not quiet).
+template <class T>
+concept QuietLifecycle = requires {
+  &T::Awake;
+  &T::OnEnable;
+  &T::OnDisable;
+  &T::OnDestroy;
+} && std::is_same_v<decltype(&T::Awake), void (Component::*)()> &&
+    std::is_same_v<decltype(&T::OnEnable), void (Component::*)()> &&
+    std::is_same_v<decltype(&T::OnDisable), void (Component::*)()> &&
+    std::is_same_v<decltype(&T::OnDestroy), void (Component::*)()>;
+
 /// The one description of component type T. T names itself with `static constexpr
-/// std::string_view kTypeName` and may list operations in `static void DescribeOps(OpTable<T>&)`.
+/// std::string_view kTypeName` and may list operations in `static void DescribeOps(OpTable<T>&)`
+/// and say it keeps a single instance with `static bool RefusesCopies()`.
 template <class T>
 const ComponentType& TypeOf() {
   static const ComponentType type = [] {
@@ -111,6 +139,8 @@ const ComponentType& TypeOf() {
       OpTable<T> table(t);
       T::DescribeOps(table);
     }
+    if constexpr (KeepsSingleInstance<T>) t.refusesCopies = &T::RefusesCopies;
+    t.quiet = QuietLifecycle<T>;
     return t;
   }();
   return type;

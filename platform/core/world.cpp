@@ -87,14 +87,14 @@ SceneObject& World::NewObject(std::string name, SceneObject* parent, bool asTemp
 
 SceneObject& World::CreateObject(std::string name, SceneObject* parent) {
   SceneObject& o = NewObject(std::move(name), parent, false);
-  if (batchDepth_ > 0) batchCreated_.push_back(o.id_);
+  if (batchDepth_ > 0) NoteBatched(o.id_);
   else Propagate(o);
   return o;
 }
 
 SceneObject& World::CreateTemplate(std::string name, SceneObject* parent) {
   SceneObject& o = NewObject(std::move(name), parent, true);
-  if (batchDepth_ > 0) batchCreated_.push_back(o.id_);  // so an aborted load removes it too
+  if (batchDepth_ > 0) NoteBatched(o.id_);  // so an aborted load removes it too
   return o;
 }
 
@@ -247,9 +247,12 @@ void World::Propagate(SceneObject& root) {
   if (root.template_) return;
   if (batchDepth_ > 0) {
     // Wake-ups wait for EndBatch; remember the object so its new state is applied then.
-    batchCreated_.push_back(root.id_);
+    NoteBatched(root.id_);
     return;
   }
+  // Most calls find nothing to do (an object created outside a batch, or the end of a batch
+  // going over what it built): tell that without the snapshot below.
+  if (Settled(root)) return;
   // Snapshot the subtree by handle: callbacks may create, hide or destroy objects meanwhile.
   std::vector<ObjectId> order;
   std::vector<SceneObject*> stack{&root};
@@ -286,11 +289,27 @@ void World::Propagate(SceneObject& root) {
   }
 }
 
+bool World::Settled(const SceneObject& root) {
+  auto& stack = settleStack_;
+  stack.assign(1, &root);
+  while (!stack.empty()) {
+    const SceneObject* o = stack.back();
+    stack.pop_back();
+    const bool now = o->activeSelf_ && (!o->parent_ || o->parent_->activeInHierarchy_);
+    if (now != o->activeInHierarchy_) return false;
+    if (now)
+      for (auto& c : o->components_)
+        if (!c->awoken_) return false;
+    stack.insert(stack.end(), o->children_.begin(), o->children_.end());
+  }
+  return true;
+}
+
 void World::ComponentAdded(SceneObject& obj, Component& c) {
   if (obj.template_) return;
   if (!obj.destroyed_) AddToLists(everyLists_, c);
   if (batchDepth_ > 0) {
-    batchCreated_.push_back(obj.id_);
+    NoteBatched(obj.id_);
     return;
   }
   if (!obj.activeInHierarchy_) return;

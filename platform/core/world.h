@@ -12,7 +12,7 @@
 //   6. LateUpdate
 //   7. the scene switch requested this frame
 //   8. deferred destructions (queued and delayed ones that are due)
-//   9. frame end: subsystems (store flush, render)
+//   9. frame end: subsystems (saves handed to the background writer, render)
 
 #include <filesystem>
 #include <functional>
@@ -341,7 +341,18 @@ class World {
   };
 
   SceneObject& NewObject(std::string name, SceneObject* parent, bool asTemplate);
+  /// The copy of `source` its keeper refuses at once, built only as far as it wakes; null
+  /// (nothing done) when the copy would survive or more of it would run.
+  SceneObject* CopyRefusedAtOnce(const SceneObject& source, SceneObject* parent);
   void Propagate(SceneObject& root);
+  /// Whether Propagate(root) would change nothing: under it every object's active state follows
+  /// its own flag and its parent's, and every component of an active object has woken.
+  bool Settled(const SceneObject& root);
+  /// Remembers an object for the end of the batch; the same object noted again at once (one
+  /// note per component added) is noted once.
+  void NoteBatched(ObjectId id) {
+    if (batchCreated_.empty() || batchCreated_.back() != id) batchCreated_.push_back(id);
+  }
   void MarkWaking(SceneObject& o, std::vector<ObjectId>& waking);
   void ComponentAdded(SceneObject& obj, Component& c);
   void ComponentEnabledChanged(Component& c);
@@ -404,6 +415,7 @@ class World {
   int batchDepth_ = 0;
   int abortedOuterBatches_ = 0;  ///< batches an AbortBatch closed whose EndBatch is yet to come
   std::vector<ObjectId> batchCreated_;
+  std::vector<const SceneObject*> settleStack_;  ///< Settled's walk, kept to spare an allocation
 
   std::vector<ObjectId> destroyQueue_;
   std::vector<DelayedDestroy> delayedDestroys_;  ///< min-heap
