@@ -84,10 +84,15 @@ void FrameStats::EndFrame() {
 }
 
 void FrameStats::Presented() {
-  double now = Now();
-  if (lastPresent_ >= 0) intervals_.push_back((now - lastPresent_) * 1000);
-  else firstShown_ = SinceProcessStart();
+  double now = Now(), cpu = CpuSeconds();
+  if (lastPresent_ >= 0) {
+    intervals_.push_back((now - lastPresent_) * 1000);
+    cpuPerShown_.push_back((cpu - lastPresentCpu_) * 1000);
+  } else {
+    firstShown_ = SinceProcessStart();
+  }
   lastPresent_ = now;
+  lastPresentCpu_ = cpu;
 }
 
 FrameStats::Summary FrameStats::Summarise() const {
@@ -104,6 +109,7 @@ FrameStats::Summary FrameStats::Summarise() const {
   double sum = 0;
   for (double v : intervals_) sum += v;
   s.intervalMean = intervals_.empty() ? 0 : sum / double(intervals_.size());
+  s.cpuPerShownP50 = Percentile(cpuPerShown_, 0.5);
   double wall = Now() - wallStart_;
   s.cpuPerWall = wall > 0 ? (CpuSeconds() - cpuStart_) / wall : 0;
   s.firstShownMs = firstShown_ >= 0 ? firstShown_ * 1000 : -1;
@@ -119,8 +125,9 @@ void FrameStats::Print(std::FILE* out) const {
   if (s.presented > 0) {
     std::fprintf(out,
                  "frame stats: %zu frames shown; interval p50 %.2f ms, p99 %.2f ms, mean %.2f ms; CPU / wall %.2f; "
-                 "first frame on screen %.0f ms after start\n",
-                 s.presented, s.intervalP50, s.intervalP99, s.intervalMean, s.cpuPerWall, s.firstShownMs);
+                 "first frame on screen %.0f ms after start; CPU per frame shown p50 %.2f ms\n",
+                 s.presented, s.intervalP50, s.intervalP99, s.intervalMean, s.cpuPerWall, s.firstShownMs,
+                 s.cpuPerShownP50);
   }
 }
 

@@ -34,6 +34,9 @@ class FrameStats : public window::FrameObserver {
     double intervalP50 = 0, intervalP99 = 0, intervalMean = 0;  ///< milliseconds
     double cpuPerWall = 0;
     double firstShownMs = -1;  ///< from process start to the first frame on screen
+    /// The process's CPU time (every thread) from one frame shown to the next: what a frame
+    /// costs whatever else the machine runs, where the wall clock says more about the load.
+    double cpuPerShownP50 = 0;
   };
   Summary Summarise() const;
   void Print(std::FILE* out) const;
@@ -44,8 +47,8 @@ class FrameStats : public window::FrameObserver {
   };
   World& world_;
   std::shared_ptr<Shared> shared_;
-  std::vector<double> logic_, intervals_;
-  double frameStart_ = 0, lastPresent_ = -1, wallStart_ = 0, cpuStart_ = 0, firstShown_ = -1;
+  std::vector<double> logic_, intervals_, cpuPerShown_;
+  double frameStart_ = 0, lastPresent_ = -1, lastPresentCpu_ = 0, wallStart_ = 0, cpuStart_ = 0, firstShown_ = -1;
   double slowest_ = -1;
   uint64_t slowestFrame_ = 0;
   std::string slowestWhat_;

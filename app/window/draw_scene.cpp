@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
+#include <cstdint>
 #include <cmath>
 #include <vector>
 
@@ -42,7 +44,8 @@ void main() { fragColor = vColor; }
 
 // The sky: bands across the screen on the far plane, drawn after the opaque shapes so only
 // the pixels nothing covers are filled. Each band's edge takes the gradient's colour at its
-// height (darker and deeper blue towards the top); pixels only interpolate.
+// height (darker and deeper blue towards the top); pixels only interpolate. Below the
+// gradient's start the sky is the horizon's colour, which the clear gives for nothing.
 const char* kSkyVertex = R"(#version 300 es
 uniform vec3 uTop;
 uniform vec3 uHorizon;
@@ -59,6 +62,19 @@ precision mediump float;
 in vec3 vColor;
 out vec4 fragColor;
 void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+// Shapes whose vertices carry their final colour (the ground marks of every character, in one
+// buffer and one draw).
+const char* kPaintedVertex = R"(#version 300 es
+uniform mat4 uViewProj;
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+flat out vec4 vColor;
+void main() {
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
 )";
 
 unsigned Compile(GLenum kind, const char* source, std::string& error) {
@@ -98,6 +114,12 @@ std::vector<Renderer*> VisibleRenderers(World& world) {
   return out;
 }
 
+
+// Towards the sun: high, over the camera's shoulder.
+const Vec3 kLight = Vec3{0.4f, 0.8f, -0.45f}.Normalized();
+
+// Where the sky's gradient starts, in clip space (smoothstep's lower edge in the shader).
+constexpr float kSkyFrom = -0.3f;
 
 constexpr double kSwingSeconds = 0.3;
 constexpr float kFallSeconds = 0.45;  // from standing to flat on the ground
@@ -290,6 +312,9 @@ SceneDrawer::~SceneDrawer() {
   if (skyProgram_) glDeleteProgram(skyProgram_);
   if (skyVbo_) glDeleteBuffers(1, &skyVbo_);
   if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+  if (paintedProgram_) glDeleteProgram(paintedProgram_);
+  if (paintedVbo_) glDeleteBuffers(1, &paintedVbo_);
+  if (paintedVao_) glDeleteVertexArrays(1, &paintedVao_);
 }
 
 bool SceneDrawer::Init(std::string& error) {
@@ -299,9 +324,9 @@ bool SceneDrawer::Init(std::string& error) {
   if (!skyProgram_) return false;
   uSkyTop_ = glGetUniformLocation(skyProgram_, "uTop");
   uSkyHorizon_ = glGetUniformLocation(skyProgram_, "uHorizon");
-  // One band below the gradient's start, then thin ones where it bends.
+  // From the gradient's start (kSkyFrom) up, thin bands where it bends.
   std::vector<float> bands;
-  const float edges[] = {-1, -0.3f, -0.1f, 0.1f, 0.3f, 0.5f, 0.7f, 0.85f, 1};
+  const float edges[] = {kSkyFrom, -0.1f, 0.1f, 0.3f, 0.5f, 0.7f, 0.85f, 1};
   for (size_t i = 0; i + 1 < std::size(edges); ++i) {
     float y0 = edges[i], y1 = edges[i + 1];
     bands.insert(bands.end(), {-1, y0, 1, y0, -1, y1, -1, y1, 1, y0, 1, y1});
@@ -314,6 +339,19 @@ bool SceneDrawer::Init(std::string& error) {
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bands.size() * sizeof(float)), bands.data(), GL_STATIC_DRAW);
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+  glBindVertexArray(0);
+  paintedProgram_ = LinkProgram(kPaintedVertex, kFragmentShader, error);
+  if (!paintedProgram_) return false;
+  uPaintedViewProj_ = glGetUniformLocation(paintedProgram_, "uViewProj");
+  glGenVertexArrays(1, &paintedVao_);
+  glGenBuffers(1, &paintedVbo_);
+  glBindVertexArray(paintedVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, paintedVbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(PaintedVertex), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(PaintedVertex),
+                        reinterpret_cast<const void*>(offsetof(PaintedVertex, rgba)));
   glBindVertexArray(0);
   uMvp_ = glGetUniformLocation(program_, "uMvp");
   uNormal_ = glGetUniformLocation(program_, "uNormal");
@@ -360,12 +398,19 @@ const SceneDrawer::Mesh& SceneDrawer::MeshFor(MeshShape shape, Vec3 size) {
   return box_;
 }
 
+namespace {
+Color SkyHorizon(const Color& h) {
+  return {std::min(1.0f, h.r * 1.1f + 0.05f), std::min(1.0f, h.g * 1.08f + 0.04f), std::min(1.0f, h.b * 1.02f), 1};
+}
+}  // namespace
+
 void SceneDrawer::DrawSky(const ViewSetup& view) {
   if (!skyProgram_) return;
   const Color& h = view.background;
+  const Color horizon = SkyHorizon(h);
   glDepthMask(GL_FALSE);  // on the far plane, behind everything already drawn
   glUseProgram(skyProgram_);
-  glUniform3f(uSkyHorizon_, std::min(1.0f, h.r * 1.1f + 0.05f), std::min(1.0f, h.g * 1.08f + 0.04f), std::min(1.0f, h.b * 1.02f));
+  glUniform3f(uSkyHorizon_, horizon.r, horizon.g, horizon.b);
   glUniform3f(uSkyTop_, h.r * 0.45f, h.g * 0.6f, std::min(1.0f, h.b * 0.95f + 0.05f));
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, skyCount_);
@@ -484,38 +529,102 @@ void SceneDrawer::DrawFigure(const Mat4& viewProj, const SceneObject& c, const R
   }
 }
 
+namespace {
+
+// Layers of colour blended one over another, as one layer: the same picture in one pass.
+struct Layer {
+  float r = 0, g = 0, b = 0, a = 0;
+};
+Layer Over(Layer below, Layer above) {
+  Layer out;
+  out.a = above.a + below.a * (1 - above.a);
+  if (out.a <= 0) return out;
+  auto mix = [&](float top, float under) { return (top * above.a + under * below.a * (1 - above.a)) / out.a; };
+  out.r = mix(above.r, below.r);
+  out.g = mix(above.g, below.g);
+  out.b = mix(above.b, below.b);
+  return out;
+}
+
+// A flat disc seen as lit shapes see it: its upper face lit from above, then its lower face
+// (unlit) over it, as a flattened sphere of the two drew them.
+Layer Disc(Layer below, Color c, float lit) {
+  below = Over(below, {c.r * lit, c.g * lit, c.b * lit, c.a});
+  return Over(below, {c.r * 0.4f, c.g * 0.4f, c.b * 0.4f, c.a});
+}
+
+}  // namespace
+
 // Under every character: a soft dark blob, and a thin ring in its side's colour (blue for the
 // player, green for a companion, red for an opponent), so the sides read at a glance. The
-// fallen have no side any more: only the blob, under the middle of the body.
+// fallen have no side any more: only the blob, under the middle of the body. The blob is three
+// discs, smaller and darker towards the middle (a soft edge); all of it is composed here into
+// rings of one colour each, so every pixel is blended once, and every character's marks go
+// in one buffer and one draw.
 void SceneDrawer::DrawGroundMarks(const Mat4& viewProj, const std::vector<SceneObject*>& characters,
                                   const std::map<const SceneObject*, Pose3>& poses) {
-  glDepthMask(GL_FALSE);
+  constexpr int kSides = 12;  // the outline of the sphere these marks once were
+  constexpr float kRing = 0.475f, kBlobs[3] = {0.41f, 0.31f, 0.21f};  // radii, metres
+  const float lit = 0.4f + 0.6f * std::max(kLight.y, 0.0f);            // a face turned to the sky
+  marks_.clear();
+  auto corner = [](Vec3 at, float radius, int i) {
+    const float a = 2 * 3.14159265f * float(i % kSides) / kSides;
+    return Vec3{at.x + radius * std::cos(a), at.y, at.z + radius * std::sin(a)};
+  };
   for (SceneObject* c : characters) {
     const Pose3& pose = poses.at(c);
-    Vec3 p = pose.restsAt + Vec3{0, 0.03f, 0};
-    Mat3 n = NormalMatrix(Quat::Identity(), Vec3::One());
+    const Vec3 p = pose.restsAt + Vec3{0, 0.03f, 0};
     const std::string& tag = c->tag();
     Color ring = tag == "Player" ? Color{0.25f, 0.6f, 1, 0.85f}
                  : tag == "CompanionAI" ? Color{0.3f, 0.9f, 0.4f, 0.85f}
                  : tag == "Enemy" ? Color{1, 0.3f, 0.25f, 0.85f}
                                   : Color{1, 1, 1, 0};
-    // The ring's rim shows around the shadow laid over it.
-    if (ring.a > 0 && pose.fallen < 0.5f) DrawMesh(sphere_, viewProj * TranslateRotateScale(p, Quat::Identity(), {0.95f, 0.01f, 0.95f}), n, ring);
-    for (int i = 0; i < 3; ++i) {  // three discs, smaller and darker: a soft edge
-      float r = 0.82f - 0.2f * float(i);
-      DrawMesh(sphere_, viewProj * TranslateRotateScale(p + Vec3{0, 0.004f * float(i + 1), 0}, Quat::Identity(), {r, 0.01f, r}), n,
-               {0, 0, 0, 0.2f});
+    const bool ringShown = ring.a > 0 && pose.fallen < 0.5f;
+    // From the rim inwards: the ring alone, then one blob more in each band.
+    float outer = ringShown ? kRing : kBlobs[0];
+    for (int band = ringShown ? 0 : 1; band <= 3; ++band) {
+      Layer colour = ringShown ? Disc({}, ring, lit) : Layer{};
+      for (int b = 0; b < band; ++b) colour = Disc(colour, {0, 0, 0, 0.2f}, lit);
+      const float inner = band < 3 ? kBlobs[band] : 0;
+      auto u8 = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+      const PaintedVertex base{0, 0, 0, {u8(colour.r), u8(colour.g), u8(colour.b), u8(colour.a)}};
+      auto put = [&](Vec3 v) {
+        PaintedVertex out = base;
+        out.x = v.x, out.y = v.y, out.z = v.z;
+        marks_.push_back(out);
+      };
+      for (int i = 0; i < kSides; ++i) {
+        const Vec3 o0 = corner(p, outer, i), o1 = corner(p, outer, i + 1);
+        if (inner <= 0) {
+          put(p), put(o0), put(o1);
+          continue;
+        }
+        const Vec3 i0 = corner(p, inner, i), i1 = corner(p, inner, i + 1);
+        put(i0), put(o0), put(o1);
+        put(i0), put(o1), put(i1);
+      }
+      outer = inner;
     }
   }
+  if (marks_.empty() || !paintedProgram_) return;
+  glDepthMask(GL_FALSE);
+  glUseProgram(paintedProgram_);
+  glUniformMatrix4fv(uPaintedViewProj_, 1, GL_FALSE, viewProj.m.data());
+  glBindVertexArray(paintedVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, paintedVbo_);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(marks_.size() * sizeof(PaintedVertex)), marks_.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, GLsizei(marks_.size()));
   glDepthMask(GL_TRUE);
+  glUseProgram(program_);
 }
 
 void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) {
   ViewSetup view = ChooseView(world);
   glViewport(0, 0, width, height);
-  glClearColor(view.background.r, view.background.g, view.background.b, 1);
-  // The sky fills every pixel the shapes leave, so only the depth needs clearing.
-  glClear(skyProgram_ ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // The sky's lower part is the horizon's colour: the clear paints it, the sky only the rest.
+  const Color under = skyProgram_ ? SkyHorizon(view.background) : view.background;
+  glClearColor(under.r, under.g, under.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!program_) return;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -525,9 +634,8 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
 
   const Mat4 viewMatrix = ViewFromPose(view.pose.position, view.pose.rotation);
   const Mat4 viewProj = ViewProjection(view, width, height);
-  Vec3 light = Vec3{0.4f, 0.8f, -0.45f}.Normalized();  // towards the sun: high, over the camera's shoulder
   glUseProgram(program_);
-  glUniform3f(uLight_, light.x, light.y, light.z);
+  glUniform3f(uLight_, kLight.x, kLight.y, kLight.z);
 
   const double now = world.time().unscaledTime();
   const float dt = lastDraw_ >= 0 ? float(std::clamp(now - lastDraw_, 0.0, 0.25)) : 0.0f;

@@ -9,6 +9,7 @@
 // when they die, their side's ring gone. Needs a current OpenGL ES
 // 3 context.
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -85,7 +86,14 @@ class SceneDrawer {
   void DrawFigure(const Mat4& viewProj, const SceneObject& character, const Renderer& body, const Pose3& pose);
   void DrawMesh(const Mesh& mesh, const Mat4& mvp, const Mat3& normal, Color c);
 
+  struct PaintedVertex {
+    float x, y, z;
+    uint8_t rgba[4];
+  };
   unsigned program_ = 0, skyProgram_ = 0, skyVao_ = 0, skyVbo_ = 0;
+  unsigned paintedProgram_ = 0, paintedVao_ = 0, paintedVbo_ = 0;
+  int uPaintedViewProj_ = -1;
+  std::vector<PaintedVertex> marks_;  ///< kept between frames: no allocation per frame
   int uSkyTop_ = -1, uSkyHorizon_ = -1, skyCount_ = 0;
   std::map<uint64_t, Motion> motion_;
   double lastDraw_ = -1;

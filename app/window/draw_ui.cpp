@@ -110,7 +110,13 @@ struct Painter {
       if (fill > 0) dl->AddRectFilled(a, {a.x + (b.x - a.x) * fill, b.y}, Rgba(img.color, dim), rounding);
       return;
     }
-    if (isButton) dl->AddRectFilled({a.x, a.y + 4}, {b.x, b.y + 4}, Rgba(img.color, 0.5f * dim), rounding);
+    if (isButton) {
+      // The darker copy 4 px lower shows only below an opaque button: just that strip is
+      // drawn, tall enough for its rounded corners (every pixel filled costs).
+      const float top = img.color.a >= 1 ? std::max(a.y + 4, b.y - rounding - 2) : a.y + 4;
+      dl->AddRectFilled({a.x, top}, {b.x, b.y + 4}, Rgba(img.color, 0.5f * dim), rounding,
+                        top > a.y + 4 ? ImDrawFlags_RoundCornersBottom : ImDrawFlags_None);
+    }
     dl->AddRectFilled(a, b, Rgba(img.color, dim), rounding);
   }
 

@@ -7,7 +7,8 @@
 
 namespace recess::window {
 
-std::vector<WindowEvent> ParseWindowEvents(const std::string& text, const std::string& file, std::string& error) {
+std::vector<WindowEvent> ParseWindowEvents(const std::string& text, const std::string& file, std::string& error,
+                                           size_t limit) {
   std::vector<WindowEvent> out;
   std::istringstream in(text);
   std::string line;
@@ -21,6 +22,10 @@ std::vector<WindowEvent> ParseWindowEvents(const std::string& text, const std::s
     if (!(w >> e.frame)) {
       if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
       error = file + ":" + std::to_string(n) + ": expected a frame number";
+      return {};
+    }
+    if (out.size() >= limit) {
+      error = file + ":" + std::to_string(n) + ": more than " + std::to_string(limit) + " events in one file";
       return {};
     }
     w >> kind;
@@ -38,11 +43,15 @@ std::vector<WindowEvent> ParseWindowEvents(const std::string& text, const std::s
       e.kind = WindowEvent::Kind::App;
       ok = static_cast<bool>(w >> e.state) && (e.state == "background" || e.state == "foreground" ||
                                                e.state == "lowmemory" || e.state == "contextlost");
+    } else if (kind == "focus") {
+      e.kind = WindowEvent::Kind::Focus;
+      ok = static_cast<bool>(w >> e.state) && (e.state == "lost" || e.state == "gained");
     }
-    if (kind != "app") ok = ok && (e.state == "down" || e.state == "up" || (e.state == "move" && kind != "key"));
+    if (kind != "app" && kind != "focus") ok = ok && (e.state == "down" || e.state == "up" || (e.state == "move" && kind != "key"));
     if (!ok) {
       error = file + ":" + std::to_string(n) + ": expected FRAME mouse X Y down|up|move, FRAME finger ID X Y " +
-              "down|up|move, FRAME key NAME down|up or FRAME app background|foreground|lowmemory|contextlost";
+              "down|up|move, FRAME key NAME down|up, FRAME app background|foreground|lowmemory|contextlost or FRAME " +
+              "focus lost|gained";
       return {};
     }
     out.push_back(e);
@@ -105,6 +114,11 @@ void PushWindowEvents(const std::vector<WindowEvent>& events, size_t& next, uint
         e.key.state = w.state == "down" ? SDL_PRESSED : SDL_RELEASED;
         e.key.keysym.sym = SDL_GetKeyFromName(w.key.c_str());
         e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+        break;
+      case WindowEvent::Kind::Focus:
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = windowId;
+        e.window.event = w.state == "lost" ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
         break;
       case WindowEvent::Kind::App: break;
     }

@@ -9,6 +9,7 @@
 //   40 key escape down        a key by its SDL name; up
 //   50 app background         the system's lifecycle: background, foreground, lowmemory, and
 //                             contextlost (the GL context taken, as a phone may while away)
+//   60 focus lost             the window lost the keyboard focus; gained
 
 #include <cstdint>
 #include <string>
@@ -17,7 +18,7 @@
 namespace recess::window {
 
 struct WindowEvent {
-  enum class Kind { Mouse, Finger, Key, App };
+  enum class Kind { Mouse, Finger, Key, App, Focus };
   uint64_t frame = 0;
   Kind kind = Kind::Mouse;
   int64_t finger = 0;
@@ -26,8 +27,13 @@ struct WindowEvent {
   std::string key;
 };
 
-/// The events in frame order; on a malformed line, none and `error` set to "file:line: ...".
-std::vector<WindowEvent> ParseWindowEvents(const std::string& text, const std::string& file, std::string& error);
+/// As many events as an input script may hold commands: memory and time stay bounded.
+inline constexpr size_t kMaxWindowEvents = 1'000'000;
+
+/// The events in frame order; on a malformed line, or more than `limit` events, none and
+/// `error` set to "file:line: ...".
+std::vector<WindowEvent> ParseWindowEvents(const std::string& text, const std::string& file, std::string& error,
+                                           size_t limit = kMaxWindowEvents);
 
 /// Pushes the events of `frame` onto SDL's queue for `window`.
 void PushWindowEvents(const std::vector<WindowEvent>& events, size_t& next, uint64_t frame, uint32_t windowId);

@@ -13,7 +13,6 @@
 #include <thread>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,15 +23,19 @@
 #include "app/window/event_script.h"
 #include "app/window/input_feed.h"
 #include "app/window/key_names.h"
+#include "app/window/ui_gl.h"
 #include "platform/audio/audio.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/storage/file_io.h"
 #include "platform/storage/stores.h"
 #include "platform/ui/layout.h"
 
 namespace recess::window {
 
 namespace {
+
+constexpr const char* kRasteriserThreads = "2";
 
 // Paces the loop: fixed game frames from the wall clock, and a sleep to the next 60 Hz tick
 // where the display's vsync does not hold the swap (Xvfb, some drivers).
@@ -100,6 +103,10 @@ void SetIcon(SDL_Window* window, const std::string& png) {
 }
 
 bool OpenPlatform(Platform& p, const WindowOptions& o) {
+  // Mesa's software rasteriser starts a thread per core; a frame here needs far fewer, and
+  // every extra one costs CPU and, on a busy machine, waits for the slowest. Set before the
+  // driver loads; a user's own setting wins.
+  setenv("LP_NUM_THREADS", kRasteriserThreads, 0);
   // Touches are handled as touches; a mouse must not also pose as a finger.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -137,6 +144,8 @@ bool OpenPlatform(Platform& p, const WindowOptions& o) {
     std::fprintf(stderr, "recess: cannot start the UI layer\n");
     return false;
   }
+  // UiGl draws the lists, and ES 3.0 has no base vertex: ImGui keeps each list's offsets at 0.
+  ImGui::GetIO().BackendFlags &= ~ImGuiBackendFlags_RendererHasVtxOffset;
   return true;
 }
 
@@ -243,9 +252,10 @@ struct EventPump {
 // first (a phone's lost context has taken them already), then the new context gets the
 // shaders and fixed meshes at once and the sprites and the UI's font texture on first use.
 bool RecreateContext(Platform& p, const WindowOptions& o, std::unique_ptr<SceneDrawer>& scene, UiDrawer& ui,
-                     std::string& error) {
+                     std::unique_ptr<UiGl>& uiGl, std::string& error) {
   ImGui_ImplOpenGL3_Shutdown();
   scene.reset();
+  uiGl.reset();
   ui.ReleaseTextures();
   SDL_GL_MakeCurrent(p.window, nullptr);
   if (p.gl) SDL_GL_DeleteContext(p.gl);
@@ -265,8 +275,10 @@ bool RecreateContext(Platform& p, const WindowOptions& o, std::unique_ptr<SceneD
     ImGui::DestroyContext();
     return false;
   }
+  ImGui::GetIO().BackendFlags &= ~ImGuiBackendFlags_RendererHasVtxOffset;
+  uiGl = std::make_unique<UiGl>();
   scene = std::make_unique<SceneDrawer>();
-  return scene->Init(error);
+  return uiGl->Init(error) && scene->Init(error);
 }
 
 bool WriteScreenshot(const std::string& path, int w, int h) {
@@ -298,12 +310,27 @@ std::string PreferencePath() {
 }
 
 int RunWindow(World& world, const WindowOptions& o) {
+  // Read within the same bounds as an input script, before any window opens for nothing.
+  std::vector<WindowEvent> injected;
+  size_t nextInjected = 0;
+  if (!o.windowEvents.empty()) {
+    std::string why;
+    auto text = ReadFile(o.windowEvents, &why, kStoreFileLimit);
+    if (text) injected = ParseWindowEvents(*text, o.windowEvents, why);
+    else why = o.windowEvents + ": cannot read: " + why;
+    if (!why.empty()) {
+      std::fprintf(stderr, "recess: %s\n", why.c_str());
+      return 1;
+    }
+  }
+
   Platform platform;
   if (!OpenPlatform(platform, o)) return 1;
 
   auto scene = std::make_unique<SceneDrawer>();
+  auto uiGl = std::make_unique<UiGl>();
   std::string error;
-  if (!scene->Init(error)) {
+  if (!scene->Init(error) || !uiGl->Init(error)) {
     std::fprintf(stderr, "recess: %s\n", error.c_str());
     return 1;
   }
@@ -328,19 +355,6 @@ int RunWindow(World& world, const WindowOptions& o) {
     Shared& s;
     ~Close() { s.open = false; }
   } close{*shared};
-
-  std::vector<WindowEvent> injected;
-  size_t nextInjected = 0;
-  if (!o.windowEvents.empty()) {
-    std::ifstream in(o.windowEvents);
-    std::string text((std::istreambuf_iterator<char>(in)), {}), why;
-    if (!in.good() && !in.eof()) why = o.windowEvents + ": cannot read";
-    injected = ParseWindowEvents(text, o.windowEvents, why);
-    if (!why.empty()) {
-      std::fprintf(stderr, "recess: %s\n", why.c_str());
-      return 1;
-    }
-  }
 
   UiDrawer ui;
   ui.Init(o.contentDir + "/sprites");
@@ -394,7 +408,7 @@ int RunWindow(World& world, const WindowOptions& o) {
     }
     if (pump.contextLost || SDL_GL_GetCurrentContext() != platform.gl) {
       pump.contextLost = false;
-      if (!RecreateContext(platform, o, scene, ui, error)) {
+      if (!RecreateContext(platform, o, scene, ui, uiGl, error)) {
         std::fprintf(stderr, "recess: %s\n", error.c_str());
         return 1;
       }
@@ -418,7 +432,7 @@ int RunWindow(World& world, const WindowOptions& o) {
     scene->Draw(world, map.drawW, map.drawH, ui.WorldFont());
     ui.Draw(world);
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    uiGl->Render(*ImGui::GetDrawData());
 
     if (!o.screenshot.empty() && frame == o.frames) {
       if (!WriteScreenshot(o.screenshot, map.drawW, map.drawH)) {

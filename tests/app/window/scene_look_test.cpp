@@ -332,6 +332,72 @@ TEST_F(SceneLook, AnAttackSwingsTheArmNotTheBody) {
   EXPECT_GT(reachSwing, reachStill + 60) << "forward reach at the shoulder: " << reachStill << " then " << reachSwing;
 }
 
+// The sky darkens upwards from its horizon colour, and where the gradient starts there is no
+// seam: the part below it is the same colour as the gradient's first row. Looked at along the
+// middle column of an empty scene, row by row.
+TEST_F(SceneLook, TheSkyDarkensUpwardsWithoutASeam) {
+  Png png = Draw({Camera({0, 0, -10}, false)});
+  ASSERT_EQ(png.w, 1280);
+  auto sum = [](std::array<int, 3> c) { return c[0] + c[1] + c[2]; };
+  for (int y = 1; y < png.h; ++y) {
+    const auto above = png.at(640, y - 1), here = png.at(640, y);
+    int step = 0;
+    for (int k = 0; k < 3; ++k) step = std::max(step, std::abs(above[k] - here[k]));
+    ASSERT_LE(step, 3) << "a seam between rows " << y - 1 << " and " << y << ": " << Describe(above) << " over "
+                       << Describe(here);
+  }
+  const auto top = png.at(640, 0), bottom = png.at(640, png.h - 1);
+  EXPECT_LT(sum(top), sum(bottom) - 120) << "darker towards the top: " << Describe(top) << " over " << Describe(bottom);
+  EXPECT_GT(top[2], top[0] + 60) << "and a deeper blue " << Describe(top);
+}
+
+// Under each character a dark blob, darker towards its middle, and round it a ring in its
+// side's colour; one on no side has the blob alone. Four of them on grey ground, seen from
+// straight above by a parallel camera 144 pixels a metre; each stands on a dot of its own so
+// the marks are not hidden under a body.
+TEST_F(SceneLook, GroundMarksTellTheSidesApart) {
+  enum Ring { kBlue, kGreen, kRed, kNone };
+  struct Who {
+    const char* tag;
+    Ring ring;
+  };
+  const Who people[] = {{"Player", kBlue}, {"CompanionAI", kGreen}, {"Enemy", kRed}, {"", kNone}};
+  json camera = Camera({0, 10, 0}, true, {90, 0, 0});
+  camera["components"][0]["fields"]["orthographicSize"] = 2.5;
+  json scene = {camera, Box("Ground", {0, -0.05, 0}, {20, 0.1, 20}, {0.5, 0.5, 0.5, 1})};
+  const float xs[] = {-3, -1, 1, 3};
+  for (size_t i = 0; i < std::size(people); ++i) {
+    json dot = Obj("Dot", {Comp("Renderer", {{"shape", "Sphere"}, {"size", {0.04, 0.04, 0.04}}, {"color", {1, 1, 1, 1}}})});
+    json who = Obj(std::string("Someone") + std::to_string(i), {Comp("HealthController")}, {xs[i], 0, 0}, {dot});
+    if (*people[i].tag) who["tag"] = people[i].tag;
+    scene.push_back(who);
+  }
+  Png png = Draw(scene);
+  ASSERT_EQ(png.w, 1280);
+  const float perMetre = 360 / 2.5f;
+  auto sum = [](std::array<int, 3> c) { return c[0] + c[1] + c[2]; };
+  for (size_t i = 0; i < std::size(people); ++i) {
+    SCOPED_TRACE(std::string("tag \"") + people[i].tag + "\"");
+    // Along the line through the four (the marks are round, either side of the centre will do).
+    auto at = [&](float metres) { return png.at(int(640 + (xs[i] + metres) * perMetre), 360); };
+    const auto ground = at(0.62f), rim = at(0.45f), outerBlob = at(0.36f), midBlob = at(0.26f), core = at(0.12f);
+    EXPECT_LT(std::abs(ground[0] - ground[2]), 12) << "grey ground beyond the marks " << Describe(ground);
+    if (people[i].ring == kNone) {
+      EXPECT_LE(std::abs(sum(rim) - sum(ground)), 6) << "no ring: ground at its radius " << Describe(rim);
+    } else {
+      const int own = people[i].ring == kBlue ? 2 : people[i].ring == kGreen ? 1 : 0;
+      for (int k = 0; k < 3; ++k)
+        if (k != own) {
+          EXPECT_GT(rim[own], rim[k] + 40) << "the ring's colour " << Describe(rim);
+        }
+    }
+    // Darker towards the middle: the ring (or the ground), then each blob over the one before.
+    EXPECT_LT(sum(outerBlob), sum(rim) - 20) << Describe(outerBlob) << " inside " << Describe(rim);
+    EXPECT_LT(sum(midBlob), sum(outerBlob) - 20) << Describe(midBlob) << " inside " << Describe(outerBlob);
+    EXPECT_LT(sum(core), sum(midBlob) - 15) << Describe(core) << " inside " << Describe(midBlob);
+  }
+}
+
 // The extent of everything but sky in columns from `x0` on.
 struct Extent {
   int top = 1 << 30, bottom = -1, right = -1;
