@@ -140,6 +140,8 @@ class GUIHandler : public ComponentOf<GUIHandler> {
 
   void ConnectSoundPlayer();
   void FollowApplicationState();
+  /// Pauses a level in play (and nothing else) for `why`, said in the log.
+  void PauseLevel(const char* why);
   void StopMusic();
 
   std::shared_ptr<GameSettings> settings_;
@@ -151,6 +153,7 @@ class GUIHandler : public ComponentOf<GUIHandler> {
   int lastReward_ = 0;
   Ref<Component> soundPlayerLinked_;
   bool inBackground_ = false;
+  bool focused_ = true;
 };
 
 /// The UI controller, or null when the scene has none (most callers skip their call then).

@@ -2,6 +2,7 @@
 
 #include <GLES3/gl3.h>
 #include <imgui.h>
+#include <imgui_internal.h>  // the path's points, IM_PI
 #include <stb_image.h>
 
 #include <algorithm>
@@ -58,6 +59,112 @@ std::vector<std::string> Wrap(ImFont* font, float size, const std::string& text,
   return lines;
 }
 
+// Fills the convex outline in `dl`'s path (then cleared) as ImGui would, smoothed edge and
+// all, but cut into bands across it from its top down instead of a fan from one corner: a
+// software rasteriser shades every 4x4 block a triangle touches, and a fan's slivers all touch
+// the blocks round their common corner, many times over.
+void FillPath(ImDrawList& dl, ImU32 col) {
+  const int n = dl._Path.Size;
+  if (n < 3 || (col & IM_COL32_A_MASK) == 0) {
+    dl.PathClear();
+    return;
+  }
+  const ImVec2* p = dl._Path.Data;
+  const ImVec2 uv = ImGui::GetFontTexUvWhitePixel();
+  const bool smooth = (dl.Flags & ImDrawListFlags_AntiAliasedFill) != 0;
+  // Which way round the outline goes decides which side of an edge is outside.
+  float area = 0;
+  for (int i = 0, j = n - 1; i < n; j = i++) area += (p[j].x - p[i].x) * (p[j].y + p[i].y);
+  const float out = area < 0 ? -1.0f : 1.0f;
+  thread_local std::vector<ImVec2> inner, outer, normals;
+  inner.assign(p, p + n);
+  if (smooth) {
+    // Each corner moves half a pixel in and out along its two edges' mean normal.
+    normals.resize(size_t(n));
+    outer.resize(size_t(n));
+    for (int i0 = n - 1, i1 = 0; i1 < n; i0 = i1++) {
+      float dx = p[i1].x - p[i0].x, dy = p[i1].y - p[i0].y, len2 = dx * dx + dy * dy;
+      if (len2 > 0) {
+        const float inv = 1 / std::sqrt(len2);
+        dx *= inv;
+        dy *= inv;
+      }
+      normals[size_t(i0)] = {dy * out, -dx * out};
+    }
+    const float half = dl._FringeScale * 0.5f;
+    for (int i0 = n - 1, i1 = 0; i1 < n; i0 = i1++) {
+      float mx = (normals[size_t(i0)].x + normals[size_t(i1)].x) * 0.5f, my = (normals[size_t(i0)].y + normals[size_t(i1)].y) * 0.5f;
+      const float d2 = mx * mx + my * my;
+      if (d2 > 0.000001f) {
+        const float inv2 = std::min(1 / d2, 100.0f);
+        mx *= inv2;
+        my *= inv2;
+      }
+      inner[size_t(i1)] = {p[i1].x - mx * half, p[i1].y - my * half};
+      outer[size_t(i1)] = {p[i1].x + mx * half, p[i1].y + my * half};
+    }
+  }
+  const int vertices = smooth ? 2 * n : n, indices = (n - 2) * 3 + (smooth ? n * 6 : 0);
+  dl.PrimReserve(indices, vertices);
+  const auto base = ImDrawIdx(dl._VtxCurrentIdx);
+  for (int i = 0; i < n; ++i) dl.PrimWriteVtx(inner[size_t(i)], uv, col);
+  if (smooth)
+    for (int i = 0; i < n; ++i) dl.PrimWriteVtx(outer[size_t(i)], uv, col & ~IM_COL32_A_MASK);
+  auto tri = [&](int a, int b, int c) {
+    dl.PrimWriteIdx(ImDrawIdx(base + a));
+    dl.PrimWriteIdx(ImDrawIdx(base + b));
+    dl.PrimWriteIdx(ImDrawIdx(base + c));
+  };
+  // From the topmost corner down both sides at once, always taking the higher next corner.
+  int top = 0;
+  for (int i = 1; i < n; ++i)
+    if (p[i].y < p[top].y) top = i;
+  int a = (top + 1) % n, b = (top + n - 1) % n;
+  tri(top, a, b);
+  while ((a + 1) % n != b) {
+    const int na = (a + 1) % n, nb = (b + n - 1) % n;
+    if (na == nb) {
+      tri(a, b, na);
+      break;
+    }
+    if (p[na].y <= p[nb].y) {
+      tri(a, b, na);
+      a = na;
+    } else {
+      tri(a, b, nb);
+      b = nb;
+    }
+  }
+  if (smooth)
+    for (int i0 = n - 1, i1 = 0; i1 < n; i0 = i1++) {
+      tri(i0, i1, n + i1);
+      tri(i0, n + i1, n + i0);
+    }
+  dl.PathClear();
+}
+
+// AddRectFilled and AddCircleFilled with the same outlines, filled by FillPath.
+void FillRect(ImDrawList& dl, ImVec2 a, ImVec2 b, ImU32 col, float rounding, ImDrawFlags flags = 0) {
+  if (rounding < 0.5f) {
+    dl.AddRectFilled(a, b, col);  // two triangles already
+    return;
+  }
+  dl.PathRect(a, b, rounding, flags);
+  FillPath(dl, col);
+}
+
+void FillCircle(ImDrawList& dl, ImVec2 c, float r, ImU32 col, int segments = 0) {
+  if (r < 0.5f) return;
+  if (segments <= 0) {
+    dl._PathArcToFastEx(c, r, 0, IM_DRAWLIST_ARCFAST_SAMPLE_MAX, 0);
+    dl._Path.Size--;
+  } else {
+    const float last = IM_PI * 2 * float(segments - 1) / float(segments);
+    dl.PathArcTo(c, r, 0, last, segments - 1);
+  }
+  FillPath(dl, col);
+}
+
 }  // namespace
 
 // Draws one frame of the UI into ImGui's background list.
@@ -106,18 +213,18 @@ struct Painter {
     if (img.type == ImageType::Filled) {
       // A bar: its whole length dark, the filled part in its colour.
       Color track{img.color.r * 0.25f, img.color.g * 0.25f, img.color.b * 0.25f, 0.6f};
-      dl->AddRectFilled(a, b, Rgba(track), rounding);
-      if (fill > 0) dl->AddRectFilled(a, {a.x + (b.x - a.x) * fill, b.y}, Rgba(img.color, dim), rounding);
+      FillRect(*dl, a, b, Rgba(track), rounding);
+      if (fill > 0) FillRect(*dl, a, {a.x + (b.x - a.x) * fill, b.y}, Rgba(img.color, dim), rounding);
       return;
     }
     if (isButton) {
       // The darker copy 4 px lower shows only below an opaque button: just that strip is
       // drawn, tall enough for its rounded corners (every pixel filled costs).
       const float top = img.color.a >= 1 ? std::max(a.y + 4, b.y - rounding - 2) : a.y + 4;
-      dl->AddRectFilled({a.x, top}, {b.x, b.y + 4}, Rgba(img.color, 0.5f * dim), rounding,
-                        top > a.y + 4 ? ImDrawFlags_RoundCornersBottom : ImDrawFlags_None);
+      FillRect(*dl, {a.x, top}, {b.x, b.y + 4}, Rgba(img.color, 0.5f * dim), rounding,
+               top > a.y + 4 ? ImDrawFlags_RoundCornersBottom : ImDrawFlags_None);
     }
-    dl->AddRectFilled(a, b, Rgba(img.color, dim), rounding);
+    FillRect(*dl, a, b, Rgba(img.color, dim), rounding);
   }
 
   void Slider(const recess::Slider& s, const recess::Image* fillImage, const Rect& r, float dim) {
@@ -126,12 +233,12 @@ struct Painter {
     t = std::clamp(t, 0.0f, 1.0f);
     Color fill = fillImage ? fillImage->color : Color{0.3f, 0.65f, 1, 1};
     float rounding = h / 2;
-    dl->AddRectFilled(a, b, IM_COL32(20, 24, 36, 170), rounding);
-    if (t > 0) dl->AddRectFilled(a, {a.x + (b.x - a.x) * t, b.y}, Rgba(fill, dim), rounding);
+    FillRect(*dl, a, b, IM_COL32(20, 24, 36, 170), rounding);
+    if (t > 0) FillRect(*dl, a, {a.x + (b.x - a.x) * t, b.y}, Rgba(fill, dim), rounding);
     dl->AddRect(a, b, IM_COL32(255, 255, 255, 90), rounding, 0, 1.5f);
     if (s.interactable) {
       ImVec2 knob{a.x + (b.x - a.x) * t, (a.y + b.y) / 2};
-      dl->AddCircleFilled(knob, h * 0.75f, IM_COL32(245, 245, 250, 255));
+      FillCircle(*dl, knob, h * 0.75f, IM_COL32(245, 245, 250, 255));
       dl->AddCircle(knob, h * 0.75f, IM_COL32(0, 0, 0, 90), 0, 2);
     }
   }
@@ -174,9 +281,9 @@ struct Painter {
   void Joystick(const recess::Joystick& j) {
     ImVec2 c = Point(j.startPosition()), k = Point(j.knobPosition());
     float r = j.radius * ppu;
-    dl->AddCircleFilled(c, r, IM_COL32(255, 255, 255, 40), 48);
+    FillCircle(*dl, c, r, IM_COL32(255, 255, 255, 40), 48);
     dl->AddCircle(c, r, IM_COL32(255, 255, 255, 130), 48, 3);
-    dl->AddCircleFilled(k, r * 0.42f, IM_COL32(250, 250, 255, j.dragging() ? 210 : 150), 32);
+    FillCircle(*dl, k, r * 0.42f, IM_COL32(250, 250, 255, j.dragging() ? 210 : 150), 32);
     dl->AddCircle(k, r * 0.42f, IM_COL32(0, 0, 0, 60), 32, 2);
   }
 };
@@ -252,7 +359,7 @@ void DrawMinimap(Painter& p, World& world, float screenW) {
   const float size = 170 * p.ppu, margin = 20 * p.ppu;
   ImVec2 a{screenW - margin - size, 110 * p.ppu}, b{a.x + size, a.y + size};
   ImVec2 c{(a.x + b.x) / 2, (a.y + b.y) / 2};
-  p.dl->AddRectFilled(a, b, IM_COL32(15, 25, 20, 150), 14 * p.ppu);
+  FillRect(*p.dl, a, b, IM_COL32(15, 25, 20, 150), 14 * p.ppu);
   p.dl->AddRect(a, b, IM_COL32(255, 255, 255, 120), 14 * p.ppu, 0, 2);
   const float metres = 25 / std::max(map->zoom, 0.1f);  // from the centre to the edge
   const float k = (size / 2 - 8 * p.ppu) / metres;
@@ -267,7 +374,7 @@ void DrawMinimap(Painter& p, World& world, float screenW) {
     return ImVec2{c.x + dx, c.y + dy};
   };
   p.dl->PushClipRect(a, b, true);
-  auto dot = [&](Vec3 w, ImU32 col, float r) { p.dl->AddCircleFilled(place(w), r * p.ppu, col, 16); };
+  auto dot = [&](Vec3 w, ImU32 col, float r) { FillCircle(*p.dl, place(w), r * p.ppu, col, 16); };
   for (SceneObject* e : world.FindAllWithTag("Enemy")) dot(e->position(), IM_COL32(235, 70, 60, 255), 5);
   for (SceneObject* h : world.FindAllWithTag("homework")) dot(h->position(), IM_COL32(255, 215, 60, 255), 5);
   SceneObject* followed = map->followed();
@@ -294,7 +401,7 @@ void DrawDialogue(Painter& p, float screenW) {
   if (!talk || !talk->isRunning() || !talk->currentLine()) return;
   float w = std::min(screenW * 0.8f, 900 * p.ppu), h = 130 * p.ppu;
   Rect box{(screenW / p.ppu - w / p.ppu) / 2, 20, w / p.ppu, h / p.ppu};
-  p.dl->AddRectFilled(p.Min(box), p.Max(box), IM_COL32(15, 18, 30, 225), 16 * p.ppu);
+  FillRect(*p.dl, p.Min(box), p.Max(box), IM_COL32(15, 18, 30, 225), 16 * p.ppu);
   p.dl->AddRect(p.Min(box), p.Max(box), IM_COL32(255, 255, 255, 90), 16 * p.ppu, 0, 2);
   recess::Text speaker;
   speaker.text = talk->speaker();

@@ -91,6 +91,39 @@ TEST(AppLifecycle, OutsideALevelInPlayNothingIsPaused) {
   }
 }
 
+// The player turns to another window: the level pauses as Escape would pause it, and stays
+// paused when the window has the focus again. Outside a level in play nothing reacts.
+TEST(AppLifecycle, LosingTheFocusPausesALevelInPlay) {
+  auto focus = [](World& w, bool on) {
+    w.Get<Input>().SetFocus(on);
+    w.Frame();
+  };
+  PlayScene s;
+  s.AddGui();
+  s.AddGamePlay({s.Level("L1")}, 1);
+  ASSERT_NE(s.FramesUntil([&] { return s.Playing(); }, 100), -1);
+  s.w.RunFrames(5);
+  ASSERT_FALSE(s.winPause->activeSelf());
+  focus(s.w, false);
+  EXPECT_TRUE(s.winPause->activeSelf());
+  EXPECT_FLOAT_EQ(s.w.time().timeScale(), 0.009f);
+  focus(s.w, true);
+  s.w.RunFrames(30);
+  EXPECT_TRUE(s.winPause->activeSelf()) << "with the focus back the game waits for the player";
+  EXPECT_EQ(s.w.log().Count("GUIHandler: the window lost the focus; the level is paused"), 1u);
+
+  PlayScene menu;
+  menu.AddGui();
+  menu.winMain->SetActive(false);
+  menu.w.Frame();
+  const float scale = menu.w.time().timeScale();
+  focus(menu.w, false);
+  focus(menu.w, true);
+  EXPECT_FLOAT_EQ(menu.w.time().timeScale(), scale);
+  EXPECT_FALSE(menu.winPause->activeSelf());
+  EXPECT_EQ(menu.w.log().Count("the level is paused"), 0u);
+}
+
 TEST(AppLifecycle, GoingToTheBackgroundPutsEverySaveOnDiskBeforeTheFrameGoesOn) {
   PlayScene s;
   s.AddGui();

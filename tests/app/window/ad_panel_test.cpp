@@ -20,6 +20,7 @@
 #include "platform/ui/widgets.h"
 #include "tests/app/window/png_image.h"
 #include "tests/app/window/window_command.h"
+#include "tests/app/window/window_events.h"
 #include "tests/support/loopback_http.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
@@ -42,18 +43,9 @@ std::string Slurp(const std::filesystem::path& p) {
   return s.str();
 }
 
-struct Spot {
-  int x, y;
-};
-// UI units (y up from the bottom of a 1280x720 screen) to window pixels (y down).
-Spot ToWindow(const Rect& r) {
-  Vec3 c = r.centre();
-  return {int(std::lround(c.x)), int(std::lround(720 - c.y))};
-}
-std::string Click(int frame, Spot s) {
-  const std::string at = " mouse " + std::to_string(s.x) + " " + std::to_string(s.y);
-  return std::to_string(frame) + at + " down\n" + std::to_string(frame + 1) + at + " up\n";
-}
+using testing::Click;
+using testing::Spot;
+using testing::ToWindow;
 
 // The shared screenshot reader with this file's own measures.
 struct Png : testing::Png {

@@ -84,6 +84,27 @@ class WindowLifecycle : public ::testing::Test {
                                                     (data.path() / "clicks.input").string() + " --window-events " +
                                                     (data.path() / "events.txt").string() + " " + extra));
   }
+  // The session recorded in `data` ("rec.input", "trace.jsonl", seed 3), replayed headless,
+  // gives the same trace but for the level report's lines.
+  void ExpectTheSameGameHeadless(const TempDir& data, uint64_t frames) {
+    TempDir replay;
+    auto h = testing::RunShell("ASAN_OPTIONS=detect_leaks=0 " +
+                               testing::RecessCommand("--headless --seed 3 --frames " + std::to_string(frames) +
+                                                      " --input " + (data.path() / "rec.input").string() +
+                                                      " --data-dir " + replay.path().string() + " --trace " +
+                                                      (replay.path() / "trace.jsonl").string()));
+    ASSERT_EQ(h.code, 0) << h.output;
+    auto game = [](const std::string& trace) {
+      std::string out;
+      std::istringstream in(trace);
+      for (std::string l; std::getline(in, l);)
+        if (l.find("\"text\":\"report: ") == std::string::npos) out += l + "\n";
+      return out;
+    };
+    const std::string a = game(Slurp(data.path() / "trace.jsonl")), b = game(Slurp(replay.path() / "trace.jsonl"));
+    EXPECT_NE(a.find("PlayerController: level 1"), std::string::npos) << a;
+    EXPECT_EQ(a, b) << "the window's lifecycle events are in the recording at their frames";
+  }
   bool PauseWindowShown(const testing::Png& p) const {
     return Near(p, int(resume.x0 + resume.w() * 0.1f), int((resume.y0 + resume.y1) / 2), resumeColor);
   }
@@ -100,7 +121,7 @@ std::string At(uint64_t frame, const std::string& what) { return std::to_string(
 // and the sound, each return leaves the pause window up, and the whole session, recorded with
 // its trips, replays headless into the same game.
 TEST_F(WindowLifecycle, TripsToTheBackgroundPauseTheLevelAndTheSoundEachTime) {
-  TempDir data, replay;
+  TempDir data;
   std::string clicks = walk.script, events;
   const uint64_t start = playing + 10;
   for (int k = 0; k < 3; ++k) {
@@ -124,22 +145,27 @@ TEST_F(WindowLifecycle, TripsToTheBackgroundPauseTheLevelAndTheSoundEachTime) {
   const std::string rec = Slurp(data.path() / "rec.input");
   EXPECT_EQ(Count(rec, " background\n"), 3u) << rec;
   EXPECT_EQ(Count(rec, " foreground\n"), 3u) << rec;
-  auto h = testing::RunShell("ASAN_OPTIONS=detect_leaks=0 " +
-                             testing::RecessCommand("--headless --seed 3 --frames " + std::to_string(frames) +
-                                                    " --input " + (data.path() / "rec.input").string() +
-                                                    " --data-dir " + replay.path().string() + " --trace " +
-                                                    (replay.path() / "trace.jsonl").string()));
-  ASSERT_EQ(h.code, 0) << h.output;
-  auto game = [](const std::string& trace) {
-    std::string out;
-    std::istringstream in(trace);
-    for (std::string l; std::getline(in, l);)
-      if (l.find("\"text\":\"report: ") == std::string::npos) out += l + "\n";
-    return out;
-  };
-  const std::string a = game(Slurp(data.path() / "trace.jsonl")), b = game(Slurp(replay.path() / "trace.jsonl"));
-  EXPECT_NE(a.find("PlayerController: level 1"), std::string::npos) << a;
-  EXPECT_EQ(a, b) << "the trips are in the recording at their frames";
+  ExpectTheSameGameHeadless(data, frames);
+}
+
+// The player turns to another window during play: the level pauses, as Escape would pause
+// it, and stays paused once the window has the focus again; the recording holds the focus
+// changes, and replayed headless it is the same game.
+TEST_F(WindowLifecycle, LosingTheFocusPausesTheLevel) {
+  TempDir data;
+  const uint64_t f = playing + 10, frames = f + 60;
+  auto shot = data.path() / "end.png";
+  auto r = Window(data, frames, walk.script, At(f, "focus lost") + At(f + 20, "focus gained"),
+                  "--seed 3 --screenshot " + shot.string() + " --record " + (data.path() / "rec.input").string() +
+                      " --trace " + (data.path() / "trace.jsonl").string());
+  ASSERT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(Count(r.output, "the window lost the focus; the level is paused"), 1u) << r.output;
+  testing::Png end;
+  ASSERT_TRUE(end.Load(shot));
+  EXPECT_TRUE(PauseWindowShown(end)) << "with the focus back, the pause window waits for the player";
+  const std::string rec = Slurp(data.path() / "rec.input");
+  EXPECT_EQ(Count(rec, " focus lost\n"), 1u) << rec;
+  ExpectTheSameGameHeadless(data, frames);
 }
 
 // Away while the level loads: nothing to pause yet; back again, the level comes up as always,

@@ -336,7 +336,7 @@ TEST_F(SceneLook, AnAttackSwingsTheArmNotTheBody) {
 // seam: the part below it is the same colour as the gradient's first row. Looked at along the
 // middle column of an empty scene, row by row.
 TEST_F(SceneLook, TheSkyDarkensUpwardsWithoutASeam) {
-  Png png = Draw({Camera({0, 0, -10}, false)});
+  Png png = Draw(json::array({Camera({0, 0, -10}, false)}));
   ASSERT_EQ(png.w, 1280);
   auto sum = [](std::array<int, 3> c) { return c[0] + c[1] + c[2]; };
   for (int y = 1; y < png.h; ++y) {

@@ -25,6 +25,7 @@
 #include "progress/level_manger.h"
 #include "tests/app/window/png_image.h"
 #include "tests/app/window/window_command.h"
+#include "tests/app/window/window_events.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
 
@@ -59,21 +60,9 @@ void UnlockLevels(const TempDir& dir, int unlocked, int total = 5) {
   dir.Write("LevelData.dat", nrbf::WriteLevelData(record));
 }
 
-// Where things are, asked of the headless UI model at the window's size: window pixels of a
-// button's centre (y downwards).
-struct Spot {
-  int x, y;
-};
-Spot ToWindow(const Rect& r) {
-  Vec3 c = r.centre();
-  return {int(std::lround(c.x)), int(std::lround(720 - c.y))};
-}
-
-// A click: button down in one frame, up in the next.
-std::string Click(uint64_t frame, Spot s) {
-  return std::to_string(frame) + " mouse " + std::to_string(s.x) + " " + std::to_string(s.y) + " down\n" +
-         std::to_string(frame + 1) + " mouse " + std::to_string(s.x) + " " + std::to_string(s.y) + " up\n";
-}
+using testing::Click;
+using testing::Spot;
+using testing::ToWindow;
 
 // The shared screenshot reader with this file's own measures.
 struct Png : testing::Png {

@@ -76,8 +76,12 @@ TEST_F(UiRuns, ShapesAndTextAlternateInTheirOwnOrder) {
 TEST_F(UiRuns, ASpriteAlwaysSamplesItsTexture) {
   const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
   list->AddImage(reinterpret_cast<ImTextureID>(intptr_t(9)), {0, 0}, {64, 64}, white, white);
-  const ImDrawCmd& cmd = list->CmdBuffer.back();
-  ASSERT_EQ(cmd.GetTexID(), reinterpret_cast<ImTextureID>(intptr_t(9)));
+  const ImDrawCmd* image = nullptr;
+  for (const ImDrawCmd& c : list->CmdBuffer)
+    if (c.GetTexID() == reinterpret_cast<ImTextureID>(intptr_t(9))) image = &c;
+  ASSERT_NE(image, nullptr);
+  const ImDrawCmd& cmd = *image;
+  ASSERT_EQ(cmd.ElemCount, 6u);
   std::vector<UiRun> runs;
   SplitFlatRuns(*list, cmd.IdxOffset, cmd.ElemCount, cmd.GetTexID() == atlas, white.x, white.y, runs);
   EXPECT_EQ(Kinds(runs), "T");
