@@ -13,7 +13,7 @@
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
-#define RECESS_NRBF_AVX512 1
+#define RECESS_NRBF_X86_TARGETS 1  // AVX2 and AVX-512 packers, picked at run time
 #elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -118,40 +118,83 @@ inline uint64_t Pack64(const char* p) {
 #endif
 }
 
-// 64-byte blocks at src into one word each, byte i of a block becoming bit i.
-using PackBlocksFn = void (*)(const char* src, size_t blocks, uint64_t* words);
+// `count` bytes at src into (count + 63) / 64 words, byte i becoming bit i % 64 of word i / 64;
+// the last word's bits past `count` are zero. Reads no byte past src + count.
+using PackFn = void (*)(const char* src, size_t count, uint64_t* words);
 
-inline void PackBlocksPlain(const char* src, size_t blocks, uint64_t* words) {
+inline void PackPlain(const char* src, size_t count, uint64_t* words) {
+  const size_t blocks = count / 64;
   for (size_t k = 0; k < blocks; ++k) words[k] = Pack64(src + 64 * k);
+  if (const size_t rest = count % 64) {
+    char tail[64] = {};
+    std::memcpy(tail, src + 64 * blocks, rest);
+    words[blocks] = Pack64(tail);
+  }
 }
 
-#if defined(RECESS_NRBF_AVX512)
-// One test instruction per block.
-__attribute__((target("avx512bw"))) inline void PackBlocksAvx512(const char* src, size_t blocks, uint64_t* words) {
+#if defined(RECESS_NRBF_X86_TARGETS)
+// Two compares per block, for machines with AVX2 but not AVX-512.
+__attribute__((target("avx2"))) inline void PackAvx2(const char* src, size_t count, uint64_t* words) {
+  const __m256i zero = _mm256_setzero_si256();
+  const size_t blocks = count / 64;
   for (size_t k = 0; k < blocks; ++k) {
+    const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 64 * k));
+    const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 64 * k + 32));
+    const auto zlo = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, zero)));
+    const auto zhi = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, zero)));
+    words[k] = ~(uint64_t{zlo} | uint64_t{zhi} << 32);
+  }
+  if (const size_t rest = count % 64) {
+    char tail[64] = {};
+    std::memcpy(tail, src + 64 * blocks, rest);
+    words[blocks] = Pack64(tail);
+  }
+}
+
+// One test instruction per block, four blocks a round so the loads overlap; the partial last
+// block through a masked load, which cannot fault on the bytes it leaves out.
+__attribute__((target("avx512bw"))) inline void PackAvx512(const char* src, size_t count, uint64_t* words) {
+  const size_t blocks = count / 64;
+  size_t k = 0;
+  for (; k + 4 <= blocks; k += 4) {
+    const __m512i a = _mm512_loadu_si512(src + 64 * k);
+    const __m512i b = _mm512_loadu_si512(src + 64 * k + 64);
+    const __m512i c = _mm512_loadu_si512(src + 64 * k + 128);
+    const __m512i d = _mm512_loadu_si512(src + 64 * k + 192);
+    words[k] = _mm512_test_epi8_mask(a, a);
+    words[k + 1] = _mm512_test_epi8_mask(b, b);
+    words[k + 2] = _mm512_test_epi8_mask(c, c);
+    words[k + 3] = _mm512_test_epi8_mask(d, d);
+  }
+  for (; k < blocks; ++k) {
     const __m512i v = _mm512_loadu_si512(src + 64 * k);
     words[k] = _mm512_test_epi8_mask(v, v);
+  }
+  if (const size_t rest = count % 64) {
+    const __m512i v = _mm512_maskz_loadu_epi8((uint64_t{1} << rest) - 1, src + 64 * blocks);
+    words[blocks] = _mm512_test_epi8_mask(v, v);
   }
 }
 #endif
 
-struct BlockPacker {
+struct Packer {
   const char* name;
-  PackBlocksFn fn;
+  PackFn fn;
 };
 
 /// The packers this machine can run, the fastest first.
-inline std::vector<BlockPacker> BlockPackers() {
-  std::vector<BlockPacker> packers;
-#if defined(RECESS_NRBF_AVX512)
-  if (__builtin_cpu_supports("avx512bw")) packers.push_back({"avx512bw", PackBlocksAvx512});
+inline std::vector<Packer> Packers() {
+  std::vector<Packer> packers;
+#if defined(RECESS_NRBF_X86_TARGETS)
+  if (__builtin_cpu_supports("avx512bw")) packers.push_back({"avx512bw", PackAvx512});
+  if (__builtin_cpu_supports("avx2")) packers.push_back({"avx2", PackAvx2});
 #endif
-  packers.push_back({"plain", PackBlocksPlain});
+  packers.push_back({"plain", PackPlain});
   return packers;
 }
 
-inline PackBlocksFn BestBlockPacker() {
-  static const PackBlocksFn best = BlockPackers().front().fn;
+inline PackFn BestPacker() {
+  static const PackFn best = Packers().front().fn;
   return best;
 }
 
@@ -168,16 +211,17 @@ inline constexpr bool kWordAccess = false;
 
 /// `count` Boolean bytes (non-zero is true) into `out`.
 inline void ReadBools(const char* src, size_t count, std::vector<bool>& out) {
-  out.assign(count, false);
-  size_t i = 0;
 #if defined(__GLIBCXX__)
   if constexpr (kWordAccess) {
-    const size_t blocks = count / 64;
-    detail::BestBlockPacker()(src, blocks, out.begin()._M_p);
-    i = blocks * 64;
+    // The words are all overwritten, the last one's spare bits with zeros, but vector<bool>
+    // offers no way to size itself without setting its values.
+    out.assign(count, false);
+    if (count > 0) detail::BestPacker()(src, count, out.begin()._M_p);
+    return;
   }
 #endif
-  for (; i < count; ++i) out[i] = src[i] != 0;
+  out.assign(count, false);
+  for (size_t i = 0; i < count; ++i) out[i] = src[i] != 0;
 }
 
 /// Appends one byte, 0 or 1, per value.

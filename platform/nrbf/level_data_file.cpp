@@ -1,6 +1,7 @@
 #include "platform/nrbf/level_data_file.h"
 
 #include <array>
+#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -78,25 +79,73 @@ std::optional<std::vector<MemberType>> LevelDataMemberTypes(const ClassInfo& inf
   return types;
 }
 
+// The class record's bytes from the class name to the end of the member types, the same in
+// every file of the usual layout: one compare instead of a parse.
+constexpr auto kClassBody = [] {
+  constexpr std::string_view names[] = {kClassName, kStars, kHighScore, kLevels, kFirstTime};
+  constexpr size_t size = 1 + kClassName.size() + 4 + (1 + kStars.size()) + (1 + kHighScore.size()) +
+                          (1 + kLevels.size()) + (1 + kFirstTime.size()) + 8;
+  std::array<char, size> body{};
+  size_t at = 0;
+  for (size_t i = 0; i < std::size(names); ++i) {
+    body[at++] = static_cast<char>(names[i].size());  // each below 128: a one-byte length
+    for (char c : names[i]) body[at++] = c;
+    if (i == 0) {
+      body[at++] = 4;  // member count, little-endian
+      at += 3;
+    }
+  }
+  // Binary types Int32[], Int32, Boolean[], Boolean, then their primitive types.
+  for (int c : {7, 0, 7, 0, 8, 8, 1, 1}) body[at++] = static_cast<char>(c);
+  return body;
+}();
+
+// A whole word's bytes all printable ASCII (0x20-0x7E), without a branch per byte.
+constexpr uint64_t kOnes = 0x0101010101010101ULL;
+constexpr uint64_t kHighs = 0x8080808080808080ULL;
+constexpr bool PrintableWord(uint64_t x) {
+  const uint64_t below = (x - kOnes * 0x20) & ~x & kHighs;  // some byte < 0x20
+  const uint64_t above = ((x + kOnes * (127 - 0x7E)) | x) & kHighs;  // some byte > 0x7E
+  return (below | above) == 0;
+}
+
+bool Printable(const char* p, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t x;
+    std::memcpy(&x, p + i, 8);  // byte order does not matter: every byte is judged alike
+    if (!PrintableWord(x)) return false;
+  }
+  unsigned bad = 0;
+  for (; i < n; ++i) bad |= static_cast<unsigned>(static_cast<uint8_t>(p[i]) - 0x20u > 0x5Eu);
+  return bad == 0;
+}
+
 // The layout our writer and .NET's formatter both produce, read straight into the record.
 // Anything else, or anything the general reader might judge differently, returns nothing and
-// the general reader decides.
+// the general reader decides. The whole structure is checked before anything is allocated;
+// then the Stars bytes are copied once and the Booleans packed once.
 class Canonical {
  public:
   explicit Canonical(std::string_view in) : in_(in) {}
 
   std::optional<LevelDataRecord> Read() {
-    int32_t rootId, headerId, major, minor, libId, objId, count, classLib;
-    if (!Tag(0) || !I32(rootId) || !I32(headerId) || !I32(major) || !I32(minor)) return {};
-    if (headerId != -1 || major != 1 || minor != 0) return {};
-    if (!Tag(12) || !I32(libId) || !AsciiString()) return {};
-    if (!Tag(5) || !I32(objId) || !Name(kClassName) || !I32(count) || count != 4) return {};
-    if (!Name(kStars) || !Name(kHighScore) || !Name(kLevels) || !Name(kFirstTime)) return {};
-    static constexpr char kTypes[] = {7, 0, 7, 0, 8, 8, 1, 1};
-    if (Remaining() < sizeof kTypes || in_.substr(pos_, sizeof kTypes) != std::string_view(kTypes, sizeof kTypes))
+    // Header (root id, header id -1, version 1.0), then the library's tag and id.
+    constexpr size_t kHeader = 17, kLibrary = 5;
+    if (in_.size() < kHeader + kLibrary || in_[0] != 0 || in_[kHeader] != 12) return {};
+    const int32_t rootId = At32(1), libId = At32(kHeader + 1);
+    if (At32(5) != -1 || At32(9) != 1 || At32(13) != 0) return {};
+    pos_ = kHeader + kLibrary;
+    if (!LibraryName()) return {};
+
+    // The class record: tag, id, the fixed body, the library id.
+    constexpr size_t kClass = 1 + 4 + kClassBody.size() + 4;
+    if (Remaining() < kClass || in_[pos_] != 5 ||
+        std::memcmp(in_.data() + pos_ + 5, kClassBody.data(), kClassBody.size()) != 0)
       return {};
-    pos_ += sizeof kTypes;
-    if (!I32(classLib) || classLib != libId || objId != rootId) return {};
+    const int32_t objId = At32(pos_ + 1), classLib = At32(pos_ + 5 + kClassBody.size());
+    pos_ += kClass;
+    if (classLib != libId || objId != rootId) return {};
 
     LevelDataRecord r;
     int32_t starsId = 0, levelsId = 0;
@@ -109,42 +158,44 @@ class Canonical {
       if (id != 0 && (id == rootId || id == libId)) return {};
     if (starsId != 0 && starsId == levelsId) return {};
 
+    size_t stars = 0, starsAt = 0, levels = 0, levelsAt = 0;
+    if (starsId != 0 && !Array(starsId, 8, 4, stars, starsAt)) return {};
+    if (levelsId != 0 && !Array(levelsId, 1, 1, levels, levelsAt)) return {};
+    if (Remaining() != 1 || in_[pos_] != 11) return {};
+
     if (starsId != 0) {
       r.Stars.emplace();
-      if (!Array(starsId, 8, 4, [&](const char* p, size_t n) {
-            r.Stars->ResizeForOverwrite(n);
-            bulk::CopyFixed(p, n, r.Stars->data());
-          })) return {};
+      r.Stars->ResizeForOverwrite(stars);
+      bulk::CopyFixed(in_.data() + starsAt, stars, r.Stars->data());
     }
     if (levelsId != 0) {
       r.Levels.emplace();
-      if (!Array(levelsId, 1, 1, [&](const char* p, size_t n) { bulk::ReadBools(p, n, *r.Levels); })) return {};
+      bulk::ReadBools(in_.data() + levelsAt, levels, *r.Levels);
     }
-    if (!Tag(11) || pos_ != in_.size()) return {};
     return r;
   }
 
  private:
   size_t Remaining() const { return in_.size() - pos_; }
+  // The little-endian Int32 at `at`, which the caller has checked is in range.
+  int32_t At32(size_t at) const {
+    uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= uint32_t(static_cast<uint8_t>(in_[at + i])) << (8 * i);
+    return static_cast<int32_t>(u);
+  }
   bool Byte(uint8_t& b) {
     if (Remaining() < 1) return false;
     b = static_cast<uint8_t>(in_[pos_++]);
     return true;
   }
-  bool Tag(uint8_t t) {
-    uint8_t b;
-    return Byte(b) && b == t;
-  }
   bool I32(int32_t& v) {
     if (Remaining() < 4) return false;
-    uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= uint32_t(static_cast<uint8_t>(in_[pos_ + i])) << (8 * i);
-    v = static_cast<int32_t>(u);
+    v = At32(pos_);
     pos_ += 4;
     return true;
   }
   // A length-prefixed string of printable ASCII (other text goes to the general reader).
-  bool AsciiString(std::string_view* out = nullptr) {
+  bool LibraryName() {
     uint32_t len = 0;
     for (int shift = 0, i = 0;; shift += 7, ++i) {
       uint8_t b;
@@ -152,17 +203,9 @@ class Canonical {
       len |= uint32_t(b & 0x7F) << shift;
       if (!(b & 0x80)) break;
     }
-    if (len > Remaining()) return false;
-    std::string_view s = in_.substr(pos_, len);
-    for (char c : s)
-      if (c < 0x20 || c > 0x7E) return false;
+    if (len > Remaining() || !Printable(in_.data() + pos_, len)) return false;
     pos_ += len;
-    if (out) *out = s;
     return true;
-  }
-  bool Name(std::string_view expected) {
-    std::string_view s;
-    return AsciiString(&s) && s == expected;
   }
   bool RefOrNull(int32_t& id) {
     uint8_t b;
@@ -173,15 +216,18 @@ class Canonical {
     }
     return b == 9 && I32(id) && id > 0;
   }
-  template <class F>
-  bool Array(int32_t id, uint8_t primitive, size_t width, F&& take) {
-    int32_t gotId, n;
-    uint8_t type;
-    if (!Tag(15) || !I32(gotId) || gotId != id || !I32(n) || !Byte(type) || type != primitive) return false;
+  // An array's header; its `count` elements of `width` bytes start at `at`.
+  bool Array(int32_t id, uint8_t primitive, size_t width, size_t& count, size_t& at) {
+    if (Remaining() < 10 || in_[pos_] != 15 || At32(pos_ + 1) != id ||
+        static_cast<uint8_t>(in_[pos_ + 9]) != primitive)
+      return false;
+    const int32_t n = At32(pos_ + 5);
+    pos_ += 10;
     // Far below the general reader's value budget, so both judge alike.
     if (n < 0 || n > 500000 || size_t(n) * width > Remaining()) return false;
-    take(in_.data() + pos_, size_t(n));
-    pos_ += size_t(n) * width;
+    count = size_t(n);
+    at = pos_;
+    pos_ += count * width;
     return true;
   }
 

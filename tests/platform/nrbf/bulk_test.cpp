@@ -126,24 +126,32 @@ TEST(NrbfBulk, BooleansMatchElementByElementAndAnyNonZeroByteIsTrue) {
   }
 }
 
-// Every packer this machine can run (the reader takes the first), against the byte-by-byte rule.
-TEST(NrbfBulk, EachBlockPackerTurnsNonZeroBytesIntoSetBits) {
+// Every packer this machine can run (the reader takes the first), against the byte-by-byte rule,
+// for whole blocks and for the partial block at the end.
+TEST(NrbfBulk, EachPackerTurnsNonZeroBytesIntoSetBits) {
   const char nonZero[] = {1, 2, 0x10, 0x7F, static_cast<char>(0x80), static_cast<char>(0xFF)};
-  constexpr size_t kBlocks = 5;
-  std::string bytes(kBlocks * 64 + 1, '\0');
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if ((i * 7 + i / 5) % 3 == 0 || i % 64 == 63) bytes[i] = nonZero[i % std::size(nonZero)];
-  }
-  for (const auto& packer : bulk::detail::BlockPackers()) {
-    // From an odd start too, so no packer may count on aligned input.
-    for (size_t start : {size_t{0}, size_t{1}}) {
-      SCOPED_TRACE(::testing::Message() << packer.name << ", start " << start);
-      std::vector<uint64_t> words(kBlocks + 1, 0xDEADBEEFULL);
-      packer.fn(bytes.data() + start, kBlocks, words.data());
-      for (size_t i = 0; i < kBlocks * 64; ++i) {
-        ASSERT_EQ((words[i / 64] >> (i % 64)) & 1, bytes[start + i] != 0 ? 1U : 0U) << "byte " << i;
+  constexpr size_t kMost = 5 * 64 + 63;
+  for (const auto& packer : bulk::detail::Packers()) {
+    for (size_t count : {size_t{0}, size_t{1}, size_t{63}, size_t{64}, size_t{65}, size_t{4 * 64}, size_t{5 * 64},
+                         size_t{5 * 64 + 1}, kMost}) {
+      // From an odd start too, so no packer may count on aligned input.
+      for (size_t start : {size_t{0}, size_t{1}}) {
+        SCOPED_TRACE(::testing::Message() << packer.name << ", " << count << " bytes, start " << start);
+        // Non-zero bytes just past the end too: a packer reading them would set the spare bits.
+        std::string bytes(kMost + 2, '\x55');
+        for (size_t i = 0; i < count; ++i) {
+          const bool set = (i * 7 + i / 5) % 3 == 0 || i % 64 == 63;
+          bytes[start + i] = set ? nonZero[i % std::size(nonZero)] : '\0';
+        }
+        const size_t words = (count + 63) / 64;
+        std::vector<uint64_t> out(words + 1, 0xDEADBEEFULL);
+        packer.fn(bytes.data() + start, count, out.data());
+        for (size_t i = 0; i < words * 64; ++i) {
+          const unsigned expected = i < count && bytes[start + i] != 0 ? 1U : 0U;
+          ASSERT_EQ((out[i / 64] >> (i % 64)) & 1, expected) << "bit " << i;
+        }
+        EXPECT_EQ(out[words], 0xDEADBEEFULL) << "wrote past the last word";
       }
-      EXPECT_EQ(words[kBlocks], 0xDEADBEEFULL) << "wrote past the last block";
     }
   }
 }
