@@ -129,40 +129,42 @@ class Canonical {
  public:
   explicit Canonical(std::string_view in) : in_(in) {}
 
-  std::optional<LevelDataRecord> Read() {
+  // True with `out` holding the record; false (out untouched) when the general reader must decide.
+  bool Read(std::optional<LevelDataRecord>& out) {
     // Header (root id, header id -1, version 1.0), then the library's tag and id.
     constexpr size_t kHeader = 17, kLibrary = 5;
-    if (in_.size() < kHeader + kLibrary || in_[0] != 0 || in_[kHeader] != 12) return {};
+    if (in_.size() < kHeader + kLibrary || in_[0] != 0 || in_[kHeader] != 12) return false;
     const int32_t rootId = At32(1), libId = At32(kHeader + 1);
-    if (At32(5) != -1 || At32(9) != 1 || At32(13) != 0) return {};
+    if (At32(5) != -1 || At32(9) != 1 || At32(13) != 0) return false;
     pos_ = kHeader + kLibrary;
-    if (!LibraryName()) return {};
+    if (!LibraryName()) return false;
 
     // The class record: tag, id, the fixed body, the library id.
     constexpr size_t kClass = 1 + 4 + kClassBody.size() + 4;
     if (Remaining() < kClass || in_[pos_] != 5 ||
         std::memcmp(in_.data() + pos_ + 5, kClassBody.data(), kClassBody.size()) != 0)
-      return {};
+      return false;
     const int32_t objId = At32(pos_ + 1), classLib = At32(pos_ + 5 + kClassBody.size());
     pos_ += kClass;
-    if (classLib != libId || objId != rootId) return {};
+    if (classLib != libId || objId != rootId) return false;
 
-    LevelDataRecord r;
-    int32_t starsId = 0, levelsId = 0;
+    int32_t starsId = 0, levelsId = 0, highScore = 0;
     uint8_t first;
-    if (!RefOrNull(starsId) || !I32(r.highScore) || !RefOrNull(levelsId) || !Byte(first)) return {};
-    r.IsGameStartedFirstTime = first != 0;
+    if (!RefOrNull(starsId) || !I32(highScore) || !RefOrNull(levelsId) || !Byte(first)) return false;
     // Distinct positive ids, as the general reader insists.
-    if (rootId <= 0 || libId <= 0 || libId == rootId) return {};
+    if (rootId <= 0 || libId <= 0 || libId == rootId) return false;
     for (int32_t id : {starsId, levelsId})
-      if (id != 0 && (id == rootId || id == libId)) return {};
-    if (starsId != 0 && starsId == levelsId) return {};
+      if (id != 0 && (id == rootId || id == libId)) return false;
+    if (starsId != 0 && starsId == levelsId) return false;
 
     size_t stars = 0, starsAt = 0, levels = 0, levelsAt = 0;
-    if (starsId != 0 && !Array(starsId, 8, 4, stars, starsAt)) return {};
-    if (levelsId != 0 && !Array(levelsId, 1, 1, levels, levelsAt)) return {};
-    if (Remaining() != 1 || in_[pos_] != 11) return {};
+    if (starsId != 0 && !Array(starsId, 8, 4, stars, starsAt)) return false;
+    if (levelsId != 0 && !Array(levelsId, 1, 1, levels, levelsAt)) return false;
+    if (Remaining() != 1 || in_[pos_] != 11) return false;
 
+    LevelDataRecord& r = out.emplace();
+    r.highScore = highScore;
+    r.IsGameStartedFirstTime = first != 0;
     if (starsId != 0) {
       r.Stars.emplace();
       r.Stars->ResizeForOverwrite(stars);
@@ -172,7 +174,7 @@ class Canonical {
       r.Levels.emplace();
       bulk::ReadBools(in_.data() + levelsAt, levels, *r.Levels);
     }
-    return r;
+    return true;
   }
 
  private:
@@ -238,11 +240,13 @@ class Canonical {
 }  // namespace
 
 std::optional<LevelDataRecord> detail::ReadCanonicalLevelData(std::string_view bytes) noexcept {
+  std::optional<LevelDataRecord> out;
   try {
-    return Canonical(bytes).Read();
+    if (!Canonical(bytes).Read(out)) out.reset();
   } catch (...) {
-    return std::nullopt;  // out of memory: let the general reader report it
+    out.reset();  // out of memory: let the general reader report it
   }
+  return out;
 }
 
 namespace {
@@ -298,11 +302,14 @@ std::string WriteLevelData(const LevelDataRecord& record, std::string_view libra
 }
 
 LevelDataResult ReadLevelData(std::string_view bytes) noexcept {
-  if (auto fast = detail::ReadCanonicalLevelData(bytes)) {
-    LevelDataResult result;
-    result.record = std::move(fast);
-    return result;
+  // The fast path fills the result in place: no record is moved on the way out.
+  LevelDataResult result;
+  try {
+    if (Canonical(bytes).Read(result.record)) return result;
+  } catch (...) {
+    // out of memory: let the general reader report it
   }
+  result.record.reset();
   return detail::ReadLevelDataGeneral(bytes);
 }
 
