@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/nrbf/level_data_file.h"
 
@@ -68,7 +70,23 @@ double MeanMicros(int rounds, F&& f) {
   return std::chrono::duration<double, std::micro>(t1 - t0).count() / rounds;
 }
 
-// One run of Mono's formatter (timed inside Mono, after a warm-up) beside ours, as counters.
+// The batch means of `batches` batches of `rounds` calls each, sorted.
+template <class F>
+std::vector<double> BatchMeans(int batches, int rounds, F&& f) {
+  std::vector<double> means;
+  for (int b = 0; b < batches; ++b) means.push_back(MeanMicros(rounds, f));
+  std::sort(means.begin(), means.end());
+  return means;
+}
+
+double Median(const std::vector<double>& sorted) {
+  const size_t n = sorted.size();
+  return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+}
+
+// One run of Mono's formatter beside ours, as counters. Both sides are timed the same way, each
+// after a warm-up: the median over kBatches batches of the mean of a batch's calls, so that one
+// slow batch (a neighbour taking the core) moves neither figure.
 void BM_OursBesideMono(benchmark::State& state) {
   namespace fs = std::filesystem;
   const fs::path src = fs::path(__FILE__).parent_path() / "mono" / "LevelDataTiming.cs";
@@ -85,10 +103,16 @@ void BM_OursBesideMono(benchmark::State& state) {
     }
     return;
   }
-  const int rounds = 50;
+  // A batch of Mono's loads is long enough to hold its share of collections (each load leaves
+  // 50 kB of garbage, most of it in the large-object space that only a major collection frees),
+  // so the median batch still pays for them; ours are a millisecond or more each.
+  constexpr int kBatches = 9;
+  constexpr int kMonoRounds = 300;
+  constexpr int kOurRounds = 2000;
   double monoSave = 0, monoLoad = 0;
   for (auto _ : state) {
-    auto out = Run("mono '" + exe.string() + "' " + std::to_string(kLevels) + " " + std::to_string(rounds));
+    auto out = Run("mono '" + exe.string() + "' " + std::to_string(kLevels) + " " + std::to_string(kMonoRounds) +
+                   " " + std::to_string(kBatches));
     if (!out || std::sscanf(out->c_str(), "%lf %lf", &monoSave, &monoLoad) != 2) {
       state.SkipWithError("mono run failed");
       break;
@@ -102,19 +126,23 @@ void BM_OursBesideMono(benchmark::State& state) {
     benchmark::DoNotOptimize(nrbf::WriteLevelData(r));
     benchmark::DoNotOptimize(nrbf::ReadLevelData(bytes));
   }
-  double oursSave = MeanMicros(rounds, [&] { benchmark::DoNotOptimize(nrbf::WriteLevelData(r)); });
-  double oursLoad = MeanMicros(rounds, [&] { benchmark::DoNotOptimize(nrbf::ReadLevelData(bytes)); });
+  const auto saves = BatchMeans(kBatches, kOurRounds, [&] { benchmark::DoNotOptimize(nrbf::WriteLevelData(r)); });
+  const auto loads = BatchMeans(kBatches, kOurRounds, [&] { benchmark::DoNotOptimize(nrbf::ReadLevelData(bytes)); });
   // The floor for a load: copying the file's bytes once into memory already allocated.
   std::vector<char> copy(bytes.size());
-  double memcpyUs = MeanMicros(rounds * 20, [&] {
+  const auto copies = BatchMeans(kBatches, kOurRounds, [&] {
     std::memcpy(copy.data(), bytes.data(), bytes.size());
     benchmark::DoNotOptimize(copy.data());
     benchmark::ClobberMemory();
   });
+  const double oursSave = Median(saves), oursLoad = Median(loads), memcpyUs = Median(copies);
   state.counters["mono_save_us"] = monoSave;
   state.counters["mono_load_us"] = monoLoad;
   state.counters["ours_save_us"] = oursSave;
   state.counters["ours_load_us"] = oursLoad;
+  // The spread of our load's batches, fastest and slowest.
+  state.counters["ours_load_min_us"] = loads.front();
+  state.counters["ours_load_max_us"] = loads.back();
   state.counters["save_speedup"] = monoSave / oursSave;
   state.counters["load_speedup"] = monoLoad / oursLoad;
   state.counters["memcpy_us"] = memcpyUs;
