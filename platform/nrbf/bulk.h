@@ -211,17 +211,19 @@ inline constexpr bool kWordAccess = false;
 
 /// `count` Boolean bytes (non-zero is true) into `out`.
 inline void ReadBools(const char* src, size_t count, std::vector<bool>& out) {
+  // Built at its size and swapped in: vector<bool> offers no way to size itself without setting
+  // its values, and its sizing constructor does it in one memset, cheaper than assign's path.
+  std::vector<bool> values(count);
 #if defined(__GLIBCXX__)
   if constexpr (kWordAccess) {
-    // The words are all overwritten, the last one's spare bits with zeros, but vector<bool>
-    // offers no way to size itself without setting its values.
-    out.assign(count, false);
-    if (count > 0) detail::BestPacker()(src, count, out.begin()._M_p);
+    // Every word is overwritten, the last one's spare bits with zeros.
+    if (count > 0) detail::BestPacker()(src, count, values.begin()._M_p);
+    out.swap(values);
     return;
   }
 #endif
-  out.assign(count, false);
-  for (size_t i = 0; i < count; ++i) out[i] = src[i] != 0;
+  for (size_t i = 0; i < count; ++i) values[i] = src[i] != 0;
+  out.swap(values);
 }
 
 /// Appends one byte, 0 or 1, per value.
