@@ -24,6 +24,7 @@
 #include "app/trace.h"
 #include "app/window/demo_scene.h"
 #include "app/window/frontend.h"
+#include "platform/adsdk/host.h"
 #include "platform/core/world.h"
 #include "platform/net/reachability.h"
 #include "platform/ui/layout.h"
@@ -196,6 +197,9 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
     std::fprintf(stderr, "recess: no scene named %s in %s\n", o.scene.c_str(), o.contentDir.c_str());
     return 1;
   }
+  // The ad networks' threads start now rather than with the first ads, as the save writer's
+  // does with the stores: making a thread is start-up work, not a frame's.
+  if (auto* ads = world.TryGet<recess::adsdk::AdNetworks>()) ads->Start();
   const bool bot = BotPlays(o);
   if (bot) recess::EnableAutoplay(world);
   if (o.window) {

@@ -153,6 +153,14 @@ std::thread::id AdNetworks::ThreadOf(NetworkId n) const {
   return net.thread.joinable() ? net.thread.get_id() : std::thread::id();
 }
 
+void AdNetworks::StartThread(Net& net) {
+  if (!net.thread.joinable()) net.thread = std::thread([&net] { net.Loop(); });
+}
+
+void AdNetworks::Start() {
+  for (auto& net : nets_) StartThread(*net);
+}
+
 std::shared_ptr<AdUnit> AdNetworks::NewUnit(NetworkId network, std::string kind, std::string adUnitId) {
   auto u = std::make_shared<AdUnit>();
   u->network = network;
@@ -160,7 +168,7 @@ std::shared_ptr<AdUnit> AdNetworks::NewUnit(NetworkId network, std::string kind,
   u->kind = std::move(kind);
   u->adUnitId = std::move(adUnitId);
   Net& net = NetOf(network);
-  if (!net.thread.joinable()) net.thread = std::thread([&net] { net.Loop(); });
+  StartThread(net);
   std::lock_guard g(net.lock);
   net.units.push_back(u);
   return u;

@@ -119,6 +119,9 @@ class AdNetworks : public Subsystem {
   SdkConfig& config() { return config_; }
   World& world() { return world_; }
 
+  /// Starts every network's thread ahead of its first ad, so that no frame pays for making
+  /// them (the game does at start-up; otherwise a network's thread starts with its first ad).
+  void Start();
   /// A new ad of `network` and `kind`, with the behaviour configured now.
   std::shared_ptr<AdUnit> NewUnit(NetworkId network, std::string kind, std::string adUnitId);
   /// Starts loading; an ad already loading keeps its wait, a loaded one stays loaded, and a
@@ -151,6 +154,7 @@ class AdNetworks : public Subsystem {
  private:
   struct Net;
   Net& NetOf(NetworkId n) { return *nets_[static_cast<int>(n)]; }
+  static void StartThread(Net& net);
   void Tick(Net& net, double now);
   void Opened(const std::shared_ptr<AdUnit>& u);
   void Closed(AdUnit& u, ShowOutcome outcome);

@@ -1,5 +1,7 @@
 #include "platform/storage/file_writer.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -33,11 +35,19 @@ void FileWriter::Submit(Job job) {
     }
   }
   queue_.push_back(std::move(job));
-  if (!thread_.joinable()) {
-    stop_ = false;
-    thread_ = std::thread([this] { Run(); });
-  }
+  StartLocked();
   work_.notify_one();
+}
+
+void FileWriter::Start() {
+  std::lock_guard lock(mutex_);
+  StartLocked();
+}
+
+void FileWriter::StartLocked() {
+  if (thread_.joinable()) return;
+  stop_ = false;
+  thread_ = std::thread([this] { Run(); });
 }
 
 std::vector<FileWriter::Done> FileWriter::TakeDone() {
@@ -67,6 +77,11 @@ void FileWriter::Finish() {
 }
 
 void FileWriter::Run() {
+  // A batch thread: woken by a save handed over mid-frame, it does not take a core it shares
+  // with the frame loop away from that frame, but waits for the loop to pause or for the next
+  // scheduler tick. It keeps its full share of time, so saves still land while the loop runs.
+  sched_param param{};
+  (void)sched_setscheduler(0, SCHED_BATCH, &param);
   std::unique_lock lock(mutex_);
   for (;;) {
     work_.wait(lock, [this] { return stop_ || !queue_.empty(); });

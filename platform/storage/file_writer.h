@@ -54,9 +54,12 @@ class FileWriter {
   bool WaitIdle(std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
   /// Writes whatever was handed over and ends the thread; later saves start it again.
   void Finish();
+  /// Starts the thread ahead of the first save, so that no frame pays for making it.
+  void Start();
 
  private:
   void Run();
+  void StartLocked();
 
   FileOps ops_;
   std::mutex mutex_;
@@ -65,7 +68,7 @@ class FileWriter {
   bool busy_ = false;  ///< a save is being written
   bool stop_ = false;
   std::vector<Done> done_;
-  std::thread thread_;  ///< started by the first save
+  std::thread thread_;  ///< started by Start() or the first save after Finish()
 };
 
 }  // namespace recess

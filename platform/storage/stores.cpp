@@ -30,6 +30,7 @@ Stores::Stores(World& world) : world_(world), dir_(world.options().dataDir), wri
     world.log().Write("storage: removed " + std::to_string(stale) + " unfinished write(s) in " + dir_.string());
   prefs_ = std::make_unique<PrefsStore>(dir_, world.log(), Ops());
   currency_ = std::make_unique<CurrencyStore>(dir_, CurrencyStore::DefaultCurrencies(), world.log(), Ops());
+  writer_.Start();
 }
 
 Stores::~Stores() {

@@ -96,6 +96,35 @@ TEST(AdSdk, CallbacksComeFromTheNetworksThreadAndReachGameCodeAtFrameStart) {
   EXPECT_TRUE(onMain);
 }
 
+// Started ahead (as the game does at start-up), every network has its thread before its first
+// ad, and that ad is served on it as on a thread its first ad started.
+TEST(AdSdk, StartGivesEveryNetworkItsThreadBeforeItsFirstAd) {
+  Net n;
+  auto& host = n.w.Get<AdNetworks>();
+  const auto main = std::this_thread::get_id();
+  std::vector<std::thread::id> started;
+  host.Start();
+  for (auto id : {NetworkId::AdMob, NetworkId::UnityAds, NetworkId::AppLovin, NetworkId::StartApp}) {
+    SCOPED_TRACE(adsdk::NetworkName(id));
+    const auto t = host.ThreadOf(id);
+    EXPECT_NE(t, std::thread::id());
+    EXPECT_NE(t, main);
+    started.push_back(t);
+  }
+  adsdk::InterstitialAd ad(n.w, "unit");
+  bool loaded = false, onMain = true;
+  ad.OnAdLoaded.Subscribe([&] {
+    loaded = true;
+    onMain = std::this_thread::get_id() == main;
+  });
+  ad.LoadAd({});
+  EXPECT_EQ(host.ThreadOf(NetworkId::AdMob), started[0]) << "the first ad makes no thread of its own";
+  n.w.RunSeconds(0.6);
+  EXPECT_TRUE(loaded);
+  EXPECT_TRUE(onMain);
+  EXPECT_EQ(host.ThreadOf(NetworkId::AdMob), started[0]);
+}
+
 // A network's thread is handed the time only when one of its ads has something due; an idle
 // or waiting network costs the frame loop no wake-up.
 TEST(AdSdk, ANetworkIsWokenOnlyWhenOneOfItsAdsHasSomethingDue) {

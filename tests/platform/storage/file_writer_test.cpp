@@ -1,7 +1,13 @@
 // The background writer on its own: saves of one key that replace each other while they wait,
 // and the order that keeps the disk going through states the game had.
 
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <iterator>
+#include <set>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -158,6 +164,49 @@ TEST(FileWriter, AFailedWriteComesBackWithItsReason) {
   EXPECT_THAT(done[0].result.error, ::testing::HasSubstr("Read-only file system"));
   EXPECT_TRUE(writer.TakeDone().empty()) << "each outcome once";
   EXPECT_FALSE(dir.Exists("prefs.json"));
+}
+
+// The ids of this process's threads now.
+std::set<pid_t> Threads() {
+  std::set<pid_t> ids;
+  for (const auto& e : fs::directory_iterator("/proc/self/task")) ids.insert(std::stoi(e.path().filename().string()));
+  return ids;
+}
+
+// Started ahead (as the stores do), the writer's thread is there before the first save, which
+// it then writes; it runs as a batch thread, which does not take the frame loop's core from it
+// when a save wakes it.
+TEST(FileWriter, StartMakesTheThreadThatWritesTheFirstSaveAsABatchThread) {
+  testing::TempDir dir;
+  struct Seen {
+    std::mutex mutex;
+    pid_t thread = 0;
+    int policy = -1;
+  };
+  auto seen = std::make_shared<Seen>();
+  FileOps ops;
+  ops.open = [seen](const char* path, int flags, mode_t mode) {
+    {
+      std::lock_guard lock(seen->mutex);
+      seen->thread = gettid();
+      seen->policy = sched_getscheduler(0);
+    }
+    return ::open(path, flags, mode);
+  };
+  FileWriter writer(ops);
+  const std::set<pid_t> before = Threads();
+  writer.Start();
+  const std::set<pid_t> after = Threads();
+  std::vector<pid_t> made;
+  std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(made));
+  ASSERT_EQ(made.size(), 1u) << "Start makes the writer's thread";
+  writer.Submit({"prefs.json", 1, dir.path(), {{"prefs.json", "volume 3"}}});
+  ASSERT_TRUE(writer.WaitIdle());
+  EXPECT_EQ(Threads(), after) << "the first save makes no thread of its own";
+  EXPECT_EQ(dir.Read("prefs.json"), "volume 3");
+  std::lock_guard lock(seen->mutex);
+  EXPECT_EQ(seen->thread, made[0]);
+  EXPECT_EQ(seen->policy, SCHED_BATCH);
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 // the background writer: frames that never wait for it, reads that see what is on its way,
 // outcomes taken in on the frame loop, and a world that ends only once everything is written.
 
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -324,6 +327,30 @@ TEST(WorldSaves, TheWorldsEndWaitsForEveryWrite) {
   EXPECT_THAT(dir.Read("currency.json"), HasSubstr("42"));
   EXPECT_EQ(dir.Read("LevelData.dat"), "level two");
   EXPECT_THAT(lines, Not(::testing::Contains(HasSubstr("is not saved")))) << ::testing::PrintToString(lines);
+}
+
+// The ids of this process's threads now.
+std::set<pid_t> Threads() {
+  std::set<pid_t> ids;
+  for (const auto& e : fs::directory_iterator("/proc/self/task")) ids.insert(std::stoi(e.path().filename().string()));
+  return ids;
+}
+
+// The writer's thread comes with the stores, before any frame: the frame of the first save
+// does not pay for making it.
+TEST(WorldSaves, TheWriterIsReadyBeforeTheFirstSave) {
+  testing::TempDir dir;
+  World w(In(dir));
+  w.log().SetEcho(false);
+  const std::set<pid_t> before = Threads();
+  w.Get<Stores>();
+  const std::set<pid_t> withStores = Threads();
+  EXPECT_EQ(withStores.size(), before.size() + 1) << "the stores start their writer";
+  Prefs(w).SetInt("volume", 7);
+  w.Frame();
+  w.Get<Stores>().SaveFile("LevelData.dat", "level two");
+  w.Frame();
+  EXPECT_EQ(Threads(), withStores) << "no save makes a thread";
 }
 
 TEST(WorldSaves, AFailedWriteIsLoggedOnTheFrameLoopOncePerKind) {
