@@ -176,8 +176,12 @@ void LevelManger::Reset() {
 void LevelManger::InitializeLevel() {
   lvlObj.assign(static_cast<size_t>(LevelCount()), Ref<SceneObject>());
   if (!IconPrefab) return;
+  // A level button's parts, waking, change nothing but their own copy, so one record of the
+  // template serves every button.
+  const SceneObject* icon[] = {IconPrefab.get()};
+  const Blueprint recorded = world().Record(icon);
   for (int i = 0; i < LevelCount(); ++i) {
-    auto& copy = world().Instantiate(*IconPrefab);
+    auto& copy = world().Instantiate(*IconPrefab, recorded);
     copy.SetParent(parentFirst.get(), true);
     copy.SetLocalScale({0.9f, 0.9f, 0.9f});
     copy.SetName(std::to_string(i + 1));

@@ -14,6 +14,9 @@ namespace {
 using Link = Blueprint::Link;
 using Value = Blueprint::Value;
 
+// About what a component of the bundled content records (UI parts hold the most).
+constexpr size_t kValuesPerPart = 16;
+
 class Recorder final : public FieldVisitor {
  public:
   Recorder(std::vector<Value>& tape, const std::unordered_map<const SceneObject*, int32_t>& places)
@@ -102,8 +105,25 @@ class Player final : public FieldVisitor {
 Blueprint World::Record(std::span<const SceneObject* const> roots) const {
   Blueprint bp;
   bp.roots_ = roots.size();
+  // Sized once: growing the tables object by object cost more than filling them.
+  size_t objects = 0, parts = 0;
+  {
+    std::vector<const SceneObject*> stack(roots.begin(), roots.end());
+    while (!stack.empty()) {
+      const SceneObject* o = stack.back();
+      stack.pop_back();
+      ++objects;
+      parts += o->components_.size();
+      stack.insert(stack.end(), o->children_.begin(), o->children_.end());
+    }
+  }
   std::unordered_map<const SceneObject*, int32_t> places;
+  places.reserve(objects);
   std::vector<const SceneObject*> order;
+  order.reserve(objects);
+  bp.objects_.reserve(objects);
+  bp.parts_.reserve(parts);
+  bp.values_.reserve(parts * kValuesPerPart);
   // Pre-order, root by root: the order objects are created in when built.
   for (const SceneObject* root : roots) {
     std::vector<std::pair<const SceneObject*, int32_t>> stack{{root, -1}};
@@ -245,6 +265,12 @@ SceneObject& World::Instantiate(const SceneObject& source, SceneObject* parent) 
   if (SceneObject* refused = CopyRefusedAtOnce(source, parent)) return *refused;
   const SceneObject* roots[] = {&source};
   return *Build(Record(roots), parent).front();
+}
+
+SceneObject& World::Instantiate(const SceneObject& source, const Blueprint& recorded, SceneObject* parent) {
+  RECESS_ASSERT(recorded.rootCount() == 1, "a copy is built from the record of one tree");
+  if (SceneObject* refused = CopyRefusedAtOnce(source, parent)) return *refused;
+  return *Build(recorded, parent).front();
 }
 
 SceneObject& World::Instantiate(const SceneObject& source, Vec3 position, Quat rotation, SceneObject* parent) {

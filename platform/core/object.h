@@ -285,6 +285,7 @@ class SceneObject {
   bool pendingWake_ = false;
   bool destroyed_ = false;
   uint64_t createdSeq_ = 0;
+  uint64_t settledMark_ = 0;  ///< the end of a batch found this tree settled (World::EndBatch)
   int32_t nameSlot_ = -1, tagSlot_ = -1;
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;

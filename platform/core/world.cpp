@@ -127,9 +127,23 @@ void World::EndBatch() {
       if (c.enabled_ && o->activeInHierarchy_) GoLive(c);
     }
   }
-  // Objects switched off during the batch get their disable callbacks now.
-  for (ObjectId id : created)
-    if (SceneObject* o = Get(id)) Propagate(*o);
+  // Objects switched off during the batch get their disable callbacks now. A tree found
+  // settled is settled all through: what was created under it needs no walk of its own until
+  // some callback has run and could have changed it.
+  uint64_t mark = ++settleMarks_;
+  for (ObjectId id : created) {
+    SceneObject* o = Get(id);
+    if (!o || o->template_) continue;
+    bool under = false;
+    for (const SceneObject* p = o; p && !under; p = p->parent_) under = p->settledMark_ == mark;
+    if (under) continue;
+    if (Settled(*o)) {
+      o->settledMark_ = mark;
+      continue;
+    }
+    Propagate(*o);
+    mark = ++settleMarks_;
+  }
 }
 
 void World::AbortBatch() {
@@ -205,7 +219,9 @@ void World::ObjectIndex::Remove(const std::string& key, SceneObject& o) {
   bucket[static_cast<size_t>(place)] = last;
   last->*slot = place;
   bucket.pop_back();
-  if (bucket.empty()) buckets.erase(it);
+  // An emptied bucket stays for the next object of that name (the next load of a scene brings
+  // the same names back) unless names that never come back pile up.
+  if (bucket.empty() && buckets.size() > kKeptEmptyBuckets) buckets.erase(it);
   place = -1;
 }
 

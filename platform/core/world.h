@@ -197,6 +197,10 @@ class World {
   /// The copy wakes inside this call when it ends up active.
   SceneObject& Instantiate(const SceneObject& source, SceneObject* parent = nullptr);
   SceneObject& Instantiate(const SceneObject& source, Vec3 position, Quat rotation, SceneObject* parent = nullptr);
+  /// The same copy of `source` as Instantiate makes, from `recorded`, a Record of `source` taken
+  /// earlier: for many copies of a source that nothing changes between them (their own
+  /// callbacks included), recorded once instead of once per copy.
+  SceneObject& Instantiate(const SceneObject& source, const Blueprint& recorded, SceneObject* parent = nullptr);
   /// Records the trees under `roots` (templates or live objects) for building later.
   Blueprint Record(std::span<const SceneObject* const> roots) const;
   /// Builds a copy of the recorded trees (under `parent` if given), in one batch: the copies
@@ -348,6 +352,7 @@ class World {
   /// Whether Propagate(root) would change nothing: under it every object's active state follows
   /// its own flag and its parent's, and every component of an active object has woken.
   bool Settled(const SceneObject& root);
+  uint64_t settleMarks_ = 0;  ///< the last mark EndBatch gave a settled tree
   /// Remembers an object for the end of the batch; the same object noted again at once (one
   /// note per component added) is noted once.
   void NoteBatched(ObjectId id) {
@@ -409,6 +414,7 @@ class World {
     std::unordered_map<std::string, std::vector<SceneObject*>> buckets;
     void Add(const std::string& key, SceneObject& o);
     void Remove(const std::string& key, SceneObject& o);
+    static constexpr size_t kKeptEmptyBuckets = 4096;
   };
   ObjectIndex byName_{&SceneObject::nameSlot_, {}}, byTag_{&SceneObject::tagSlot_, {}};
 

@@ -111,8 +111,9 @@ void Describe(const SceneObject& o, int depth, std::vector<std::string>& out) {
   for (const SceneObject* ch : o.children()) Describe(*ch, depth + 1, out);
 }
 
+// `fromRecord`: the second copy is built from a record of the template taken before the first.
 template <class Keeper>
-Outcome Play(const Case& c) {
+Outcome Play(const Case& c, bool fromRecord = false) {
   Journal j;
   journal = &j;
   Outcome out;
@@ -137,6 +138,11 @@ Outcome Play(const Case& c) {
     t.AddComponent<Keeper>();
     t.AddComponent<Looker>();
 
+    const SceneObject* roots[] = {&t};
+    const Blueprint recorded = w.Record(roots);
+    auto copy = [&](SceneObject* parent) -> SceneObject& {
+      return fromRecord ? w.Instantiate(t, recorded, parent) : w.Instantiate(t, parent);
+    };
     SceneObject& first = w.Instantiate(t);
     w.Frame();
     if (c.second == Second::AfterTheFirstWentAway) {
@@ -150,12 +156,12 @@ Outcome Play(const Case& c) {
     SceneObject* second = nullptr;
     switch (c.second) {
       case Second::Plain:
-      case Second::AfterTheFirstWentAway: second = &w.Instantiate(t); break;
+      case Second::AfterTheFirstWentAway: second = &copy(nullptr); break;
       case Second::UnderActiveParent:
-      case Second::UnderInactiveParent: second = &w.Instantiate(t, &holder); break;
+      case Second::UnderInactiveParent: second = &copy(&holder); break;
       case Second::InsideBatch:
         w.BeginBatch();
-        second = &w.Instantiate(t);
+        second = &copy(nullptr);
         j.Add("-- batch ends");
         w.EndBatch();
         break;
@@ -200,6 +206,26 @@ TEST_P(RefusedCopies, RunTheCallbacksAndLeaveTheWorldOfAWholeCopy) {
   constexpr size_t kWholeCopy = 3;  // root, panel and button
   EXPECT_EQ(whole.builtBySecond, kWholeCopy);
   EXPECT_EQ(ours.builtBySecond, c.builtShort ? 1u : kWholeCopy) << "the root alone, or the whole copy";
+}
+
+// A record taken once and built from again (many copies of one template) makes the copy that
+// Instantiate makes, refused or whole.
+TEST_P(RefusedCopies, AreTheSameFromARecordTakenOnce) {
+  const Case& c = GetParam();
+  auto same = [](const Outcome& a, const Outcome& b) {
+    EXPECT_EQ(a.journal, b.journal);
+    EXPECT_EQ(a.world, b.world);
+    EXPECT_EQ(a.secondTarget, b.secondTarget);
+    EXPECT_EQ(a.builtBySecond, b.builtBySecond);
+  };
+  {
+    SCOPED_TRACE("keeper that refuses copies");
+    same(Play<FirstWins>(c, true), Play<FirstWins>(c));
+  }
+  {
+    SCOPED_TRACE("keeper built whole");
+    same(Play<FirstWinsBuiltWhole>(c, true), Play<FirstWinsBuiltWhole>(c));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RefusedCopies, ::testing::ValuesIn(kCases),

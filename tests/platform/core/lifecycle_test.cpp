@@ -97,6 +97,47 @@ TEST(Lifecycle, BatchedCreationWakesEverythingBeforeAnyStart) {
   EXPECT_LT(lastAwake, firstStart);
 }
 
+// Live objects switched off inside a batch are told when the batch ends, whatever else the
+// batch made beside them, under them or under their parent.
+TEST(Lifecycle, ObjectsSwitchedOffInABatchAreDisabledAtItsEnd) {
+  enum class Beside { Nothing, ANewTree, ANewSiblingFirst, ANewChildOfTheParentAfter };
+  struct Case {
+    const char* name;
+    Beside beside;
+  };
+  const Case cases[] = {
+      {"alone", Beside::Nothing},
+      {"with a new tree elsewhere made first", Beside::ANewTree},
+      {"with a new sibling made first", Beside::ANewSiblingFirst},
+      {"with a new child of its parent made after", Beside::ANewChildOfTheParentAfter},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Journal j;
+    World w;
+    SceneObject& parent = w.CreateObject("parent");
+    AddProbe(w, parent, j, "parent");
+    SceneObject& child = w.CreateObject("child", &parent);
+    AddProbe(w, child, j, "child");
+    j.lines.clear();
+    w.BeginBatch();
+    auto make = [&](const char* name, SceneObject* under) {
+      SceneObject& o = w.CreateObject(name, under);
+      AddProbe(w, w.CreateObject(std::string(name) + " leaf", &o), j, name);
+    };
+    if (c.beside == Beside::ANewTree) make("tree", nullptr);
+    if (c.beside == Beside::ANewSiblingFirst) make("sibling", &parent);
+    child.SetActive(false);
+    if (c.beside == Beside::ANewChildOfTheParentAfter) make("later", &parent);
+    EXPECT_FALSE(j.Has("child:disable")) << "not inside the batch";
+    w.EndBatch();
+    EXPECT_EQ(j.Count("child:disable"), 1u);
+    EXPECT_FALSE(j.Has("parent:disable"));
+    EXPECT_FALSE(child.activeInHierarchy());
+    EXPECT_TRUE(parent.activeInHierarchy());
+  }
+}
+
 class Spawner : public ComponentOf<Spawner> {
  public:
   static constexpr std::string_view kTypeName = "Spawner";
