@@ -12,6 +12,7 @@ void ShowPart(const Ref<T>& part, bool on) {
 }  // namespace
 
 void AdmobNativeAd::SetPartsActive(bool on, bool withTexts) {
+  if (SceneObject* card = Backing.get()) card->SetActive(on);
   ShowPart(Logo, on);
   ShowPart(image, on);
   ShowPart(CallToAction, on);
@@ -64,6 +65,7 @@ void AdmobNativeAd::Update() {
   auto images = contentAd->GetImageTextures();
   if (!images.empty() && image) image->texture = images.front();
   if (Body) Body->SetText(contentAd->GetBodyText());
+  if (SceneObject* card = Backing.get()) card->SetActive(true);
   ShowPart(Logo, true);
   ShowPart(image, true);
   ShowPart(CallToAction, true);

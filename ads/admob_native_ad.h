@@ -1,5 +1,7 @@
 #pragma once
 // The native-ad panel: requests an AdMob native ad while active and fills its parts with it.
+// Until an ad has filled it the panel shows nothing: its card (the backdrop and the close key)
+// is a part too, so an ad that never loads leaves no empty box over the screen's buttons.
 
 #include <memory>
 
@@ -20,6 +22,7 @@ class AdmobNativeAd : public ComponentOf<AdmobNativeAd> {
   Ref<Text> Body;
   Ref<RawImage> Logo;
   Ref<Button> CallToAction;
+  Ref<SceneObject> Backing;  ///< the card behind the parts, with the close key on it; shown with the ad
   std::shared_ptr<adsdk::UnifiedNativeAd> contentAd;
   bool AdmobNativeLoaded = false;
 
@@ -40,6 +43,7 @@ class AdmobNativeAd : public ComponentOf<AdmobNativeAd> {
     Field(v, "Body", Body);
     Field(v, "Logo", Logo);
     Field(v, "CallToAction", CallToAction);
+    Field(v, "Backing", Backing);
   }
   static void DescribeOps(OpTable<AdmobNativeAd>& t) {
     t.Op("destroy", &AdmobNativeAd::destroy).Op("RequestNativeAd", &AdmobNativeAd::RequestNativeAd);

@@ -13,19 +13,22 @@ ads_manager = obj("AdsManager", [
     obj("NativeAdCanvas", [comp("Canvas", sortingOrder=20, referenceResolution=[1280, 720, 0])], [
         # In the bottom-right corner, the screens' free right-hand column, clear of the menu's and
         # the outcome windows' buttons at any screen shape. Its two buttons are a fingertip big
-        # (84 units); the close key sits on top of the panel's corner, off the ad itself.
-        obj("NativePanel", [rect(-130, 170, 240, 300, (1, 0)), comp("Image", color=[0.1, 0.1, 0.14, 0.9]),
+        # (84 units); the close key sits on top of the card's corner, off the ad itself. The card
+        # and its key are a part of the ad like the others: nothing shows until an ad fills it.
+        obj("NativePanel", [rect(-130, 170, 240, 300, (1, 0)),
                             comp("AdmobNativeAd", Heading=NP + "/Heading", image=NP + "/Image", Body=NP + "/Body",
-                                 Logo=NP + "/Logo", CallToAction=NP + "/CallToAction")], [
+                                 Logo=NP + "/Logo", CallToAction=NP + "/CallToAction", Backing=NP + "/Backing")], [
+            obj("Backing", [fill(), comp("Image", color=[0.1, 0.1, 0.14, 0.9])], [
+                obj("CloseButton", [rect(-42, 42, 84, 84, (1, 1)), comp("Image", color=[0.1, 0.1, 0.14, 0.9]),
+                                    comp("Button"), comp("DestroyNativeBanner")],
+                    [obj("Label", [rect(0, 0, 84, 84), text("x", 36)])]),
+            ], active=False),
             obj("Heading", [rect(15, 115, 150, 40), text("", 20)]),
             obj("Logo", [rect(-90, 115, 44, 44), comp("RawImage")]),
             obj("Image", [rect(0, 55, 224, 63), comp("RawImage")]),
             obj("Body", [rect(0, -5, 224, 44), text("", 15)]),
             obj("CallToAction", [rect(0, -95, 200, 84), comp("Image", color=[0.2, 0.7, 0.3, 1]), comp("Button")],
                 [obj("Label", [rect(0, 0, 200, 84), text("", 24)])]),
-            obj("CloseButton", [rect(-42, 42, 84, 84, (1, 1)), comp("Image", color=[0.1, 0.1, 0.14, 0.9]),
-                                comp("Button"), comp("DestroyNativeBanner")],
-                [obj("Label", [rect(0, 0, 84, 84), text("x", 36)])]),
         ], active=False),
     ]),
 ])

@@ -238,16 +238,21 @@ TEST(Sequencer, ABannerWithoutAStoredIdentifierFailsToLoad) {
   for (SceneObject* o : a.w.Roots()) EXPECT_NE(o->name().rfind("Ad banner", 0), 0u) << o->name();
 }
 
-// The native panel as a scene authors it: five parts under the panel.
+// The native panel as a scene authors it: five parts under the panel, and the card (its
+// backdrop, with the close key on it) that shows with them.
 struct NativePanel {
   SceneObject* panel;
   AdmobNativeAd* ad;
   Text *heading, *body, *ctaLabel;
   RawImage *image, *logo;
   Button* cta;
+  SceneObject* card;
   explicit NativePanel(AdsWorld& a) {
     panel = &a.w.CreateObject("NativePanel", &a.seq->gameObject());
     auto part = [&](const char* name) -> SceneObject& { return a.w.CreateObject(name, panel); };
+    card = &part("Backing");
+    card->AddComponent<Image>();
+    a.w.CreateObject("CloseButton", card).AddComponent<Button>();
     heading = part("Heading").AddComponent<Text>();
     body = part("Body").AddComponent<Text>();
     image = part("Image").AddComponent<RawImage>();
@@ -263,8 +268,10 @@ struct NativePanel {
     ad->image = image;
     ad->Logo = logo;
     ad->CallToAction = cta;
+    ad->Backing = card;
     a.seq->AdmobNativepnl = panel;
   }
+  bool cardShown() const { return card->activeSelf(); }
   int partsShown() const {
     int n = 0;
     for (Component* c : std::initializer_list<Component*>{heading, body, image, logo, cta}) n += c->gameObject().activeSelf();
@@ -286,9 +293,11 @@ TEST(Sequencer, TheNativePanelRequestsAnAdAndFillsItOnTheFrameAfter) {
     ASSERT_TRUE(p.panel->activeSelf());
     EXPECT_EQ(AdmobNativeAd::Instance.ptr(), p.ad);
     EXPECT_EQ(p.partsShown(), 2) << "at creation the logo, image and call to action are hidden";
+    EXPECT_FALSE(p.cardShown()) << "no card before there is an ad on it";
     a.w.Frame();  // loaded at this frame's start
     EXPECT_EQ(a.Logged("Admob Native ad loaded."), 1u);
     a.w.Frame();  // filled by the panel's frame
+    EXPECT_TRUE(p.cardShown()) << "the card comes with the ad";
     EXPECT_EQ(p.heading->text, "Recess Racer");
     EXPECT_EQ(p.logo->texture, "native_ad_icon");
     EXPECT_EQ(p.image->texture, images ? "native_ad_image" : "placeholder");
@@ -299,11 +308,13 @@ TEST(Sequencer, TheNativePanelRequestsAnAdAndFillsItOnTheFrameAfter) {
     a.seq->NativeDestroy();
     EXPECT_FALSE(p.panel->activeSelf());
     EXPECT_EQ(p.partsShown(), 0);
+    EXPECT_FALSE(p.cardShown());
     a.w.Frame();  // the deactivation asked for the next ad at once
     EXPECT_TRUE(p.ad->AdmobNativeLoaded);
     a.seq->ShowNativeAds(1);
     a.w.Frame();
     EXPECT_EQ(p.partsShown(), 5) << "shown in the first frame, without a new request";
+    EXPECT_TRUE(p.cardShown());
 
     p.ad->destroy();
     EXPECT_TRUE(a.w.log().Contains("content ad UnifiedNativeAd"));
@@ -322,6 +333,9 @@ TEST(Sequencer, ANativeLoadFailureIsLogged) {
   a.w.RunFrames(2);
   EXPECT_EQ(a.Logged("Admob Native ad failed to load: No fill"), 1u);
   EXPECT_EQ(p.partsShown(), 2);
+  EXPECT_FALSE(p.cardShown()) << "an ad that never came leaves no empty card";
+  a.w.RunSeconds(5);
+  EXPECT_FALSE(p.cardShown());
 }
 
 // The networks are asked again and again (every show attempt, every 5 s for the rewarded
