@@ -245,23 +245,60 @@ float EntersBox(const Renderer& r, Vec3 a, Vec3 b) {
   return from;
 }
 
+// How near a camera kept out of a wall may come to the head it follows before it rises, and how
+// much of the turn of its line to the head it tilts by as it does.
+constexpr float kNear = 2.4f;
+constexpr float kTilt = 0.75f;
+
 // A camera that follows a character (its child) is kept on the character's side of walls: it
-// comes in along the line from the character's head until nothing opaque stands between.
-Vec3 KeptOutOfWalls(World& world, const SceneObject& camera, const SceneObject& character) {
+// comes in along the line from the character's head until nothing opaque stands between. Come
+// in close (a wall just behind), it would sit at the back of the head, which then hides the
+// view; so it also rises, on the near side of the wall, until it is kNear from the head again,
+// and tilts down by most of the turn of its line to the head: the player looks down over the
+// character's head, the character a little lower on the screen than before and what lies ahead
+// above it, as in a third-person game.
+Pose KeptOutOfWalls(World& world, const SceneObject& camera, const SceneObject& character) {
+  const Pose given{camera.position(), camera.rotation()};
   const Vec3 head = character.position() + Vec3{0, 1.6f, 0};
-  const Vec3 eye = camera.position();
+  const Vec3 eye = given.position;
   const float length = (eye - head).Length();
-  if (length < 0.5f) return eye;
-  float nearest = 1;
+  if (length < 0.5f) return given;
+  std::vector<const Renderer*> walls;
   for (Renderer* r : world.FindComponents<Renderer>()) {
     if (r->shape != MeshShape::Box || r->color.a < 1 || !r->isActiveAndEnabled()) continue;
     bool own = false;
     for (const SceneObject* s = &r->gameObject(); s && !own; s = s->parent()) own = s == &character;
-    if (!own) nearest = std::min(nearest, EntersBox(*r, head, eye));
+    // A wall the head is in (the character pressed into it) would pull the camera into the head.
+    if (!own && EntersBox(*r, head, head) > 0) walls.push_back(r);
   }
-  if (nearest >= 1) return eye;
-  const float keep = std::max(0.0f, nearest - 0.25f / length);  // a little short of the wall
-  return head + (eye - head) * keep;
+  // Where the segment from `a` to `b` first meets a wall, as a share of its length.
+  auto reach = [&](Vec3 a, Vec3 b) {
+    float nearest = 1;
+    for (const Renderer* r : walls) nearest = std::min(nearest, EntersBox(*r, a, b));
+    return nearest;
+  };
+  const float clear = reach(head, eye);
+  if (clear >= 1) return given;
+  const float keep = std::max(0.0f, clear - 0.25f / length);  // a little short of the wall
+  const Vec3 in = head + (eye - head) * keep;
+  const float closest = std::min(kNear, length);
+  const float now = keep * length;
+  if (now >= closest) return {in, given.rotation};
+  // How far up, straight over `in`, the camera is `closest` from the head.
+  const Vec3 off = in - head;
+  const float across = std::sqrt(off.x * off.x + off.z * off.z);
+  const float up = std::sqrt(std::max(0.0f, closest * closest - across * across)) - off.y;
+  if (up <= 0) return {in, given.rotation};
+  const float room = reach(in, in + Vec3{0, up + 0.25f, 0}) * (up + 0.25f) - 0.25f;  // short of what is overhead
+  const float rise = std::clamp(room, 0.0f, up);
+  const Vec3 at = in + Vec3{0, rise, 0};
+  if (reach(head, at) < 1) return {in, given.rotation};  // something over the head: stay low
+  // Tilt the camera with its line to the head.
+  const Vec3 from = (head - eye).Normalized(), to = (head - at).Normalized();
+  const Vec3 axis = Cross(from, to);
+  const float turn = std::acos(std::clamp(Dot(from, to), -1.0f, 1.0f)) * 57.29578f;
+  if (axis.Length() < 1e-5f || turn < 0.01f) return {at, given.rotation};
+  return {at, Quat::AngleAxis(turn * kTilt, axis) * given.rotation};
 }
 
 }  // namespace
@@ -272,7 +309,7 @@ ViewSetup ChooseView(World& world) {
     v.pose = {cam->gameObject().position(), cam->gameObject().rotation()};
     for (const SceneObject* o = cam->gameObject().parent(); o; o = o->parent())
       if (IsCharacter(*o)) {
-        v.pose.position = KeptOutOfWalls(world, cam->gameObject(), *o);
+        v.pose = KeptOutOfWalls(world, cam->gameObject(), *o);
         break;
       }
     v.fieldOfView = cam->fieldOfView;

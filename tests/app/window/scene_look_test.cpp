@@ -214,6 +214,69 @@ TEST_F(SceneLook, AFollowingCameraStaysOutOfTheWallBehind) {
   EXPECT_LT(wallPixels, 20000) << "the wall does not fill the picture";
 }
 
+// Backed up close to a wall, the camera that follows the player neither sits at the back of the
+// player's head nor lets the head and body hide the way ahead: it looks down over the head from the
+// near side of the wall (and under a ceiling, if there is one), so the player is seen (the head
+// and body a small part of the picture) and so is a low box ahead of them.
+TEST_F(SceneLook, AFollowingCameraCloseToAWallLooksOverThePlayersHead) {
+  struct Case {
+    const char* name;
+    float behind;   ///< from the player's feet back to the wall's face
+    float ceiling;  ///< its underside, or 0 for none
+  };
+  const Case cases[] = {{"wall 0.6 behind", 0.6f, 0},
+                        {"wall 1.2 behind", 1.2f, 0},
+                        {"wall 2 behind", 2.0f, 0},
+                        {"wall 1.2 behind, ceiling at 3.2", 1.2f, 3.2f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    json camera = Camera({0, 3.2, -6}, false, {15, 0, 0});
+    json player = Person("Student", "Player", {0, 0, 0}, {0.2, 0.4, 0.85, 1});
+    player["children"].push_back(camera);
+    json scene = {player, Box("Wall", {0, 2, -c.behind - 0.5f}, {20, 6, 1}, {0.5, 0.5, 0.5, 1}),
+                  Box("Ahead", {0, 0.4, 4}, {1.6, 0.8, 1.6}, {0.1, 0.8, 0.1, 1})};
+    const json yellow = {0.95, 0.85, 0.1, 1};
+    if (c.ceiling > 0) scene.push_back(Box("Ceiling", {0, c.ceiling + 0.5f, 0}, {20, 1, 20}, yellow));
+    Png png = Draw(scene);
+    ASSERT_EQ(png.w, 1280);
+    int skin = 0, body = 0, ahead = 0, over = 0, all = 0;
+    for (int y = 0; y < 720; y += 4)
+      for (int x = 0; x < 1280; x += 4) {
+        auto p = png.at(x, y);
+        ++all;
+        skin += p[0] > 140 && p[1] > 100 && p[0] > p[2] + 40 && p[1] > p[2] + 15;
+        body += p[2] > 120 && p[0] < 90 && p[2] > p[1] + 40;
+        ahead += p[1] > 120 && p[0] < 80 && p[2] < 80;
+        over += p[0] > 150 && p[1] > 130 && p[2] < 60;
+      }
+    EXPECT_LT(skin, all / 12) << "the head fills " << 100 * skin / all << "% of the picture";
+    EXPECT_GT(body, all / 100) << "the player's body is in view";
+    EXPECT_LT(body, all / 4) << "the player's body fills " << 100 * body / all << "% of the picture";
+    EXPECT_GT(ahead, all / 200) << "the box ahead is in view";
+    EXPECT_LT(over, all / 20) << "the camera went through the ceiling";
+  }
+}
+
+// A player pressed into a thin wall (the head inside it) is still seen from behind, in front of
+// the wall: the wall the head is in does not pull the camera into the head.
+TEST_F(SceneLook, AFollowingCameraStaysBehindAPlayerPressedIntoAWall) {
+  json camera = Camera({0, 3.2, -6}, false, {15, 0, 0});
+  json player = Person("Student", "Player", {0, 0, 0}, {0.2, 0.4, 0.85, 1});
+  player["children"].push_back(camera);
+  Png png = Draw({player, Box("Wall", {0, 2, 0.1}, {20, 6, 0.3}, {0.5, 0.5, 0.5, 1})});
+  ASSERT_EQ(png.w, 1280);
+  int body = 0, wall = 0, all = 0;
+  for (int y = 0; y < 720; y += 4)
+    for (int x = 0; x < 1280; x += 4) {
+      auto p = png.at(x, y);
+      ++all;
+      body += p[2] > 120 && p[0] < 90 && p[2] > p[1] + 40;
+      wall += std::abs(p[0] - p[1]) < 8 && std::abs(p[1] - p[2]) < 8 && p[0] > 50 && p[0] < 140;
+    }
+  EXPECT_GT(body, all / 400) << "the player's back is in view";
+  EXPECT_GT(wall, all / 2) << "the wall around the player is in view, " << 100 * wall / all << "% of the picture";
+}
+
 // Where a figure stands out from the sky in a picture of people in front of a parallel camera:
 // the columns and rows its pixels cover, and its shape as a mask around its feet.
 struct Silhouette {
