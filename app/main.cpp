@@ -200,6 +200,7 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
   // The ad networks' threads start now rather than with the first ads, as the save writer's
   // does with the stores: making a thread is start-up work, not a frame's.
   if (auto* ads = world.TryGet<recess::adsdk::AdNetworks>()) ads->Start();
+  recess::net::Network::Prepare();
   const bool bot = BotPlays(o);
   if (bot) recess::EnableAutoplay(world);
   if (o.window) {

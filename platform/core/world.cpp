@@ -502,7 +502,7 @@ void World::FreeTree(SceneObject& obj) {
     // Freed while live (a callback switched it back on during its destruction): out of the lists too.
     if (c->live_) RemoveFromLiveLists(*c);
     // Destruction took it out already; an aborted load frees objects never destroyed.
-    if (!obj.template_) RemoveFromLists(everyLists_, *c);
+    if (!obj.template_ && !obj.destroyed_) RemoveFromLists(everyLists_, *c);
   }
   if (!obj.template_) {
     byName_.Remove(obj.name_, obj);
