@@ -168,9 +168,16 @@ std::vector<SceneObject*> World::Build(const Blueprint& bp, SceneObject* parent)
   copies.reserve(bp.objects_.size());
   std::vector<SceneObject*> roots;
   roots.reserve(bp.roots_);
+  // Each object's lists sized once: growing them part by part and child by child cost more
+  // than filling them.
+  std::vector<uint32_t> children(bp.objects_.size(), 0);
+  for (const Blueprint::Object& o : bp.objects_)
+    if (o.parent >= 0) ++children[static_cast<size_t>(o.parent)];
   // The tree first (objects and empty components), then the fields, then the wake-up.
   for (const Blueprint::Object& o : bp.objects_) {
     SceneObject& dst = CreateObject(o.name, o.parent >= 0 ? copies[static_cast<size_t>(o.parent)] : parent);
+    dst.children_.reserve(children[copies.size()]);
+    dst.components_.reserve(o.parts);
     if (o.parent < 0) roots.push_back(&dst);
     dst.SetTag(o.tag);
     dst.activeSelf_ = o.active;

@@ -287,6 +287,8 @@ class SceneObject {
   uint64_t createdSeq_ = 0;
   uint64_t settledMark_ = 0;  ///< the end of a batch found this tree settled (World::EndBatch)
   int32_t nameSlot_ = -1, tagSlot_ = -1;
+  std::vector<SceneObject*>* nameBucket_ = nullptr;  ///< its place in the world's lookups by name
+  std::vector<SceneObject*>* tagBucket_ = nullptr;   ///< and by tag
   SceneObject* parent_ = nullptr;
   std::vector<SceneObject*> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -206,23 +206,25 @@ std::vector<SceneObject*> World::Roots() const {
 void World::ObjectIndex::Add(const std::string& key, SceneObject& o) {
   auto& bucket = buckets[key];
   o.*slot = static_cast<int32_t>(bucket.size());
+  o.*bucketOf = &bucket;
   bucket.push_back(&o);
 }
 
 void World::ObjectIndex::Remove(const std::string& key, SceneObject& o) {
   int32_t& place = o.*slot;
   if (place < 0) return;
-  auto it = buckets.find(key);
-  if (it == buckets.end()) return;
-  auto& bucket = it->second;
+  // Through the object's own note of its bucket: no hashing of its name on the way out.
+  auto& bucket = *(o.*bucketOf);
   SceneObject* last = bucket.back();
   bucket[static_cast<size_t>(place)] = last;
   last->*slot = place;
   bucket.pop_back();
-  // An emptied bucket stays for the next object of that name (the next load of a scene brings
-  // the same names back) unless names that never come back pile up.
-  if (bucket.empty() && buckets.size() > kKeptEmptyBuckets) buckets.erase(it);
   place = -1;
+  o.*bucketOf = nullptr;
+  // An emptied bucket stays for the next object of that name (the next load of a scene brings
+  // the same names back) unless names that never come back pile up. Only an empty bucket
+  // goes, so no object's note of its bucket is left pointing at it.
+  if (bucket.empty() && buckets.size() > kKeptEmptyBuckets) buckets.erase(key);
 }
 
 SceneObject* World::Find(std::string_view name) const {

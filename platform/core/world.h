@@ -411,12 +411,14 @@ class World {
   /// its bucket in the field `slot` names, so removal swaps the last one into the hole.
   struct ObjectIndex {
     int32_t SceneObject::*slot;
+    std::vector<SceneObject*>* SceneObject::*bucketOf;  ///< its bucket: a node's value, which no rehash moves
     std::unordered_map<std::string, std::vector<SceneObject*>> buckets;
     void Add(const std::string& key, SceneObject& o);
     void Remove(const std::string& key, SceneObject& o);
     static constexpr size_t kKeptEmptyBuckets = 4096;
   };
-  ObjectIndex byName_{&SceneObject::nameSlot_, {}}, byTag_{&SceneObject::tagSlot_, {}};
+  ObjectIndex byName_{&SceneObject::nameSlot_, &SceneObject::nameBucket_, {}},
+      byTag_{&SceneObject::tagSlot_, &SceneObject::tagBucket_, {}};
 
   int batchDepth_ = 0;
   int abortedOuterBatches_ = 0;  ///< batches an AbortBatch closed whose EndBatch is yet to come

@@ -105,6 +105,53 @@ TEST(Find, ByNameAndTagOnlyActiveInCreationOrder) {
   EXPECT_EQ(w.FindAllWithTag("Enemy"), (std::vector<SceneObject*>{&a})) << "templates are never found";
 }
 
+// Names and tags that come and go: more of them than the lookups keep empty, renamed and
+// retagged objects among them, and the survivors still found by what they are called now.
+TEST(Find, NamesAndTagsThatComeAndGoInThousands) {
+  World w;
+  auto& kept = w.CreateObject("kept");
+  kept.SetTag("Keeper");
+  std::vector<SceneObject*> made;
+  for (int i = 0; i < 6000; ++i) {
+    auto& o = w.CreateObject("n" + std::to_string(i));
+    o.SetTag("t" + std::to_string(i % 5000));
+    made.push_back(&o);
+  }
+  made[10]->SetName("renamed");
+  made[11]->SetTag("Keeper");
+  for (size_t i = 0; i < made.size(); ++i)
+    if (i != 11) w.Destroy(made[i]);
+  w.Frame();
+  EXPECT_EQ(w.Find("n42"), nullptr);
+  EXPECT_EQ(w.Find("renamed"), nullptr);
+  EXPECT_EQ(w.Find("n11"), made[11]);
+  EXPECT_EQ(w.FindAllWithTag("Keeper"), (std::vector<SceneObject*>{&kept, made[11]}));
+  EXPECT_TRUE(w.FindAllWithTag("t42").empty());
+  auto& again = w.CreateObject("n42");
+  again.SetTag("t42");
+  EXPECT_EQ(w.Find("n42"), &again);
+  EXPECT_EQ(w.FindWithTag("t42"), &again);
+  made[11]->SetName("kept");
+  EXPECT_EQ(w.Find("kept"), &kept) << "the first made of that name";
+  w.Destroy(&kept);
+  w.Frame();
+  EXPECT_EQ(w.Find("kept"), made[11]);
+  EXPECT_EQ(w.FindAllWithTag("Keeper"), (std::vector<SceneObject*>{made[11]}));
+
+  // Three of one name going from the front and then the back: the one left is still found.
+  auto& a = w.CreateObject("triple");
+  auto& b = w.CreateObject("triple");
+  auto& c = w.CreateObject("triple");
+  w.Destroy(&a);
+  w.Frame();
+  w.Destroy(&c);
+  w.Frame();
+  EXPECT_EQ(w.Find("triple"), &b);
+  b.SetName("single");
+  EXPECT_EQ(w.Find("triple"), nullptr);
+  EXPECT_EQ(w.Find("single"), &b);
+}
+
 TEST(Find, RootsListsTopLevelObjectsInCreationOrder) {
   World w;
   auto& a = w.CreateObject("a");
