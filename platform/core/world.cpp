@@ -141,7 +141,7 @@ void World::EndBatch() {
       o->settledMark_ = mark;
       continue;
     }
-    Propagate(*o);
+    ApplyActivation(*o);
     mark = ++settleMarks_;
   }
 }
@@ -268,9 +268,12 @@ void World::Propagate(SceneObject& root) {
     NoteBatched(root.id_);
     return;
   }
-  // Most calls find nothing to do (an object created outside a batch, or the end of a batch
-  // going over what it built): tell that without the snapshot below.
-  if (Settled(root)) return;
+  // Most calls find nothing to do (an object created outside a batch): tell that without the
+  // snapshot the walk takes.
+  if (!Settled(root)) ApplyActivation(root);
+}
+
+void World::ApplyActivation(SceneObject& root) {
   // Snapshot the subtree by handle: callbacks may create, hide or destroy objects meanwhile.
   std::vector<ObjectId> order;
   std::vector<SceneObject*> stack{&root};

@@ -349,6 +349,8 @@ class World {
   /// (nothing done) when the copy would survive or more of it would run.
   SceneObject* CopyRefusedAtOnce(const SceneObject& source, SceneObject* parent);
   void Propagate(SceneObject& root);
+  /// Propagate's walk over a tree known not to be settled, outside any batch.
+  void ApplyActivation(SceneObject& root);
   /// Whether Propagate(root) would change nothing: under it every object's active state follows
   /// its own flag and its parent's, and every component of an active object has woken.
   bool Settled(const SceneObject& root);
