@@ -11,6 +11,7 @@
 namespace recess {
 
 Stores::Stores(World& world) : world_(world), dir_(world.options().dataDir), writer_(Ops()) {
+  fileOps_ = openingOps.get();  // before the writer starts or anything is read
   if (dir_.empty()) {
     // Tests and tools that name no folder still get real files, in a folder of their own.
     static std::atomic<unsigned> counter{0};
