@@ -220,8 +220,8 @@ void Stores::TakeInFile(const Sent& sent, uint64_t tag, const StorageResult& res
     std::string with;
     if (sent.what == Sent::What::Unit && sent.withCurrency)
       with = failed == sent.name ? CurrencyStore::kFileName : sent.name;
-    world_.log().Write("storage: " + failed + " couldn't be saved" + (with.empty() ? "" : " (nor " + with + ", saved with it)") +
-                       ": " + result.error);
+    world_.log().Write("storage: " + failed + " couldn't be saved" +
+                       (with.empty() ? "" : " (saved together with " + with + ")") + ": " + result.error);
   }
 }
 
