@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/class_state.h"
 #include "platform/core/world.h"
@@ -71,6 +72,9 @@ class Stores : public Subsystem {
   bool SaveEverythingNow(std::chrono::milliseconds bound);
   /// Saves handed over whose outcome has not been taken in yet.
   size_t savesOnTheirWay() const;
+  /// The files (names in the data folder) whose last changes are not on disk: unsaved or
+  /// still on their way. After WaitForWrites or SaveEverythingNow, the ones that failed.
+  std::vector<std::string> Unsaved() const;
 
   /// Takes in the outcomes of the writes that finished.
   void FrameStart() override;
