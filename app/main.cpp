@@ -1,6 +1,10 @@
 // The recess executable: the headless runner and small tools.
 
 #include <CLI/CLI.hpp>
+#include <pthread.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <charconv>
 #include <chrono>
@@ -10,7 +14,9 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <set>
+#include <system_error>
 
 #include "app/autoplay.h"
 #include "app/frame_stats.h"
@@ -38,6 +44,8 @@
 #endif
 
 namespace {
+
+constexpr size_t kThreadStack = 512 * 1024;
 
 struct RunOptions {
   bool headless = false;
@@ -72,6 +80,22 @@ bool ParseWindowSize(const std::string& text, int& w, int& h) {
   w = int(a);
   h = int(b);
   return true;
+}
+
+// The game needs some 20 MB; what it reserves beyond that is address space a phone or a
+// limited process may not have. Glibc gives every thread that allocates an arena of its own
+// (64 MiB reserved each) and every thread a stack as large as the main one's limit (8 MiB):
+// here all threads share the main arena, and a thread's stack is 512 KiB, far more than the
+// writer, the ad networks and HTTP transfers (libcurl's resolver threads too) use.
+void ReserveOnlyWhatIsUsed() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 1);
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) == 0) {
+    if (pthread_attr_setstacksize(&attr, kThreadStack) == 0) pthread_setattr_default_np(&attr);
+    pthread_attr_destroy(&attr);
+  }
+#endif
 }
 
 // Decimal digits only, within 64 bits.
@@ -236,6 +260,10 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
   if (o.demoScene) {
     recess::window::BuildDemoScene(world);
   } else if (!recess::BootGame(world, o.contentDir)) {
+    if (world.log().Contains(recess::kBootOutOfMemory)) {
+      std::fprintf(stderr, "recess: not enough memory to load the content; stopping\n");
+      return 1;
+    }
     std::fprintf(stderr, "recess: the content in %s is broken (see the log above)\n", o.contentDir.c_str());
     return 1;
   }
@@ -352,6 +380,7 @@ int RunHeadless(const RunOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ReserveOnlyWhatIsUsed();
   CLI::App app{"recess: a third-person action game set in and around a school", "recess"};
   app.set_version_flag("--version", std::string("recess ") + RECESS_VERSION);
   RunOptions o;
@@ -442,5 +471,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "recess: --screenshot needs a display and no --headless; use --help\n");
     return 2;
   }
-  return RunHeadless(o);
+  // A thread or an allocation the system refuses at start-up (or later) ends the run with one
+  // line instead of an abort.
+  try {
+    return RunHeadless(o);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "recess: not enough memory: an allocation failed; stopping\n");
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr, "recess: the system refused a thread or another resource (%s); stopping\n", e.what());
+  }
+  return 1;
 }
