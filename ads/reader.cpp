@@ -51,7 +51,7 @@ void Reader::seturl() {
     SendRequest();
     if (seq) seq->NoInternet = false;
   } else {
-    world().log().Write("Internet Not Available...");
+    world().log().Write(kTypeName, "Internet Not Available...");
     if (seq) seq->NoInternet = true;
   }
 }
@@ -75,7 +75,7 @@ Routine Reader::WaitForRequest(std::shared_ptr<const net::HttpRequest> request) 
   handled_ = true;
   AdsSequence* seq = AdsSequence::instance.ptr();
   if (request->failed()) {
-    world().log().Write("Error");
+    world().log().Write(kTypeName, "Error");
     if (!request->url().empty()) world().log().Write("Reader: " + request->url() + ": " + request->error());
     if (!seq) co_return;
     seq->InspectorInterstitialAdsInit_Withoutnet();

@@ -3,6 +3,9 @@
 #include "tests/ads/ads_world.h"
 #include "tests/support/loopback_http.h"
 
+#include <algorithm>
+#include <sstream>
+
 namespace recess {
 namespace {
 
@@ -282,6 +285,35 @@ TEST(Reader, WithoutAServerNoRequestIsMadeAndTheFailurePathRunsOnTheNextFrame) {
   a.w.Frame();
   ExpectOffline(a);
   EXPECT_TRUE(a.reader->url.empty());
+}
+
+// The sequencer's and the reader's short lines name their source on stderr; their text stays.
+TEST(Reader, ShortLinesShowTheirSourceOnStderr) {
+  AdsWorld a;
+  a.w.log().SetEcho(true);
+  ::testing::internal::CaptureStderr();
+  a.StartReader("");
+  a.w.RunFrames(2);  // the start, then the failure path with its twenty drawn names
+  a.seq->DestroyBannerAds();
+  a.w.log().SetEcho(false);
+  std::vector<std::string> echoed;
+  {
+    std::istringstream in(::testing::internal::GetCapturedStderr());
+    for (std::string line; std::getline(in, line);) echoed.push_back(line);
+  }
+  auto count = [&](const std::string& line) { return std::count(echoed.begin(), echoed.end(), line); };
+  EXPECT_EQ(count("[AdsSequence] Start"), 1);
+  EXPECT_EQ(count("[Reader] Error"), 1);
+  EXPECT_EQ(count("[AdmobBanner] destroyed"), 1);
+  int names = 0;
+  for (const char* n : {"FACEBOOKINTERSTITIAL", "UNITYADS", "ADMOBINTERSTITIAL", "APPLOVININTERSTITIAL", "STARTAPPINTERSTITIAL"}) {
+    names += static_cast<int>(count(std::string("[AdsSequence] ") + n));
+    EXPECT_EQ(count(n), 0) << n << " bare";
+  }
+  EXPECT_EQ(names, 20);
+  for (const char* bare : {"Start", "Error", "destroyed"}) EXPECT_EQ(count(bare), 0) << bare;
+  EXPECT_EQ(a.Logged("Start"), 1u) << "the kept text is the bare word";
+  EXPECT_TRUE(std::find(a.w.log().Lines().begin(), a.w.log().Lines().end(), "destroyed") != a.w.log().Lines().end());
 }
 
 TEST(Reader, TheAddressIsBuiltFromTheServerAndAPackageName) {
