@@ -316,6 +316,36 @@ TEST(Reader, ShortLinesShowTheirSourceOnStderr) {
   EXPECT_TRUE(std::find(a.w.log().Lines().begin(), a.w.log().Lines().end(), "destroyed") != a.w.log().Lines().end());
 }
 
+// Whatever leaves the reader without an address, one line says what, and it is true.
+TEST(Reader, WithoutAnAddressOneLineSaysWhy) {
+  struct Case {
+    std::string name, server, applicationId, line;
+  };
+  const Case cases[] = {
+      {"no server", "", "com.recessplayground.recess", "Reader: no ad configuration server is set"},
+      {"no server and a bad identifier", "", "com x", "Reader: no ad configuration server is set"},
+      {"a server and a bad identifier", "https://ads.example.org", "com.x/../../etc",
+       "Reader: a server is set, but the application identifier \"com.x/../../etc\" is not a package name; no ad "
+       "configuration request"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AdsWorld a;
+    if (!c.server.empty()) {
+      ASSERT_TRUE(a.w.Get<GameConfig>().SetAdsConfigServer(c.server));
+    }
+    a.w.Get<GameConfig>().platform().applicationId = c.applicationId;
+    a.StartReader("");
+    a.w.RunFrames(2);
+    std::vector<std::string> readerLines;
+    for (const std::string& l : a.w.log().Lines()) {
+      if (l.rfind("Reader", 0) == 0) readerLines.push_back(l);
+    }
+    EXPECT_EQ(readerLines, std::vector<std::string>{c.line});
+    ExpectOffline(a);
+  }
+}
+
 TEST(Reader, TheAddressIsBuiltFromTheServerAndAPackageName) {
   AdsWorld a;
   auto& config = a.w.Get<GameConfig>();
@@ -323,8 +353,9 @@ TEST(Reader, TheAddressIsBuiltFromTheServerAndAPackageName) {
   ASSERT_TRUE(config.SetAdsConfigServer("https://ads.example.org/"));
   EXPECT_EQ(Reader::ConfiguredUrl(a.w), "https://ads.example.org/AdsXML/com.recessplayground.recess.xml");
   config.platform().applicationId = "com.x/../../etc";
-  EXPECT_EQ(Reader::ConfiguredUrl(a.w), "");
-  EXPECT_TRUE(a.w.log().Contains("is not a package name"));
+  std::string why;
+  EXPECT_EQ(Reader::ConfiguredUrl(a.w, &why), "");
+  EXPECT_NE(why.find("is not a package name"), std::string::npos) << why;
   for (const char* bad : {"ftp://x", "file:///etc", "javascript:alert(1)", "http://", "https://a b"})
     EXPECT_FALSE(config.SetAdsConfigServer(bad)) << bad;
   EXPECT_EQ(config.platform().adsConfigServer, "");
