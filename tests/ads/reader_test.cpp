@@ -173,6 +173,9 @@ TEST(Reader, DocumentsThatConfigureNothing) {
   const Case cases[] = {
       {"malformed", "<AdsConfig><IDs MainMenu=\"UNITYADS\"></AdsConfig>", "is not usable"},
       {"not XML", "{\"MainMenu\": \"UNITYADS\"}", "is not usable"},
+      {"an attribute given twice",
+       "<AdsConfig>" + std::string(IdsElement(FullIds())).insert(4, " MainMenu=\"STARTAPPINTERSTITIAL\"") + "</AdsConfig>",
+       "is not usable: attribute \"MainMenu\" given twice"},
       {"IDs one level too deep", "<AdsConfig><Inner>" + IdsElement(FullIds()) + "</Inner></AdsConfig>", "no IDs element"},
       {"the root itself is IDs", IdsElement(FullIds()), "no IDs element"},
       {"another letter case", "<AdsConfig>" + std::string(IdsElement(FullIds())).replace(1, 3, "ids") + "</AdsConfig>",
