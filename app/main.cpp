@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -71,6 +72,13 @@ bool ParseWindowSize(const std::string& text, int& w, int& h) {
   return true;
 }
 
+// Decimal digits only, within 64 bits.
+bool ParseSeed(const std::string& text, uint64_t& seed) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), seed);
+  return r.ec == std::errc{} && r.ptr == text.data() + text.size();
+}
+
 // The bundled settings file, then the command line's overrides.
 bool ApplySettings(recess::World& world, const RunOptions& o) {
   auto& config = world.Get<recess::GameConfig>();
@@ -115,9 +123,13 @@ bool BotPlays(const RunOptions& o) {
   return !o.demoScene && o.scene.empty() && !o.noAutoplay && (o.autoplay || (!o.window && o.inputPath.empty()));
 }
 
-// Exit codes: 0 fine, 1 errors (bad script, broken content, no data folder), 3 the bot played
-// to the end without winning every level.
+// Exit codes: 0 fine, 1 errors (bad script, broken content, no data folder, a trace that could
+// not be written), 3 the bot played to the end without winning every level, 4 a headless run
+// whose saves did not all reach the disk. Several at once: 1, then 4, then 3.
 constexpr int kNotAllWon = 3;
+constexpr int kSavesLost = 4;
+// How long the end of a headless run waits for its last saves before calling them lost.
+constexpr std::chrono::seconds kLastSaveWait{30};
 
 int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
   recess::WorldOptions wo;
@@ -243,15 +255,33 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
                 bot ? "autoplay" : "run", report.LevelsWon(), total, gameSeconds, wall,
                 wall > 0 ? gameSeconds / wall : 0.0);
   std::cout << summary << std::endl;
+  int code = 0;
   // Only a bot that played to its end judges the run; --frames and scripts stop where they stop.
   if (bot && !o.framesGiven && recess::AutoplayFinished(world)) {
     std::string why;
     if (int level = report.FirstNotWon(total, &why)) {
       std::cout << "autoplay: level " << level << " not won: " << why << std::endl;
-      return kNotAllWon;
+      code = kNotAllWon;
     }
   }
-  return 0;
+  // What the world's end would still write goes now, so that what is left unsaved is known
+  // before the exit code is chosen: the run's progress did not survive it.
+  auto& stores = world.Get<recess::Stores>();
+  stores.ReleaseHeldCurrency();
+  stores.WaitForWrites();  // a level's save that carries the coins lands first, as at the world's end
+  stores.SaveEverythingNow(kLastSaveWait);
+  if (const auto lost = stores.Unsaved(); !lost.empty()) {
+    std::string names;
+    for (const auto& name : lost) names += (names.empty() ? "" : ", ") + name;
+    std::cout << "saves: not saved in " << wo.dataDir.string() << ": " << names << "; this run's progress is lost"
+              << std::endl;
+    code = kSavesLost;
+  }
+  if (trace && !trace->ok()) {
+    std::fprintf(stderr, "recess: could not write the trace file %s; the trace is incomplete\n", o.tracePath.c_str());
+    code = 1;
+  }
+  return code;
 }
 
 int RunHeadless(const RunOptions& o) {
@@ -296,7 +326,8 @@ int main(int argc, char** argv) {
   // Not for players: SDL events pushed at given frames, for tests of the window's input path.
   app.add_option("--window-events", o.windowEvents, "")->group("");
   auto* dataDir = app.add_option("--data-dir", o.dataDir, "persistent-data folder (saves)");
-  app.add_option("--seed", o.seed, "seed of the random numbers");
+  std::string seedText;
+  auto* seed = app.add_option("--seed", seedText, "seed of the random numbers (a whole number from 0 to 2^64 - 1)");
   app.add_option("--trace", o.tracePath, "write one JSON line per event to this file");
   app.add_flag("--autoplay", o.autoplay, "let the bot play every level (the default when headless without --input)");
   app.add_flag("--no-autoplay", o.noAutoplay, "never start the bot")->excludes("--autoplay");
@@ -338,6 +369,12 @@ int main(int argc, char** argv) {
   }
   if (dataDir->count() > 0 && o.dataDir.empty()) {
     std::fprintf(stderr, "recess: --data-dir needs a folder, not an empty name; use --help\n");
+    return 2;
+  }
+  // Read strictly: a negative, fractional or too large seed would quietly play another game.
+  if (seed->count() > 0 && !ParseSeed(seedText, o.seed)) {
+    std::fprintf(stderr, "recess: --seed wants a whole number from 0 to 18446744073709551615, got \"%s\"; use --help\n",
+                 seedText.c_str());
     return 2;
   }
   recess::RegisterAllComponents();
