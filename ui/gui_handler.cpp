@@ -244,10 +244,15 @@ void GUIHandler::SetCashAndDiamondText() {
 void GUIHandler::TimeHandler(float _time) { world().time().SetTimeScale(_time); }
 
 Routine GUIHandler::iFadeInOut() {
-  Ref<SceneObject> panel = fadeInOut;
-  SetShown(panel, true);
+  // The cover comes down however the routine ends: its owner (a race's finish line switched off
+  // with its course, the player, a street car, a scene left) may stop it within the second,
+  // and nothing else would ever lift a full-screen cover left up.
+  struct Cover {
+    Ref<SceneObject> panel;
+    ~Cover() { SetShown(panel, false); }
+  } cover{fadeInOut};
+  SetShown(cover.panel, true);
   co_await Wait(1);
-  SetShown(panel, false);
 }
 
 // --- loading flow -----------------------------------------------------------------------
