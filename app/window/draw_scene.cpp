@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "platform/core/world.h"
@@ -18,28 +19,49 @@ namespace recess::window {
 
 namespace {
 
-// Every face of a mesh has one normal, so lighting it once per vertex gives the same picture
-// as per pixel, and the pixels (what a software rasteriser pays for) only copy a colour.
+// Every face of a mesh has one normal (flat, not interpolated); the sun, the shadow map and the
+// fog are reckoned per pixel by the lighting shared with the models.
 const char* kVertexShader = R"(#version 300 es
-uniform mat4 uMvp;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
 uniform mat3 uNormal;
 uniform vec4 uColor;
-uniform vec3 uLight;
+uniform mat4 uShadowViewProj;
+uniform mat4 uView;
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 flat out vec4 vColor;
+flat out vec3 vNormal;
+out vec4 vShadow;
+out float vDepth;
 void main() {
-  float lambert = max(dot(normalize(uNormal * aNormal), uLight), 0.0);
-  vColor = vec4(uColor.rgb * (0.4 + 0.6 * lambert), uColor.a);
-  gl_Position = uMvp * vec4(aPos, 1.0);
+  vec4 p = uModel * vec4(aPos, 1.0);
+  vNormal = uNormal * aNormal;
+  vColor = uColor;
+  vShadow = uShadowViewProj * p;
+  vDepth = (uView * p).z;
+  gl_Position = uViewProj * p;
 }
 )";
 
-const char* kFragmentShader = R"(#version 300 es
+const char* kFragmentHead = R"(#version 300 es
+precision mediump float;
+)";
+// What a vertex colour says, unlit (the ground marks).
+const char* kFlatFragment = R"(#version 300 es
 precision mediump float;
 flat in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; }
+)";
+
+const char* kFragmentBody = R"(
+flat in vec4 vColor;
+flat in vec3 vNormal;
+in vec4 vShadow;
+in float vDepth;
+out vec4 fragColor;
+void main() { fragColor = vec4(Lit(vColor.rgb, vNormal, vShadow, vDepth), vColor.a); }
 )";
 
 // The sky: bands across the screen on the far plane, drawn after the opaque shapes so only
@@ -354,8 +376,9 @@ SceneDrawer::~SceneDrawer() {
   if (paintedVao_) glDeleteVertexArrays(1, &paintedVao_);
 }
 
-bool SceneDrawer::Init(std::string& error) {
-  program_ = LinkProgram(kVertexShader, kFragmentShader, error);
+bool SceneDrawer::Init(std::string& error, const std::string& modelsDir) {
+  const std::string fragment = std::string(kFragmentHead) + kLightingFunctions + kFragmentBody;
+  program_ = LinkProgram(kVertexShader, fragment.c_str(), error);
   if (!program_) return false;
   skyProgram_ = LinkProgram(kSkyVertex, kSkyFragment, error);
   if (!skyProgram_) return false;
@@ -377,7 +400,7 @@ bool SceneDrawer::Init(std::string& error) {
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
   glBindVertexArray(0);
-  paintedProgram_ = LinkProgram(kPaintedVertex, kFragmentShader, error);
+  paintedProgram_ = LinkProgram(kPaintedVertex, kFlatFragment, error);
   if (!paintedProgram_) return false;
   uPaintedViewProj_ = glGetUniformLocation(paintedProgram_, "uViewProj");
   glGenVertexArrays(1, &paintedVao_);
@@ -390,13 +413,19 @@ bool SceneDrawer::Init(std::string& error) {
   glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(PaintedVertex),
                         reinterpret_cast<const void*>(offsetof(PaintedVertex, rgba)));
   glBindVertexArray(0);
-  uMvp_ = glGetUniformLocation(program_, "uMvp");
+  uViewProj_ = glGetUniformLocation(program_, "uViewProj");
+  uModel_ = glGetUniformLocation(program_, "uModel");
   uNormal_ = glGetUniformLocation(program_, "uNormal");
   uColor_ = glGetUniformLocation(program_, "uColor");
-  uLight_ = glGetUniformLocation(program_, "uLight");
   box_ = Upload(BuildBox());
   sphere_ = Upload(BuildSphere());
   plane_ = Upload(BuildPlane());
+  if (!models_.InitGl(error)) return false;
+  if (!modelsDir.empty()) {
+    std::string why;
+    if (!models_.LoadModels(modelsDir, why))
+      std::fprintf(stderr, "recess: %s; characters are drawn as plain figures\n", why.c_str());
+  }
   return text_.Init(error);
 }
 
@@ -451,12 +480,14 @@ void SceneDrawer::DrawSky(const ViewSetup& view) {
   glUniform3f(uSkyTop_, h.r * 0.45f, h.g * 0.6f, std::min(1.0f, h.b * 0.95f + 0.05f));
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, skyCount_);
+  ++stats_.drawCalls;
   glDepthMask(GL_TRUE);
   glUseProgram(program_);
 }
 
-void SceneDrawer::DrawMesh(const Mesh& mesh, const Mat4& mvp, const Mat3& normal, Color c) {
-  glUniformMatrix4fv(uMvp_, 1, GL_FALSE, mvp.m.data());
+void SceneDrawer::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat3& normal, Color c) {
+  ++stats_.drawCalls;
+  glUniformMatrix4fv(uModel_, 1, GL_FALSE, model.m.data());
   glUniformMatrix3fv(uNormal_, 1, GL_FALSE, normal.m.data());
   glUniform4f(uColor_, c.r, c.g, c.b, c.a);
   glBindVertexArray(mesh.vao);
@@ -522,12 +553,12 @@ SceneDrawer::Pose3 SceneDrawer::CharacterPose(SceneObject& c, double now, float 
 
 // The figure that stands for a capsule body: legs, a torso, arms with hands, and for some a
 // cap; in the body's colour, trousers darker, in the character's own frame.
-void SceneDrawer::DrawFigure(const Mat4& viewProj, const SceneObject& c, const Renderer& body, const Pose3& pose) {
+void SceneDrawer::DrawFigure(const SceneObject& c, const Renderer& body, const Pose3& pose) {
   const Build& b = kBuilds[pose.kind];
   const float unit = std::max(body.size.y, 0.1f) / 1.8f;  // a body authored taller or shorter
   const Vec3 scale = c.lossyScale();
   const Quat rot = c.rotation();
-  const Mat4 object = viewProj * pose.extra * TranslateRotateScale(c.position(), rot, scale * unit);
+  const Mat4 object = pose.extra * TranslateRotateScale(c.position(), rot, scale * unit);
   const Color skin{0.95f, 0.8f, 0.65f, body.color.a};
   const Color cloth = body.color;
   const Color trousers{cloth.r * 0.5f, cloth.g * 0.5f, cloth.b * 0.55f + 0.05f, cloth.a};
@@ -599,7 +630,7 @@ Layer Disc(Layer below, Color c, float lit) {
 // rings of one colour each, so every pixel is blended once, and every character's marks go
 // in one buffer and one draw.
 void SceneDrawer::DrawGroundMarks(const Mat4& viewProj, const std::vector<SceneObject*>& characters,
-                                  const std::map<const SceneObject*, Pose3>& poses) {
+                                  const std::map<const SceneObject*, Pose3>& poses, bool blobs) {
   constexpr int kSides = 12;  // the outline of the sphere these marks once were
   constexpr float kRing = 0.475f, kBlobs[3] = {0.41f, 0.31f, 0.21f};  // radii, metres
   const float lit = 0.4f + 0.6f * std::max(kLight.y, 0.0f);            // a face turned to the sky
@@ -617,9 +648,11 @@ void SceneDrawer::DrawGroundMarks(const Mat4& viewProj, const std::vector<SceneO
                  : tag == "Enemy" ? Color{1, 0.3f, 0.25f, 0.85f}
                                   : Color{1, 1, 1, 0};
     const bool ringShown = ring.a > 0 && pose.fallen < 0.5f;
+    // The shadow map shades the ground under characters; the blob is for when there is none.
+    if (!blobs && !ringShown) continue;
     // From the rim inwards: the ring alone, then one blob more in each band.
     float outer = ringShown ? kRing : kBlobs[0];
-    for (int band = ringShown ? 0 : 1; band <= 3; ++band) {
+    for (int band = ringShown ? 0 : 1; band <= (blobs ? 3 : 0); ++band) {
       Layer colour = ringShown ? Disc({}, ring, lit) : Layer{};
       for (int b = 0; b < band; ++b) colour = Disc(colour, {0, 0, 0, 0.2f}, lit);
       const float inner = band < 3 ? kBlobs[band] : 0;
@@ -651,12 +684,115 @@ void SceneDrawer::DrawGroundMarks(const Mat4& viewProj, const std::vector<SceneO
   glBindBuffer(GL_ARRAY_BUFFER, paintedVbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(marks_.size() * sizeof(PaintedVertex)), marks_.data(), GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, GLsizei(marks_.size()));
+  ++stats_.drawCalls;
   glDepthMask(GL_TRUE);
   glUseProgram(program_);
 }
 
+struct SceneDrawer::Worn {
+  ModelInstance instance;
+  Mat4 restInverse = Mat4::Identity();  ///< world to the character's frame, as its plain body stands
+};
+
+namespace {
+
+// The bone a worn or held thing follows, by the names of the objects between it and the
+// character (the scenes group them: "RightHand", "Hats", ...); -1: none, it stays upright.
+int BoneFor(const ModelFile& file, const SceneObject& thing, const SceneObject& character) {
+  for (const SceneObject* o = &thing; o && o != &character; o = o->parent()) {
+    const std::string& n = o->name();
+    if (n == "GuideArrow") return -1;
+    if (n == "RightHand" || n == "Broom" || n == "StonePos") return file.JointIndex("hand.R");
+    if (n == "LeftHand") return file.JointIndex("hand.L");
+    if (n == "Watches") return file.JointIndex("forearm.L");
+    if (n == "Hats" || n == "Head") return file.JointIndex("head");
+    if (n == "Backpack") return file.JointIndex("chest");
+  }
+  return file.JointIndex("hips");
+}
+
+Mat4 InverseTrs(Vec3 position, Quat rotation, Vec3 scale) {
+  auto inv = [](float v) { return std::fabs(v) > 1e-6f ? 1 / v : 1.0f; };
+  return TranslateRotateScale({}, Quat::Identity(), {inv(scale.x), inv(scale.y), inv(scale.z)}) *
+         TranslateRotateScale({}, rotation.Inverse(), Vec3::One()) *
+         TranslateRotateScale(position * -1.0f, Quat::Identity(), Vec3::One());
+}
+
+}  // namespace
+
+bool SceneDrawer::Dress(SceneObject& c, float dt, Worn& out) {
+  if (!models_.hasModels()) return false;
+  const WearRule* rule = models_.wardrobe().Match(c);
+  if (!rule || rule->meshes.empty()) return false;
+  const std::string& meshName = rule->meshes[c.id().index % rule->meshes.size()];
+  const ModelFile& file = models_.file();
+  int mesh = -1;
+  for (size_t i = 0; i < file.meshes.size(); ++i)
+    if (file.meshes[i].name == meshName) mesh = int(i);
+  if (mesh < 0) return false;
+  animator_->Update(c, rule->clip, models_.lengths(), dt);
+  const CharacterAnim* anim = animator_->StateOf(c);
+  const Renderer* body = CapsuleBody(c);
+  const float unit = body ? std::max(body->size.y, 0.1f) / 1.8f : 1.0f;
+  out.instance.mesh = mesh;
+  out.instance.model = TranslateRotateScale(c.position(), c.rotation(), c.lossyScale() * (unit * rule->scale));
+  out.restInverse = InverseTrs(c.position(), c.rotation(), c.lossyScale() * unit);
+  if (anim) models_.Pose(*anim, out.instance.skin);
+  return !out.instance.skin.empty();
+}
+
 void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) {
+  stats_ = {};
+  if (!animator_) animator_ = std::make_unique<CharacterAnimator>(world);
   ViewSetup view = ChooseView(world);
+  const double now = world.time().unscaledTime();
+  const float dt = lastDraw_ >= 0 ? float(std::clamp(now - lastDraw_, 0.0, 0.25)) : 0.0f;
+  lastDraw_ = now;
+  std::vector<Renderer*> renderers = VisibleRenderers(world);
+  // Each renderer moves with the character it belongs to (its nearest character ancestor).
+  std::map<const SceneObject*, Pose3> poses;
+  std::map<const SceneObject*, Worn> worn;
+  std::vector<SceneObject*> characters;
+  for (Renderer* r : renderers) {
+    for (SceneObject* o = &r->gameObject(); o; o = o->parent()) {
+      if (!IsCharacter(*o)) continue;
+      if (!poses.count(o)) {
+        poses[o] = CharacterPose(*o, now, dt);
+        characters.push_back(o);
+        Worn w;
+        if (poses[o].kind >= 0 && Dress(*o, dt, w)) worn.emplace(o, std::move(w));
+      }
+      break;
+    }
+  }
+  animator_->EndFrame();
+
+  // The sun's light, and its shadow map around the player (or what the camera looks at).
+  Lighting light;
+  light.towardSun = kLight;
+  light.sun = {0.62f, 0.58f, 0.5f, 1};
+  light.sky = {0.5f, 0.52f, 0.58f, 1};
+  light.ground = {0.36f, 0.33f, 0.3f, 1};
+  light.fog = skyProgram_ ? SkyHorizon(view.background) : view.background;
+  light.fogStart = 35;
+  light.fogEnd = std::max(60.0f, std::min(view.farClip, 160.0f));
+  light.view = ViewFromPose(view.pose.position, view.pose.rotation);
+  light.viewProj = ViewProjection(view, width, height);
+  std::vector<ModelInstance> casters;
+  for (auto& [o, w] : worn) casters.push_back(w.instance);
+  if (models_.shadowTexture() && !casters.empty()) {
+    Vec3 focus = view.pose.position + view.pose.rotation * Vec3::Forward() * 10.0f;
+    for (SceneObject* c : characters)
+      if (c->tag() == "Player") focus = c->position();
+    const Vec3 eye = focus + kLight * 40.0f;
+    light.shadowViewProj = Orthographic(16, 1, 1, 80) * ViewFromPose(eye, Quat::LookRotation(kLight * -1.0f));
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    stats_.drawCalls += models_.DrawShadows(casters, light.shadowViewProj, width, height);
+    light.shadowTexture = models_.shadowTexture();
+  }
+
   glViewport(0, 0, width, height);
   // The sky's lower part is the horizon's colour: the clear paints it, the sky only the rest.
   const Color under = skyProgram_ ? SkyHorizon(view.background) : view.background;
@@ -669,28 +805,19 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
   glDisable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-  const Mat4 viewMatrix = ViewFromPose(view.pose.position, view.pose.rotation);
-  const Mat4 viewProj = ViewProjection(view, width, height);
-  glUseProgram(program_);
-  glUniform3f(uLight_, kLight.x, kLight.y, kLight.z);
-
-  const double now = world.time().unscaledTime();
-  const float dt = lastDraw_ >= 0 ? float(std::clamp(now - lastDraw_, 0.0, 0.25)) : 0.0f;
-  lastDraw_ = now;
-  std::vector<Renderer*> renderers = VisibleRenderers(world);
-  // Each renderer moves with the character it belongs to (its nearest character ancestor).
-  std::map<const SceneObject*, Pose3> poses;
-  std::vector<SceneObject*> characters;
-  for (Renderer* r : renderers) {
-    for (SceneObject* o = &r->gameObject(); o; o = o->parent()) {
-      if (!IsCharacter(*o)) continue;
-      if (!poses.count(o)) {
-        poses[o] = CharacterPose(*o, now, dt);
-        characters.push_back(o);
-      }
-      break;
-    }
+  // The models first: they stand nearest the camera, and the depth test then spares the pixels
+  // they hide.
+  for (auto& [o, w] : worn) {
+    stats_.triangles += models_.Draw(w.instance, light);
+    ++stats_.drawCalls;
+    ++stats_.modelCharacters;
   }
+  const Mat4 viewMatrix = light.view;
+  const Mat4 viewProj = light.viewProj;
+  glUseProgram(program_);
+  ApplyLighting(program_, light);
+  glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj.m.data());
+
   struct Item {
     const Renderer* r;
     float depth;  ///< of the object's origin, in front of the camera
@@ -710,6 +837,15 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
     Mat4 extra = Mat4::Identity();
     bool inRightHand = false;
     for (const SceneObject* a = &o; a; a = a->parent()) {
+      if (auto w = worn.find(a); w != worn.end()) {
+        // A model wears this character: its plain body and head are not drawn; what it wears
+        // follows its bone.
+        if (&r == CapsuleBody(*a) || (o.name() == "Head" && o.parent() == a && r.shape == MeshShape::Sphere)) return;
+        const int bone = BoneFor(models_.file(), o, *a);
+        if (bone >= 0 && size_t(bone) < w->second.instance.skin.size())
+          extra = w->second.instance.model * w->second.instance.skin[size_t(bone)] * w->second.restInverse;
+        break;
+      }
       auto it = poses.find(a);
       if (it == poses.end()) {
         inRightHand |= a->name() == "RightHand";
@@ -717,7 +853,7 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
       }
       const Pose3& pose = it->second;
       if (pose.kind >= 0 && &r == CapsuleBody(*a)) {
-        DrawFigure(viewProj, *a, r, pose);
+        DrawFigure(*a, r, pose);
         return;
       }
       extra = inRightHand ? pose.extra * pose.rightArm : pose.extra;
@@ -725,16 +861,19 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
     }
     Vec3 scale = o.lossyScale();
     Quat rotation = o.rotation();
-    Mat4 mvp = viewProj * extra * RendererModel(o.position(), rotation, scale, r.offset, r.shape, r.size);
+    Mat4 model = extra * RendererModel(o.position(), rotation, scale, r.offset, r.shape, r.size);
     Mat3 normal = NormalMatrix(rotation, Scale(scale, MeshScale(r.shape, r.size)));
-    DrawMesh(MeshFor(r.shape, r.size), mvp, normal, r.color);
+    DrawMesh(MeshFor(r.shape, r.size), model, normal, r.color);
   };
   for (const Item& i : opaque) draw(*i.r);
+  for (SceneObject* c : characters)
+    if (poses[c].kind >= 0 && !worn.count(c)) ++stats_.figureCharacters;
   DrawSky(view);
   glEnable(GL_BLEND);
-  DrawGroundMarks(viewProj, characters, poses);
+  DrawGroundMarks(viewProj, characters, poses, light.shadowTexture == 0);
   text_.Draw(world, viewProj, font);
   glUseProgram(program_);
+  ApplyLighting(program_, light);  // the text may have taken the texture units
   for (const Item& i : clear) draw(*i.r);
   glDisable(GL_BLEND);
   // Forget characters that are gone.

@@ -35,6 +35,9 @@ namespace recess::window {
 
 namespace {
 
+// The characters' models and their wardrobe; none for a run without a content folder.
+std::string ModelsDir(const WindowOptions& o) { return o.contentDir.empty() ? std::string() : o.contentDir + "/models"; }
+
 constexpr const char* kRasteriserThreads = "2";
 
 // Paces the loop: fixed game frames from the wall clock, and a sleep to the next 60 Hz tick
@@ -278,7 +281,7 @@ bool RecreateContext(Platform& p, const WindowOptions& o, std::unique_ptr<SceneD
   ImGui::GetIO().BackendFlags &= ~ImGuiBackendFlags_RendererHasVtxOffset;
   uiGl = std::make_unique<UiGl>();
   scene = std::make_unique<SceneDrawer>();
-  return uiGl->Init(error) && scene->Init(error);
+  return uiGl->Init(error) && scene->Init(error, ModelsDir(o));
 }
 
 bool WriteScreenshot(const std::string& path, int w, int h) {
@@ -330,7 +333,7 @@ int RunWindow(World& world, const WindowOptions& o) {
   auto scene = std::make_unique<SceneDrawer>();
   auto uiGl = std::make_unique<UiGl>();
   std::string error;
-  if (!scene->Init(error) || !uiGl->Init(error)) {
+  if (!scene->Init(error, ModelsDir(o)) || !uiGl->Init(error)) {
     std::fprintf(stderr, "recess: %s\n", error.c_str());
     return 1;
   }
@@ -398,7 +401,7 @@ int RunWindow(World& world, const WindowOptions& o) {
       // and sprite textures (each comes back when next needed).
       const size_t scenes = world.ReleaseMemory();
       scene = std::make_unique<SceneDrawer>();
-      if (!scene->Init(error)) {
+      if (!scene->Init(error, ModelsDir(o))) {
         std::fprintf(stderr, "recess: %s\n", error.c_str());
         return 1;
       }
