@@ -11,6 +11,7 @@
 namespace recess {
 
 Stores::Stores(World& world) : world_(world), dir_(world.options().dataDir), writer_(Ops()) {
+  fileOps_ = openingOps.get();  // before the writer starts or anything is read
   if (dir_.empty()) {
     // Tests and tools that name no folder still get real files, in a folder of their own.
     static std::atomic<unsigned> counter{0};
@@ -219,8 +220,8 @@ void Stores::TakeInFile(const Sent& sent, uint64_t tag, const StorageResult& res
     std::string with;
     if (sent.what == Sent::What::Unit && sent.withCurrency)
       with = failed == sent.name ? CurrencyStore::kFileName : sent.name;
-    world_.log().Write("storage: " + failed + " couldn't be saved" + (with.empty() ? "" : " (nor " + with + ", saved with it)") +
-                       ": " + result.error);
+    world_.log().Write("storage: " + failed + " couldn't be saved" +
+                       (with.empty() ? "" : " (saved together with " + with + ")") + ": " + result.error);
   }
 }
 

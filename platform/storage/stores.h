@@ -37,6 +37,11 @@ class Stores : public Subsystem {
   /// a few seconds before it may end it.
   static constexpr std::chrono::milliseconds kBackgroundWait{2000};
 
+  /// The system calls the stores start with (the commit record, prefs.json, currency.json),
+  /// kept as fileOps() afterwards: a test sets it once its world has started and before the
+  /// stores are first used, to break the reads at start-up.
+  static inline ClassWide<FileOps> openingOps{};
+
   PrefsStore& prefs() { return *prefs_; }
   CurrencyStore& currency() { return *currency_; }
   /// The persistent-data folder in use.
