@@ -263,6 +263,37 @@ TEST(Reader, AFailureAfterAnEarlierFetchUsesThatFetchsIdentifiers) {
   EXPECT_EQ(seq->scenesArray[0].interstialScene->interstitialAndVideoDetails->size(), 4u);
 }
 
+// A carrier data network is a connection like a local one; only "not reachable" turns ads off.
+TEST(Reader, EitherKindOfConnectionFetchesTheDocument) {
+  struct Case {
+    const char* name;
+    net::NetworkReachability reach;
+    bool fetched;
+  };
+  const Case cases[] = {
+      {"local area network", net::NetworkReachability::ReachableViaLocalAreaNetwork, true},
+      {"carrier data network", net::NetworkReachability::ReachableViaCarrierDataNetwork, true},
+      {"not reachable", net::NetworkReachability::NotReachable, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackHttp server;
+    server.Set(kPath, 200, Document());
+    AdsWorld a;
+    a.w.Get<net::Network>().Force(c.reach);
+    a.StartReader(server.Url(kPath));
+    if (c.fetched) {
+      a.RunUntilHandled();
+    } else {
+      a.w.RunFrames(5);
+    }
+    EXPECT_EQ(server.hits(), c.fetched ? 1 : 0);
+    EXPECT_EQ(a.seq->NoInternet, !c.fetched);
+    EXPECT_EQ(a.Inter(0).has_value(), c.fetched);
+    EXPECT_EQ(a.Logged("Internet Not Available..."), c.fetched ? 0u : 1u);
+  }
+}
+
 TEST(Reader, NoConnectionAtStartTurnsAdsOffForTheRun) {
   LoopbackHttp server;
   server.Set(kPath, 200, Document());
