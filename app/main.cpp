@@ -1,6 +1,10 @@
 // The recess executable: the headless runner and small tools.
 
 #include <CLI/CLI.hpp>
+#include <pthread.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <charconv>
 #include <chrono>
@@ -10,13 +14,16 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <set>
+#include <system_error>
 
 #include "app/autoplay.h"
 #include "app/frame_stats.h"
 #include "app/boot.h"
 #include "app/input_script.h"
 #include "app/level_report.h"
+#include "app/monkey.h"
 #include "app/register_all.h"
 #include "app/tools.h"
 #include "platform/scene_io/scene_io.h"
@@ -37,6 +44,8 @@
 #endif
 
 namespace {
+
+constexpr size_t kThreadStack = 512 * 1024;
 
 struct RunOptions {
   bool headless = false;
@@ -59,6 +68,7 @@ struct RunOptions {
   std::string windowEvents;
   std::string windowSize;  ///< "WIDTHxHEIGHT"; empty: 1280x720
   bool frameStats = false;
+  std::optional<uint64_t> monkey;  ///< --monkey SEED: random input instead of the bot
 };
 
 // "2400x1080" into its two numbers, each within what a display can be.
@@ -70,6 +80,22 @@ bool ParseWindowSize(const std::string& text, int& w, int& h) {
   w = int(a);
   h = int(b);
   return true;
+}
+
+// The game needs some 20 MB; what it reserves beyond that is address space a phone or a
+// limited process may not have. Glibc gives every thread that allocates an arena of its own
+// (64 MiB reserved each) and every thread a stack as large as the main one's limit (8 MiB):
+// here all threads share the main arena, and a thread's stack is 512 KiB, far more than the
+// writer, the ad networks and HTTP transfers (libcurl's resolver threads too) use.
+void ReserveOnlyWhatIsUsed() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 1);
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) == 0) {
+    if (pthread_attr_setstacksize(&attr, kThreadStack) == 0) pthread_setattr_default_np(&attr);
+    pthread_attr_destroy(&attr);
+  }
+#endif
 }
 
 // Decimal digits only, within 64 bits.
@@ -120,7 +146,8 @@ class ScratchDataDir {
 
 // Headless runs play themselves unless a script or the command line says otherwise.
 bool BotPlays(const RunOptions& o) {
-  return !o.demoScene && o.scene.empty() && !o.noAutoplay && (o.autoplay || (!o.window && o.inputPath.empty()));
+  return !o.demoScene && o.scene.empty() && !o.noAutoplay && !o.monkey &&
+         (o.autoplay || (!o.window && o.inputPath.empty()));
 }
 
 // Exit codes: 0 fine, 1 errors (bad script, broken content, no data folder, a trace that could
@@ -128,8 +155,40 @@ bool BotPlays(const RunOptions& o) {
 // whose saves did not all reach the disk. Several at once: 1, then 4, then 3.
 constexpr int kNotAllWon = 3;
 constexpr int kSavesLost = 4;
+// The monkey found a broken check (below errors and lost saves).
+constexpr int kMonkeyFound = 5;
 // How long the end of a headless run waits for its last saves before calling them lost.
 constexpr std::chrono::seconds kLastSaveWait{30};
+
+// The monkey's figures, or where it found something broken and the script that gets there.
+int ReportMonkey(const recess::Monkey& m, const RunOptions& o, double gameSeconds, double wall) {
+  const auto& f = m.figures();
+  std::printf("monkey: seed %llu: %.2f h of game time in %.1f s; %llu commands (%llu taps, %llu keys), %llu levels "
+              "started, %llu won, %llu lost, %llu presses of Buy, %llu ads, %llu returns to the menu, %llu quiet spells\n",
+              static_cast<unsigned long long>(m.seed()), gameSeconds / 3600.0, wall,
+              static_cast<unsigned long long>(f.commands), static_cast<unsigned long long>(f.taps),
+              static_cast<unsigned long long>(f.keys), static_cast<unsigned long long>(f.levelsStarted),
+              static_cast<unsigned long long>(f.levelsWon), static_cast<unsigned long long>(f.levelsLost),
+              static_cast<unsigned long long>(f.buyPresses), static_cast<unsigned long long>(f.ads),
+              static_cast<unsigned long long>(f.menuReturns), static_cast<unsigned long long>(f.stalls));
+  if (!m.broken()) {
+    std::printf("monkey: every check held\n");
+    return 0;
+  }
+  std::filesystem::path file = o.recordPath;
+  if (file.empty()) {
+    std::error_code ec;
+    file = std::filesystem::temp_directory_path(ec) / ("recess-monkey-" + std::to_string(m.seed()) + ".input");
+    std::ofstream out(file, std::ios::trunc);
+    out << "# recess " RECESS_VERSION " monkey, seed " << m.seed() << ": replay with --headless --input FILE --seed "
+        << o.seed << (o.contentDir == RECESS_CONTENT_DIR ? "" : " --content " + o.contentDir) << "\n"
+        << m.script();
+    if (!out.flush()) file = "(not written)";
+  }
+  std::printf("monkey: frame %llu: %s\nmonkey: the input that got there: %s\n",
+              static_cast<unsigned long long>(m.broken()->frame), m.broken()->what.c_str(), file.c_str());
+  return kMonkeyFound;
+}
 
 int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
   recess::WorldOptions wo;
@@ -201,6 +260,10 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
   if (o.demoScene) {
     recess::window::BuildDemoScene(world);
   } else if (!recess::BootGame(world, o.contentDir)) {
+    if (world.log().Contains(recess::kBootOutOfMemory)) {
+      std::fprintf(stderr, "recess: not enough memory to load the content; stopping\n");
+      return 1;
+    }
     std::fprintf(stderr, "recess: the content in %s is broken (see the log above)\n", o.contentDir.c_str());
     return 1;
   }
@@ -215,6 +278,7 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
   recess::net::Network::Prepare();
   const bool bot = BotPlays(o);
   if (bot) recess::EnableAutoplay(world);
+  if (o.monkey) recess::EnableMonkey(world, *o.monkey);
   if (o.window) {
     recess::window::WindowOptions wopt;
     wopt.frames = o.framesGiven ? o.frames : -1;
@@ -230,13 +294,15 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
   auto& report = world.Get<recess::LevelReport>();
   report.SetOutput(&std::cout);
   // Without --frames a run lasts until the bot has played everything (at most an hour of play).
-  const int limit = o.framesGiven ? o.frames : (bot ? 60 * 60 * 60 : 600);
+  const int limit = o.framesGiven ? o.frames : (bot || o.monkey ? 60 * 60 * 60 : 600);
+  recess::Monkey* monkey = recess::MonkeyOf(world);
   const auto wallStart = std::chrono::steady_clock::now();
   for (int i = 0; i < limit && !world.quitRequested(); ++i) {
     if (stats) stats->BeginFrame();
     world.Frame();
     if (stats) stats->EndFrame();
     if (bot && !o.framesGiven && recess::AutoplayFinished(world)) break;
+    if (monkey && monkey->broken()) break;
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   report.Close();
@@ -256,6 +322,7 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
                 wall > 0 ? gameSeconds / wall : 0.0);
   std::cout << summary << std::endl;
   int code = 0;
+  if (monkey) code = ReportMonkey(*monkey, o, gameSeconds, wall);
   // Only a bot that played to its end judges the run; --frames and scripts stop where they stop.
   if (bot && !o.framesGiven && recess::AutoplayFinished(world)) {
     std::string why;
@@ -289,7 +356,7 @@ int RunHeadless(const RunOptions& o) {
   std::unique_ptr<ScratchDataDir> scratch;
   std::optional<std::filesystem::path> dir;
   const auto envDir = env("RECESS_DATA_DIR");
-  if (BotPlays(o) && !o.window && o.dataDir.empty() && (!envDir || envDir->empty())) {
+  if ((BotPlays(o) || o.monkey) && !o.window && o.dataDir.empty() && (!envDir || envDir->empty())) {
     scratch = std::make_unique<ScratchDataDir>();
     if (!scratch->path().empty()) dir = scratch->path();
   } else {
@@ -313,6 +380,7 @@ int RunHeadless(const RunOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ReserveOnlyWhatIsUsed();
   CLI::App app{"recess: a third-person action game set in and around a school", "recess"};
   app.set_version_flag("--version", std::string("recess ") + RECESS_VERSION);
   RunOptions o;
@@ -343,6 +411,9 @@ int main(int argc, char** argv) {
   app.add_option("--app-id", o.applicationId, "this application's store identifier");
   app.add_option("--ads-config-url", o.adsConfigUrl,
                  "address of the ad configuration document (replaces the one built from game.settings)");
+  std::string monkeyText;
+  auto* monkeyOpt = app.add_option("--monkey", monkeyText,
+                                   "play with random input from this seed, checking the game after every frame (headless)");
   app.add_flag("--offline", o.offline, "act as if the device had no network connection");
 
   auto* progress = app.add_subcommand("progress", "inspect a level progress file");
@@ -377,6 +448,16 @@ int main(int argc, char** argv) {
                  seedText.c_str());
     return 2;
   }
+  if (monkeyOpt->count() > 0) {
+    uint64_t m = 0;
+    if (!ParseSeed(monkeyText, m)) {
+      std::fprintf(stderr, "recess: --monkey wants a whole number from 0 to 18446744073709551615, got \"%s\"; use --help\n",
+                   monkeyText.c_str());
+      return 2;
+    }
+    o.monkey = m;
+    o.headless = true;
+  }
   recess::RegisterAllComponents();
   if (*dump) return recess::tools::ProgressDump(dumpFile);
   if (*check) return recess::CheckScenes(checkDir, std::cout);
@@ -390,5 +471,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "recess: --screenshot needs a display and no --headless; use --help\n");
     return 2;
   }
-  return RunHeadless(o);
+  // A thread or an allocation the system refuses at start-up (or later) ends the run with one
+  // line instead of an abort.
+  try {
+    return RunHeadless(o);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "recess: not enough memory: an allocation failed; stopping\n");
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr, "recess: the system refused a thread or another resource (%s); stopping\n", e.what());
+  }
+  return 1;
 }
