@@ -108,6 +108,8 @@ TEST(OutcomeLevel, LeavingRestartingOrSwitchingTheLevelDuringTheWaitEndsTheOutco
        [](LevelRunScene& s) { s.gui->Restart(); }, false, "School"},
       {"a scene action loads the menu", false, kFps, [](LevelRunScene& s) { s.gui->SceneLoadFun("Menu"); }, false,
        "Menu"},
+      {"a scene action loads the menu in the frame the reward falls due", false, toWin - 1,
+       [](LevelRunScene& s) { s.gui->SceneLoadFun("Menu"); }, false, "Menu"},
       {"the scene switched under it", false, kFps, [](LevelRunScene& s) { s.w.LoadScene("Menu"); }, false, "Menu"},
       {"player dead, left alone", true, kFps / 2, [](LevelRunScene&) {}, true, "School"},
       {"player dead, Restart", true, kFps / 2, [](LevelRunScene& s) { s.gui->Restart(); }, false, "School"},
@@ -137,32 +139,87 @@ TEST(OutcomeLevel, LeavingRestartingOrSwitchingTheLevelDuringTheWaitEndsTheOutco
   }
 }
 
-// The level restarted during a win's wait is a level of its own: won in its turn, it pays once.
-TEST(OutcomeLevel, TheRestartedLevelIsWonAndPaidOnItsOwn) {
+// The level restarted during an outcome's wait is a level of its own: the old outcome stops
+// no timer in it, and won in its turn it pays once.
+TEST(OutcomeLevel, TheRestartedLevelIsPlayedWonAndPaidOnItsOwn) {
+  for (bool playerDies : {false, true}) {
+    SCOPED_TRACE(playerDies ? "restarted after the player's fall" : "restarted after the last bully's");
+    LevelRunScene s;
+    (playerDies ? s.me : s.bully)->TakeDamage(500);
+    s.w.RunFrames(kFps / 2);
+    s.gui->Restart();
+    s.w.Frame();
+    ASSERT_EQ(s.schoolBuilds, 2);
+    // The fresh level's timer runs from the instructions' OK, before the old outcome's first
+    // wait (1.5 s after the death) would have stopped it.
+    const int toPlay = s.FramesUntil([&] { return s.Playing(); }, kFps);
+    ASSERT_NE(toPlay, -1);
+    ASSERT_LT(kFps / 2 + 1 + toPlay, 1.5 * kFps);
+    s.gui->OKIns();
+    s.w.RunFrames(5 * kFps);
+    EXPECT_FALSE(s.gui->gamePlayUI.timeStop) << "the old outcome stopped no timer in the fresh level";
+    EXPECT_TRUE(s.outcomes.empty());
+    if (playerDies) continue;
+    s.bully->TakeDamage(500);  // the fresh level's own bully
+    s.w.RunFrames(5 * kFps);
+    ASSERT_EQ(s.outcomes.size(), 1u);
+    EXPECT_EQ(s.outcomes[0].outcome, LevelOutcome::Up);
+    EXPECT_TRUE(s.winLevelUp->activeSelf());
+    const int reward = s.Cash() - kCashAtStart;
+    EXPECT_GE(reward, 159);
+    EXPECT_LE(reward, 258);
+    EXPECT_EQ(s.txtLevelUp->text, std::to_string(reward));
+  }
+}
+
+// On a rate level the prompt comes 1.5 s after the fanfare; a level left in between does not
+// get it, in the menu or in the fresh level.
+TEST(OutcomeLevel, ARatePromptDueAfterTheLevelWasLeftIsNotShown) {
+  for (void (GUIHandler::*leave)() : {&GUIHandler::Home, &GUIHandler::Restart}) {
+    SCOPED_TRACE(leave == &GUIHandler::Home ? "Home" : "Restart");
+    LevelRunScene s(3);
+    s.bully->TakeDamage(500);
+    s.w.RunFrames(static_cast<int>((1.5 + 2.5 + 0.5) * kFps));  // the fanfare has played
+    ASSERT_FALSE(s.winRate->activeSelf());
+    (s.gui->*leave)();
+    s.w.RunFrames(5 * kFps);
+    EXPECT_FALSE(s.winRate->activeSelf());
+    EXPECT_EQ(s.Cash(), kCashAtStart);
+  }
+}
+
+// Next leaves a won level: a second level-up still due for it (another death while the count
+// stood at the target) shows nothing in the menu, even when it falls due in Next's own frame.
+TEST(OutcomeLevel, NextEndsWhatIsStillDueForTheWonLevel) {
+  const int toWin = FramesToOutcome(false);
   LevelRunScene s;
   s.bully->TakeDamage(500);
-  s.w.RunFrames(kFps / 2);
-  s.gui->Restart();
+  ASSERT_NE(s.FramesUntil([&] { return s.winLevelUp->activeSelf(); }, 600), -1);
+  const int paid = s.Cash();
+  s.Character("thug", "Enemy").TakeDamage(500);  // the count still stands at the target
+  s.w.RunFrames(toWin - 1);
+  s.winLevelUp->SetActive(false);  // the Next button's own scene action
+  s.gui->Next();
+  s.w.RunFrames(5 * kFps);
+  EXPECT_EQ(s.w.activeSceneName(), "Menu");
+  EXPECT_FALSE(s.AnOutcomeWindowOpen());
+  EXPECT_EQ(s.Cash(), paid);
+  EXPECT_EQ(s.outcomes.size(), 1u);
+}
+
+// A level-up or level-fail started while no level is played (between two levels) is not for
+// the level that starts next.
+TEST(OutcomeLevel, AnOutcomeStartedBetweenLevelsDoesNotReachTheNextLevel) {
+  LevelRunScene s;
+  s.gui->Home();
   s.w.Frame();
-  ASSERT_EQ(s.schoolBuilds, 2);
-  // The fresh level's timer runs from the instructions' OK, before the old win's first wait
-  // (1.5 s after the death) would have stopped it.
-  const int toPlay = s.FramesUntil([&] { return s.Playing(); }, kFps);
-  ASSERT_NE(toPlay, -1);
-  ASSERT_LT(kFps / 2 + 1 + toPlay, 1.5 * kFps);
-  s.gui->OKIns();
+  ASSERT_EQ(s.w.activeSceneName(), "Menu");
+  s.gui->StartRoutine(s.gui->ILevelFail(1));
+  s.w.LoadScene("School");
   s.w.RunFrames(5 * kFps);
-  EXPECT_FALSE(s.gui->gamePlayUI.timeStop) << "the old win stopped no timer in the fresh level";
+  EXPECT_EQ(s.w.activeSceneName(), "School");
   EXPECT_TRUE(s.outcomes.empty());
-  s.bully->TakeDamage(500);  // the fresh level's own bully
-  s.w.RunFrames(5 * kFps);
-  ASSERT_EQ(s.outcomes.size(), 1u);
-  EXPECT_EQ(s.outcomes[0].outcome, LevelOutcome::Up);
-  EXPECT_TRUE(s.winLevelUp->activeSelf());
-  const int reward = s.Cash() - kCashAtStart;
-  EXPECT_GE(reward, 159);
-  EXPECT_LE(reward, 258);
-  EXPECT_EQ(s.txtLevelUp->text, std::to_string(reward));
+  EXPECT_FALSE(s.winLevelFail->activeSelf());
 }
 
 // A win on screen keeps working after its routine has ended: on a rate level the prompt's
