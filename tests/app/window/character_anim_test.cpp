@@ -60,6 +60,15 @@ TEST(PeopleModel, EveryoneIsASkinnedMeshWithinTheTriangleBudget) {
     // Standing on the ground, about a student's height (a large head on top).
     EXPECT_NEAR(m->low.y, 0, 0.02) << who;
     EXPECT_GT(m->high.y, 2.0f) << who;
+    // The top of the head follows the head, the soles the feet: joint numbers are the skeleton's.
+    const SkinnedVertex* top = &m->vertices[0];
+    const SkinnedVertex* sole = &m->vertices[0];
+    for (const SkinnedVertex& v : m->vertices) {
+      if (v.position[1] > top->position[1]) top = &v;
+      if (v.position[1] < sole->position[1]) sole = &v;
+    }
+    EXPECT_EQ(f.joints[top->joints[0]].name, "head") << who;
+    EXPECT_EQ(f.joints[sole->joints[0]].name.substr(0, 4), "foot") << who;
     for (const SkinnedVertex& v : m->vertices) {
       int sum = 0;
       for (int k = 0; k < kJointsPerVertex; ++k) {
