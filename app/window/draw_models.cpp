@@ -18,16 +18,29 @@ uniform vec3 uFog;
 uniform vec2 uFogRange;
 uniform highp sampler2DShadow uShadow;
 uniform float uShadowOn;
+// How much of the sun reaches a point: 0 where the shadow map has something nearer the sun.
+// Only points the sun faces, inside the map, look it up (a software rasteriser skips the
+// lookup for blocks of pixels that need none).
+float SunShare(vec4 shadowCoord, float facing) {
+  highp vec3 s = shadowCoord.xyz * 0.5 + 0.5;
+  float share = 1.0;
+  if (facing > 0.0 && uShadowOn > 0.5 && s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0)
+    share = texture(uShadow, vec3(s.xy, s.z - 0.0015));
+  return share;
+}
 // A face's colour under the sun (where the shadow map does not hide it) and the ambient light
 // from the sky above and the ground below, faded into the fog with distance.
 vec3 Lit(vec3 base, vec3 normal, vec4 shadowCoord, float depth) {
   vec3 n = normalize(normal);
   float sun = max(dot(n, uTowardSun), 0.0);
-  highp vec3 s = shadowCoord.xyz * 0.5 + 0.5;
-  float inside = step(0.0, s.x) * step(s.x, 1.0) * step(0.0, s.y) * step(s.y, 1.0) * step(s.z, 1.0) * uShadowOn;
-  float shade = inside > 0.5 ? texture(uShadow, vec3(s.xy, s.z - 0.0015)) : 1.0;
   vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-  vec3 c = base * (ambient + uSun * sun * shade);
+  vec3 c = base * (ambient + uSun * sun * SunShare(shadowCoord, sun));
+  float f = clamp((depth - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+  return mix(c, uFog, f * f);
+}
+// The same from the two parts a vertex shader worked out for a flat face.
+vec3 LitParts(vec3 ambientPart, vec3 sunPart, vec4 shadowCoord, float depth) {
+  vec3 c = ambientPart + sunPart * SunShare(shadowCoord, dot(sunPart, vec3(1.0)));
   float f = clamp((depth - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
   return mix(c, uFog, f * f);
 }
@@ -140,8 +153,9 @@ bool ModelDrawer::InitGl(std::string& error) {
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
                GL_UNSIGNED_SHORT, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  // One texel a lookup: hard-edged shadows suit flat faces, and cost a quarter of filtered ones.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);

@@ -19,49 +19,79 @@ namespace recess::window {
 
 namespace {
 
-// Every face of a mesh has one normal (flat, not interpolated); the sun, the shadow map and the
-// fog are reckoned per pixel by the lighting shared with the models.
+// Every face of a mesh has one normal, so its light from the sky and the sun, and the fog by its
+// depth, are worked out per vertex; the pixels only interpolate (what a software rasteriser
+// pays for). The sun's shadow is laid over afterwards, only where shadows can fall.
 const char* kVertexShader = R"(#version 300 es
+invariant gl_Position;
 uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat3 uNormal;
 uniform vec4 uColor;
-uniform mat4 uShadowViewProj;
 uniform mat4 uView;
+uniform vec3 uTowardSun;
+uniform vec3 uSun;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uFog;
+uniform vec2 uFogRange;
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-flat out vec4 vColor;
-flat out vec3 vNormal;
-out vec4 vShadow;
-out float vDepth;
+out vec4 vColor;
 void main() {
   vec4 p = uModel * vec4(aPos, 1.0);
-  vNormal = uNormal * aNormal;
-  vColor = uColor;
-  vShadow = uShadowViewProj * p;
-  vDepth = (uView * p).z;
+  vec3 n = normalize(uNormal * aNormal);
+  vec3 c = uColor.rgb * (mix(uGround, uSky, n.y * 0.5 + 0.5) + uSun * max(dot(n, uTowardSun), 0.0));
+  float f = clamp(((uView * p).z - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+  vColor = vec4(mix(c, uFog, f * f), uColor.a);
   gl_Position = uViewProj * p;
 }
 )";
 
-const char* kFragmentHead = R"(#version 300 es
+const char* kFragmentShader = R"(#version 300 es
 precision mediump float;
-)";
-// What a vertex colour says, unlit (the ground marks).
-const char* kFlatFragment = R"(#version 300 es
-precision mediump float;
-flat in vec4 vColor;
+in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-const char* kFragmentBody = R"(
-flat in vec4 vColor;
-flat in vec3 vNormal;
+// The sun's shadow over what is already drawn: the same faces again, at equal depth, each pixel
+// multiplied down to its ambient share where the shadow map hides the sun from it.
+const char* kShadowVertex = R"(#version 300 es
+invariant gl_Position;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform mat3 uNormal;
+uniform mat4 uShadowViewProj;
+uniform vec3 uTowardSun;
+uniform vec3 uSun;
+uniform vec3 uSky;
+uniform vec3 uGround;
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+flat out vec3 vShade;
+out vec4 vShadow;
+void main() {
+  vec4 p = uModel * vec4(aPos, 1.0);
+  vec3 n = normalize(uNormal * aNormal);
+  vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+  vec3 lit = ambient + uSun * max(dot(n, uTowardSun), 0.0);
+  vShade = ambient / max(lit, vec3(0.001));
+  vShadow = uShadowViewProj * p;
+  gl_Position = uViewProj * p;
+}
+)";
+const char* kShadowFragment = R"(#version 300 es
+precision mediump float;
+uniform highp sampler2DShadow uShadow;
+flat in vec3 vShade;
 in vec4 vShadow;
-in float vDepth;
 out vec4 fragColor;
-void main() { fragColor = vec4(Lit(vColor.rgb, vNormal, vShadow, vDepth), vColor.a); }
+void main() {
+  highp vec3 s = vShadow.xyz * 0.5 + 0.5;
+  float share = texture(uShadow, vec3(s.xy, s.z - 0.0015));
+  fragColor = vec4(mix(vShade, vec3(1.0), share), 1.0);
+}
 )";
 
 // The sky: bands across the screen on the far plane, drawn after the opaque shapes so only
@@ -92,7 +122,7 @@ const char* kPaintedVertex = R"(#version 300 es
 uniform mat4 uViewProj;
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
-flat out vec4 vColor;
+out vec4 vColor;
 void main() {
   vColor = aColor;
   gl_Position = uViewProj * vec4(aPos, 1.0);
@@ -368,6 +398,7 @@ SceneDrawer::~SceneDrawer() {
   drop(plane_);
   for (auto& [h, m] : capsules_) drop(m);
   if (program_) glDeleteProgram(program_);
+  if (shadowProgram_) glDeleteProgram(shadowProgram_);
   if (skyProgram_) glDeleteProgram(skyProgram_);
   if (skyVbo_) glDeleteBuffers(1, &skyVbo_);
   if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
@@ -377,8 +408,13 @@ SceneDrawer::~SceneDrawer() {
 }
 
 bool SceneDrawer::Init(std::string& error, const std::string& modelsDir) {
-  const std::string fragment = std::string(kFragmentHead) + kLightingFunctions + kFragmentBody;
-  program_ = LinkProgram(kVertexShader, fragment.c_str(), error);
+  program_ = LinkProgram(kVertexShader, kFragmentShader, error);
+  if (!program_) return false;
+  shadowProgram_ = LinkProgram(kShadowVertex, kShadowFragment, error);
+  if (!shadowProgram_) return false;
+  uShadowModel_ = glGetUniformLocation(shadowProgram_, "uModel");
+  uShadowNormal_ = glGetUniformLocation(shadowProgram_, "uNormal");
+  uShadowViewProj_ = glGetUniformLocation(shadowProgram_, "uViewProj");
   if (!program_) return false;
   skyProgram_ = LinkProgram(kSkyVertex, kSkyFragment, error);
   if (!skyProgram_) return false;
@@ -400,7 +436,7 @@ bool SceneDrawer::Init(std::string& error, const std::string& modelsDir) {
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
   glBindVertexArray(0);
-  paintedProgram_ = LinkProgram(kPaintedVertex, kFlatFragment, error);
+  paintedProgram_ = LinkProgram(kPaintedVertex, kFragmentShader, error);
   if (!paintedProgram_) return false;
   uPaintedViewProj_ = glGetUniformLocation(paintedProgram_, "uViewProj");
   glGenVertexArrays(1, &paintedVao_);
@@ -689,6 +725,65 @@ void SceneDrawer::DrawGroundMarks(const Mat4& viewProj, const std::vector<SceneO
   glUseProgram(program_);
 }
 
+// The shadows over the things standing where they fall (characters' own things aside: they
+// move with their bones), cut to the part of the screen that area covers.
+template <class Items>
+void SceneDrawer::DrawShadowOver(const Items& opaque, const Lighting& light, Vec3 low, Vec3 high, int width, int height) {
+  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+  for (int k = 0; k < 8; ++k) {
+    const Vec3 corner{k & 1 ? high.x : low.x, k & 2 ? high.y : low.y, k & 4 ? high.z : low.z};
+    Vec4 c = Transform(light.viewProj, corner);
+    if (c.w < 0.05f) {  // behind the camera: the whole screen may be covered
+      x0 = y0 = -1, x1 = y1 = 1;
+      break;
+    }
+    x0 = std::min(x0, c.x / c.w), x1 = std::max(x1, c.x / c.w);
+    y0 = std::min(y0, c.y / c.w), y1 = std::max(y1, c.y / c.w);
+  }
+  const int sx0 = std::clamp(int((x0 * 0.5f + 0.5f) * float(width)) - 1, 0, width);
+  const int sx1 = std::clamp(int((x1 * 0.5f + 0.5f) * float(width)) + 2, 0, width);
+  const int sy0 = std::clamp(int((y0 * 0.5f + 0.5f) * float(height)) - 1, 0, height);
+  const int sy1 = std::clamp(int((y1 * 0.5f + 0.5f) * float(height)) + 2, 0, height);
+  if (sx1 <= sx0 || sy1 <= sy0) return;
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(sx0, sy0, sx1 - sx0, sy1 - sy0);
+  glDepthFunc(GL_EQUAL);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ZERO, GL_SRC_COLOR);
+  glUseProgram(shadowProgram_);
+  ApplyLighting(shadowProgram_, light);
+  glUniformMatrix4fv(uShadowViewProj_, 1, GL_FALSE, light.viewProj.m.data());
+  for (const auto& item : opaque) {
+    const Renderer& r = *item.r;
+    const SceneObject& o = r.gameObject();
+    bool carried = false;
+    for (const SceneObject* a = &o; a && !carried; a = a->parent()) carried = IsCharacter(*a);
+    if (carried) continue;
+    const Vec3 scale = o.lossyScale();
+    const Vec3 size = Scale(scale, r.size);
+    const float radius = 0.5f * std::sqrt(size.x * size.x + size.y * size.y + size.z * size.z);
+    const Vec3 centre = o.position() + o.rotation() * Scale(scale, r.offset);
+    if (centre.x + radius < low.x || centre.x - radius > high.x || centre.y + radius < low.y ||
+        centre.y - radius > high.y || centre.z + radius < low.z || centre.z - radius > high.z)
+      continue;
+    const Mat4 model = RendererModel(o.position(), o.rotation(), scale, r.offset, r.shape, r.size);
+    const Mat3 normal = NormalMatrix(o.rotation(), Scale(scale, MeshScale(r.shape, r.size)));
+    glUniformMatrix4fv(uShadowModel_, 1, GL_FALSE, model.m.data());
+    glUniformMatrix3fv(uShadowNormal_, 1, GL_FALSE, normal.m.data());
+    const Mesh& mesh = MeshFor(r.shape, r.size);
+    glBindVertexArray(mesh.vao);
+    glDrawArrays(GL_TRIANGLES, 0, mesh.count);
+    ++stats_.drawCalls;
+  }
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_SCISSOR_TEST);
+  glUseProgram(program_);
+}
+
 struct SceneDrawer::Worn {
   ModelInstance instance;
   Mat4 restInverse = Mat4::Identity();  ///< world to the character's frame, as its plain body stands
@@ -780,12 +875,38 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
   light.viewProj = ViewProjection(view, width, height);
   std::vector<ModelInstance> casters;
   for (auto& [o, w] : worn) casters.push_back(w.instance);
+  Vec3 footLow{}, footHigh{};  ///< where the shadows may fall
+  bool footInit = false;
   if (models_.shadowTexture() && !casters.empty()) {
     Vec3 focus = view.pose.position + view.pose.rotation * Vec3::Forward() * 10.0f;
     for (SceneObject* c : characters)
       if (c->tag() == "Player") focus = c->position();
-    const Vec3 eye = focus + kLight * 40.0f;
-    light.shadowViewProj = Orthographic(16, 1, 1, 80) * ViewFromPose(eye, Quat::LookRotation(kLight * -1.0f));
+    // The map covers only where the casters near the focus stand, and their shadows' reach:
+    // a pixel outside it looks nothing up, so the smaller it is, the less it costs.
+    const Quat toward = Quat::LookRotation(kLight * -1.0f);
+    const Mat4 lightView = ViewFromPose(focus + kLight * 40.0f, toward);
+    float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+    casters.clear();
+    for (auto& [o, w] : worn) {
+      if ((o->position() - focus).Length() > 24) continue;
+      casters.push_back(w.instance);
+      const Vec4 p = Transform(lightView, o->position() + Vec3{0, 1.0f, 0});
+      lo[0] = std::min(lo[0], p.x), lo[1] = std::min(lo[1], p.y);
+      hi[0] = std::max(hi[0], p.x), hi[1] = std::max(hi[1], p.y);
+    }
+    const float reach = 2.6f;  // a body's half height and its shadow's length on the ground
+    for (auto& [o, w] : worn) {
+      if ((o->position() - focus).Length() > 24) continue;
+      const Vec3 p = o->position();
+      footLow = footInit ? Vec3{std::min(footLow.x, p.x), std::min(footLow.y, p.y), std::min(footLow.z, p.z)} : p;
+      footHigh = footInit ? Vec3{std::max(footHigh.x, p.x), std::max(footHigh.y, p.y), std::max(footHigh.z, p.z)} : p;
+      footInit = true;
+    }
+    footLow = footLow - Vec3{reach, 0.5f, reach};
+    footHigh = footHigh + Vec3{reach, 2.5f, reach};
+    const float half = std::max({hi[0] - lo[0], hi[1] - lo[1], 0.0f}) / 2 + reach;
+    const Vec3 middle{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, 0};
+    light.shadowViewProj = Orthographic(half, 1, 1, 80) * TranslateRotateScale(middle * -1.0f, Quat::Identity(), Vec3::One()) * lightView;
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
@@ -866,6 +987,7 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
     DrawMesh(MeshFor(r.shape, r.size), model, normal, r.color);
   };
   for (const Item& i : opaque) draw(*i.r);
+  if (light.shadowTexture && footInit) DrawShadowOver(opaque, light, footLow, footHigh, width, height);
   for (SceneObject* c : characters)
     if (poses[c].kind >= 0 && !worn.count(c)) ++stats_.figureCharacters;
   DrawSky(view);

@@ -123,6 +123,7 @@ std::optional<ModelFile> LoadModelFile(const std::string& path, std::string& err
 
   // The skeleton: the first skin's joints, parents first.
   std::map<int, int> jointOfNode;
+  std::vector<int> jointOfSkinIndex;  ///< a vertex's joint numbers count in the skin's own order
   std::vector<int> parentNode(g.nodes.size(), -1);
   for (size_t i = 0; i < g.nodes.size(); ++i)
     for (int c : g.nodes[i].children)
@@ -149,6 +150,7 @@ std::optional<ModelFile> LoadModelFile(const std::string& path, std::string& err
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return depth(nodes[a]) < depth(nodes[b]); });
     for (size_t k : order) jointOfNode[nodes[k]] = int(out.joints.size()), out.joints.emplace_back();
+    for (int n : nodes) jointOfSkinIndex.push_back(jointOfNode[n]);
     for (size_t k : order) {
       Joint& j = out.joints[size_t(jointOfNode[nodes[k]])];
       const tinygltf::Node& n = g.nodes[size_t(nodes[k])];
@@ -199,9 +201,9 @@ std::optional<ModelFile> LoadModelFile(const std::string& path, std::string& err
         int given = 0;
         for (int k = 0; k < kJointsPerVertex; ++k) {
           const float joint = skinned ? jo[v * 4 + size_t(k)] : 0;
-          if (joint < 0 || joint >= float(std::max<size_t>(out.joints.size(), 1)))
+          if (skinned && (joint < 0 || joint >= float(jointOfSkinIndex.size())))
             return fail("mesh \"" + gm.name + "\" names a joint the skeleton has not");
-          sv.joints[k] = uint8_t(joint);
+          sv.joints[k] = skinned ? uint8_t(jointOfSkinIndex[size_t(joint)]) : 0;
           const int w = sum > 0 ? int(std::lround(we[v * 4 + size_t(k)] / sum * 255)) : (k == 0 ? 255 : 0);
           sv.weights[k] = uint8_t(std::clamp(w, 0, 255 - given));
           given += sv.weights[k];

@@ -312,7 +312,9 @@ PEOPLE = {
 
 # --- clips -----------------------------------------------------------------------------------
 # Each: (seconds, loops, keys); a key is (time, {bone: (x, y, z) degrees about the rig's axes,
-# "root@": (x, y, z) metres the root moves}). Forward swings of limbs are negative x.
+# "root@": (x, y, z) metres the root moves}). Forward swings of limbs are negative x. For the
+# arms, z is how far out from the side they swing (left: positive), turned into the rotation
+# about the rig's front-to-back axis that does it.
 def sym(bone, l, r):
     return {f"{bone}.L": l, f"{bone}.R": r}
 
@@ -420,6 +422,8 @@ def make_clips(rig):
                 pb = pose.bones[name]
                 pb.rotation_mode = "QUATERNION"
                 e = k.get(name, (0, 0, 0))
+                if name.startswith(("upper_arm", "shoulder")):
+                    e = (e[0], e[1] - e[2], 0)
                 q = Euler(tuple(math.radians(a) for a in e), "XYZ").to_quaternion()
                 b = rest[name]
                 pb.rotation_quaternion = b.inverted() @ q @ b
