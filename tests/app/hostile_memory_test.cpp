@@ -201,7 +201,7 @@ const std::vector<Case>& Cases() {
        "more than 65536 values", kStoreRead},
       // One text as long as the file: the reader's token and the value each hold a copy.
       {"currency_long_text", Reader::kCurrency,
-       bytes([] { return "{\"coins\":\"" + std::string(kStoreFileLimit - 20, 'a') + "\"}"; }), "cannot load",
+       bytes([] { return "{\"coins\":\"" + std::string(kStoreFileLimit - 20, 'a') + "\"}"; }), "a text is not a whole number",
        6 * kStoreFileLimit},
       {"currency_deep", Reader::kCurrency, bytes([] { return Nested(kStoreFileLimit); }), "nested deeper", kStoreRead},
       {"progress_oversize", Reader::kProgress, sparse(kProgressFileLimit + 1), "more than the limit", kUnread},
