@@ -47,7 +47,10 @@ TEST_P(CliRejects, WithOneLineReasonAndCodeTwo) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliRejects,
                          testing::Values(BadArgs{"--no-such-flag"}, BadArgs{"--frames abc"}, BadArgs{"--frames -3"},
-                                         BadArgs{"--seed"}, BadArgs{"--data-dir ''"}),
+                                         BadArgs{"--seed"}, BadArgs{"--data-dir ''"},
+                                         // Seeds that would quietly play another game.
+                                         BadArgs{"--seed -1"}, BadArgs{"--seed 18446744073709551616"},
+                                         BadArgs{"--seed 1e23"}, BadArgs{"--seed 7.5"}, BadArgs{"--seed ' 7'"}),
                          [](const auto& info) { return recess::test_names::ParamName(info.param.args); });
 
 TEST(Cli, HeadlessRunWritesTraceAndCreatesPrivateDataFolder) {
