@@ -337,9 +337,9 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
   stores.ReleaseHeldCurrency();
   stores.WaitForWrites();  // a level's save that carries the coins lands first, as at the world's end
   stores.SaveEverythingNow(kLastSaveWait);
-  if (const auto lost = stores.Unsaved(); !lost.empty()) {
+  if (const auto lost = stores.UnsavedFiles(); !lost.empty()) {
     std::string names;
-    for (const auto& name : lost) names += (names.empty() ? "" : ", ") + name;
+    for (const auto& file : lost) names += (names.empty() ? "" : ", ") + file.filename().string();
     std::cout << "saves: not saved in " << wo.dataDir.string() << ": " << names << "; this run's progress is lost"
               << std::endl;
     code = kSavesLost;

@@ -273,14 +273,6 @@ size_t Stores::savesOnTheirWay() const {
   return n;
 }
 
-std::vector<std::string> Stores::Unsaved() const {
-  std::vector<std::string> out;
-  for (const auto* store : {&prefs_->file(), &currency_->file()})
-    if (store->Dirty()) out.push_back(store->Path().filename().string());
-  for (const auto& [name, p] : pending_) out.push_back(name);
-  return out;
-}
-
 void Stores::WaitForWrites() {
   writer_.WaitIdle();
   TakeIn();

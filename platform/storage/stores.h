@@ -92,9 +92,6 @@ class Stores : public Subsystem {
   bool SaveEverythingNow(std::chrono::milliseconds bound);
   /// Saves handed over whose outcome has not been taken in yet.
   size_t savesOnTheirWay() const;
-  /// The files (names in the data folder) whose last changes are not on disk: unsaved or
-  /// still on their way. After WaitForWrites or SaveEverythingNow, the ones that failed.
-  std::vector<std::string> Unsaved() const;
 
   /// Takes in the outcomes of the writes that finished.
   void FrameStart() override;
