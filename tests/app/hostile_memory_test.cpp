@@ -217,9 +217,9 @@ const std::vector<Case>& Cases() {
       {"scene_many_objects", Reader::kScene, bytes([] { return WideScene(kSceneFileLimit); }), "values in one file",
        kSceneFileLimit + 4 * kMiB},
       {"input_oversize", Reader::kInputScript, sparse(kStoreFileLimit + 1), "more than the limit", kUnread},
-      // A million commands are a real script's worth; each is a few dozen bytes.
+      // A million commands are a real script's worth; the text and 16 bytes a line at most.
       {"input_many_commands", Reader::kInputScript, bytes([] { return InputLines(kStoreFileLimit); }),
-       "more than 1048576 commands", kStoreFileLimit + 128 * kMiB},
+       "more than 1048576 commands", 3 * kStoreFileLimit},
       {"input_fifo", Reader::kInputScript, fifo, "not a regular file", kUnread},
       {"settings_fifo", Reader::kSettings, fifo, "not a regular file", kUnread},
       {"networks_fifo", Reader::kAdNetworks, fifo, "not a regular file", kUnread},
