@@ -41,6 +41,9 @@ void LevelManger::Load() {
   std::string why;
   auto bytes = stores.ReadFile(kFileName, kProgressFileLimit, why);
   if (!bytes && why.empty()) return;  // first run: nothing to load
+  // Could not be read at all (the stores said so): not a broken file, so it stays where it is,
+  // and the progress played meanwhile is not saved over it.
+  if (!bytes && stores.Unreadable(kFileName)) return;
   std::optional<LevelData> loaded;
   if (bytes) {
     auto result = nrbf::ReadLevelData(*bytes);

@@ -27,6 +27,21 @@ void ReadFloat(const nlohmann::json& o, const char* key, float& out) {
   if (it != o.end() && it->is_number()) out = it->get<float>();
 }
 
+// A volume is a share of full loudness: anything outside 0 to 1 (a typo, an edited file) is
+// taken at the nearer end, with a line.
+void ReadVolume(const nlohmann::json& o, const char* key, float& out, Log& log, const std::string& file) {
+  auto it = o.find(key);
+  if (it == o.end() || !it->is_number()) return;
+  const double v = it->get<double>();
+  if (v >= 0.0 && v <= 1.0) {
+    out = static_cast<float>(v);
+    return;
+  }
+  out = v > 1.0 ? 1.0f : 0.0f;
+  log.Write("settings: " + file + ": " + std::string(GameConfig::kSettingsName) + "." + key + " " + it->dump() +
+            " is outside 0 to 1; taken as " + (out > 0 ? "1" : "0"));
+}
+
 }  // namespace
 
 GameConfig::GameConfig(World& world) : world_(world) {
@@ -141,8 +156,8 @@ bool GameConfig::Load(const std::filesystem::path& file) {
     }
     ReadFloat(*it, "timeScale", s->timeScale);
     if (auto b = it->find("showFPSCounter"); b != it->end() && b->is_boolean()) s->showFPSCounter = b->get<bool>();
-    ReadFloat(*it, "MusicVolume", s->MusicVolume);
-    ReadFloat(*it, "SFXVolume", s->SFXVolume);
+    ReadVolume(*it, "MusicVolume", s->MusicVolume, world_.log(), file.string());
+    ReadVolume(*it, "SFXVolume", s->SFXVolume, world_.log(), file.string());
   }
   return true;
 }

@@ -9,34 +9,40 @@ using nlohmann::json;
 
 std::vector<std::string> CurrencyStore::DefaultCurrencies() { return {"coins", "diamonds"}; }
 
-CurrencyStore::CurrencyStore(const fs::path& data_dir, std::vector<std::string> known, Log& log, FileOps ops)
+CurrencyStore::CurrencyStore(const fs::path& data_dir, std::vector<std::string> known, Log& log, FileOps ops,
+                             bool sweepTemps)
     : known_(std::move(known)), file_(data_dir / kFileName, log, std::move(ops)) {
-  file_.Load([this](const json& doc, std::string& why) {
+  file_.Load([this](const json& doc, std::string& why, std::vector<std::string>& dropped) {
     if (!doc.is_object()) {
       why = "top level is not an object";
       return false;
     }
     std::map<std::string, std::int64_t, std::less<>> loaded;
     for (const auto& [name, value] : doc.items()) {
-      bool fits = value.is_number_integer() &&
-                  (!value.is_number_unsigned() ||
-                   value.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
-      if (!fits) {
-        why = "amount of \"" + name + "\" is not a whole number";
-        return false;
+      auto whole = WholeNumber(value);
+      if (!whole) {
+        dropped.push_back("dropped " + QuotedKey(name) + ": " + DescribeValue(value) +
+                          " is not a whole number");
+        continue;
       }
-      std::int64_t amount = value.get<std::int64_t>();
+      std::int64_t amount = *whole;
       if (amount < 0) {
         // No purchase can leave a debt; a negative amount is a damaged or edited file.
         file_.log().Write("storage: " + file_.Path().string() + ": amount of \"" + name + "\" is negative (" +
                           std::to_string(amount) + "); taken as 0");
         amount = 0;
+      } else if (amount > kMaxAmount && IsKnown(name)) {
+        // The game counts its currencies in 32 bits; more is a damaged or edited file too.
+        file_.log().Write("storage: " + file_.Path().string() + ": amount of \"" + name + "\" is more than " +
+                          std::to_string(kMaxAmount) + " (" + std::to_string(amount) + "); taken as " +
+                          std::to_string(kMaxAmount));
+        amount = kMaxAmount;
       }
       loaded.emplace(name, amount);
     }
     amounts_ = std::move(loaded);
     return true;
-  });
+  }, sweepTemps);
 }
 
 bool CurrencyStore::IsKnown(std::string_view name) const {

@@ -24,7 +24,14 @@ class CurrencyStore {
 
   /// Loads `data_dir`/currency.json; a bad file is moved aside and logged.
   /// `log` must outlive the store. `ops` is for tests that break the disk.
-  CurrencyStore(const std::filesystem::path& data_dir, std::vector<std::string> known, Log& log, FileOps ops = {});
+  /// `sweepTemps` false leaves temporary files of earlier writes where they are (a commit
+  /// record that could not be finished still needs them).
+  CurrencyStore(const std::filesystem::path& data_dir, std::vector<std::string> known, Log& log, FileOps ops = {},
+                bool sweepTemps = true);
+
+  /// The largest amount of a known currency: the game's amounts are 32-bit. A file holding
+  /// more is taken at this, with a log line.
+  static constexpr std::int64_t kMaxAmount = 2147483647;
 
   bool IsKnown(std::string_view name) const;
   /// 0 for an amount never written; an unknown name is logged and reads 0.

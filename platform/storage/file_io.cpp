@@ -24,6 +24,7 @@ FileOps Resolve(const FileOps& ops) {
   if (!r.close) r.close = [](int fd) { return ::close(fd); };
   if (!r.rename) r.rename = [](const char* a, const char* b) { return ::rename(a, b); };
   if (!r.unlink) r.unlink = [](const char* p) { return ::unlink(p); };
+  if (!r.read) r.read = [](int fd, void* d, size_t n) { return ::read(fd, d, n); };
   return r;
 }
 
@@ -116,9 +117,13 @@ StorageResult WriteFileAtomic(const fs::path& target, std::string_view bytes, co
     if (target.filename().empty()) return StorageResult::Failure("no file name in " + target.string());
     const FileOps ops = Resolve(hooks);
     fs::path temp;
-    if (auto wrote = WriteTemp(target, bytes, ops, temp); !wrote) return wrote;
-    if (auto renamed = RenameInto(temp, target, ops); !renamed) return renamed;
-    return SyncFolder(FolderOf(target), ops);
+    auto named = [&](StorageResult r) {
+      if (!r) r.file = target.filename().string();
+      return r;
+    };
+    if (auto wrote = WriteTemp(target, bytes, ops, temp); !wrote) return named(wrote);
+    if (auto renamed = RenameInto(temp, target, ops); !renamed) return named(renamed);
+    return named(SyncFolder(FolderOf(target), ops));
   } catch (const std::exception& e) {
     return StorageResult::Failure("writing " + target.string() + ": " + e.what());
   }
@@ -131,6 +136,16 @@ StorageResult WriteFilesTogether(const fs::path& dir, const std::vector<FileCont
     for (const auto& t : temps) ops.unlink(t.c_str());
   };
   try {
+    // A record left by an earlier try names temporary files that still have to go into place:
+    // finish it first, or its files would be litter and the older files mixed with newer ones.
+    if (std::error_code ec; fs::exists(fs::symlink_status(dir / kCommitRecordName, ec))) {
+      CommitReplay earlier = FinishCommit(dir, hooks);
+      if (earlier.unfinished) {
+        auto r = StorageResult::Failure(earlier.report, "an earlier save cannot be finished");
+        r.file = kCommitRecordName;
+        return r;
+      }
+    }
     if (files.size() == 1) return WriteFileAtomic(dir / files[0].name, files[0].bytes, hooks);
     std::string record(kCommitHeader);
     for (const auto& f : files) {
@@ -138,6 +153,7 @@ StorageResult WriteFilesTogether(const fs::path& dir, const std::vector<FileCont
       fs::path temp;
       if (auto wrote = WriteTemp(dir / f.name, f.bytes, ops, temp); !wrote) {
         dropTemps();
+        wrote.file = f.name;
         return wrote;
       }
       temps.push_back(temp);
@@ -153,9 +169,17 @@ StorageResult WriteFilesTogether(const fs::path& dir, const std::vector<FileCont
     for (size_t i = 0; i < files.size(); ++i) {
       if (ops.rename(temps[i].c_str(), (dir / files[i].name).c_str()) != 0) {
         int e = errno;
-        // The record stays: the next start, or the next try of this save, finishes the rest.
-        return StorageResult::Failure("rename to " + (dir / files[i].name).string() + ": " + ErrnoText(e),
-                                      "rename to " + (dir / files[i].name).string() + ": " + ErrnoText(e));
+        if (i == 0) {
+          // Nothing is in place yet: every file is still old, and the new ones are litter.
+          dropTemps();
+          ops.unlink((dir / kCommitRecordName).c_str());
+        }
+        // Otherwise the record stays with the files it still names: the next try of this save,
+        // or the next start, finishes them.
+        auto r = StorageResult::Failure("rename to " + (dir / files[i].name).string() + ": " + ErrnoText(e),
+                                        "rename to " + (dir / files[i].name).string() + ": " + ErrnoText(e));
+        r.file = files[i].name;
+        return r;
       }
     }
     if (auto synced = SyncFolder(dir, ops); !synced) return synced;
@@ -168,16 +192,24 @@ StorageResult WriteFilesTogether(const fs::path& dir, const std::vector<FileCont
   }
 }
 
-size_t ReplayCommitRecord(const fs::path& dir, std::string* report) {
-  size_t finished = 0;
+CommitReplay FinishCommit(const fs::path& dir, const FileOps& hooks) {
+  CommitReplay out;
   try {
-    RemoveStaleTempFiles(dir / kCommitRecordName);
+    const FileOps ops = Resolve(hooks);
+    out.removedTemps = RemoveStaleTempFiles(dir / kCommitRecordName);
     const fs::path recordPath = dir / kCommitRecordName;
     std::error_code ec;
     (void)fs::symlink_status(recordPath, ec);
-    if (ec) return 0;  // none: the usual case
-    std::string error;
-    auto text = ReadFile(recordPath, &error, 64 * 1024);
+    if (ec) return out;  // none: the usual case
+    FileRead read = ReadWholeFile(recordPath, 64 * 1024, ops);
+    if (read.failure == ReadFailure::Io) {
+      // It may well say how to finish a save: leave it, and everything it names, for the next try.
+      out.unfinished = true;
+      out.report = "storage: cannot read " + recordPath.string() + " (" + read.error +
+                   "); the save it records is left as it is, not finished";
+      return out;
+    }
+    const auto& text = read.bytes;
     std::vector<std::pair<std::string, std::string>> moves;
     bool whole = text && text->starts_with(kCommitHeader) && text->ends_with(kCommitEnd);
     if (whole) {
@@ -201,26 +233,43 @@ size_t ReplayCommitRecord(const fs::path& dir, std::string* report) {
     if (!whole) {
       // Written whole or not at all, so this is not ours: leave it for a look, touch nothing.
       std::string moveError;
-      auto moved = MoveAside(recordPath, moveError);
-      if (report)
-        *report = "storage: " + recordPath.string() + " is not a commit record" +
-                  (text ? "" : " (" + error + ")") + (moved ? "; kept as " + moved->string() : "; " + moveError);
-      return 0;
+      auto moved = MoveAside(recordPath, moveError, hooks);
+      out.report = "storage: " + recordPath.string() + " is not a commit record" +
+                   (text ? "" : " (" + read.error + ")") + (moved ? "; kept as " + moved->string() : "; " + moveError);
+      return out;
     }
+    std::string stuck;
     for (const auto& [temp, target] : moves) {
       // Idempotent: a temporary file already moved into place is simply not there any more.
-      if (::rename((dir / temp).c_str(), (dir / target).c_str()) == 0) ++finished;
+      if (ops.rename((dir / temp).c_str(), (dir / target).c_str()) == 0) {
+        ++out.moved;
+      } else if (errno != ENOENT && stuck.empty()) {
+        stuck = "rename to " + (dir / target).string() + ": " + ErrnoText(errno);
+      }
     }
-    const FileOps ops = Resolve({});
     SyncFolder(dir, ops);
-    ::unlink(recordPath.c_str());
+    if (!stuck.empty()) {
+      // Without the record the files not moved yet would stay old beside new ones.
+      out.unfinished = true;
+      out.report = "storage: cannot finish a save that was cut short (" + stuck + "); its record is kept";
+      return out;
+    }
+    ops.unlink(recordPath.c_str());
     SyncFolder(dir, ops);
-    if (report && finished > 0)
-      *report = "storage: finished a save that was cut short: " + std::to_string(finished) + " file(s) moved into place";
+    if (out.moved > 0)
+      out.report =
+          "storage: finished a save that was cut short: " + std::to_string(out.moved) + " file(s) moved into place";
   } catch (const std::exception& e) {
-    if (report) *report = std::string("storage: cannot finish a save that was cut short: ") + e.what();
+    out.unfinished = true;
+    out.report = std::string("storage: cannot finish a save that was cut short: ") + e.what();
   }
-  return finished;
+  return out;
+}
+
+size_t ReplayCommitRecord(const fs::path& dir, std::string* report) {
+  CommitReplay r = FinishCommit(dir);
+  if (report && !r.report.empty()) *report = r.report;
+  return r.moved;
 }
 
 size_t RemoveStaleTempFiles(const fs::path& target) {
@@ -262,51 +311,86 @@ size_t RemoveAllStaleTempFiles(const fs::path& dir) {
   return removed;
 }
 
-std::optional<std::string> ReadFile(const fs::path& file, std::string* error, size_t limit) {
-  auto fail = [&](const std::string& what) -> std::optional<std::string> {
-    if (error) *error = what;
-    return std::nullopt;
+FileRead ReadWholeFile(const fs::path& file, size_t limit, const FileOps& hooks) {
+  FileRead out;
+  auto fail = [&](ReadFailure why, const std::string& what) {
+    out.bytes.reset();
+    out.failure = why;
+    out.error = what;
+    return out;
   };
-  auto failErrno = [&](const std::string& what, int e) { return fail(what + " " + file.string() + ": " + ErrnoText(e)); };
+  auto failErrno = [&](ReadFailure why, const std::string& what, int e) {
+    return fail(why, what + " " + file.string() + ": " + ErrnoText(e));
+  };
+  const FileOps ops = Resolve(hooks);
   // O_NONBLOCK: opening a FIFO with no writer would otherwise wait for one forever.
-  int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) return failErrno("cannot open", errno);
+  int fd = -1;
+  do {
+    fd = ops.open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int e = errno;
+    // A link that leads nowhere or round in circles is there, and will never read.
+    if (e == ENOENT || e == ENOTDIR) {
+      std::error_code ec;
+      const bool there = fs::is_symlink(fs::symlink_status(file, ec));
+      return failErrno(there ? ReadFailure::Refused : ReadFailure::Missing, "cannot open", e);
+    }
+    return failErrno(e == ELOOP ? ReadFailure::Refused : ReadFailure::Io, "cannot open", e);
+  }
   struct FdCloser {
+    const FileOps& ops;
     int fd;
-    ~FdCloser() { ::close(fd); }
-  } closer{fd};
+    ~FdCloser() { ops.close(fd); }
+  } closer{ops, fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0) return failErrno("cannot stat", errno);
-  if (!S_ISREG(st.st_mode)) return fail(file.string() + " is not a regular file");
+  if (::fstat(fd, &st) != 0) return failErrno(ReadFailure::Io, "cannot stat", errno);
+  if (!S_ISREG(st.st_mode)) return fail(ReadFailure::Refused, file.string() + " is not a regular file");
   if (static_cast<unsigned long long>(st.st_size) > limit)
-    return fail(file.string() + " is " + std::to_string(st.st_size) + " bytes, more than the limit of " +
-                std::to_string(limit));
+    return fail(ReadFailure::Refused, file.string() + " is " + std::to_string(st.st_size) +
+                                          " bytes, more than the limit of " + std::to_string(limit));
   std::string content;
   try {
     // One byte more than the file holds: the read that finds the end needs room, and a
     // buffer exactly full would be doubled to make it (twice the file in memory at once).
     content.resize(static_cast<size_t>(st.st_size) + 1);
     size_t got = 0;
+    int failures = 0;  // in a row
     // The file may grow while we read; one byte past the limit is enough to refuse it.
     for (;;) {
       if (got == content.size()) {
-        if (content.size() > limit) return fail(file.string() + " grew past the limit of " + std::to_string(limit));
+        if (content.size() > limit)
+          return fail(ReadFailure::Refused, file.string() + " grew past the limit of " + std::to_string(limit));
         content.resize(std::min(limit + 1, std::max<size_t>(content.size() * 2, 4096)));
       }
-      ssize_t n = ::read(fd, content.data() + got, content.size() - got);
+      ssize_t n = ops.read(fd, content.data() + got, content.size() - got);
       if (n < 0) {
-        if (errno == EINTR) continue;
-        return failErrno("cannot read", errno);
+        const int e = errno;
+        if (e == EINTR) continue;
+        if (++failures > kReadRetries)
+          return failErrno(ReadFailure::Io, "cannot read (" + std::to_string(failures) + " tries)", e);
+        // Where a failed read leaves the offset is not defined: go on from what arrived.
+        (void)::lseek(fd, static_cast<off_t>(got), SEEK_SET);
+        continue;
       }
+      failures = 0;
       if (n == 0) break;
+      // A short read is no end: only a read that returns nothing is.
       got += static_cast<size_t>(n);
     }
-    if (got > limit) return fail(file.string() + " grew past the limit of " + std::to_string(limit));
+    if (got > limit) return fail(ReadFailure::Refused, file.string() + " grew past the limit of " + std::to_string(limit));
     content.resize(got);
   } catch (const std::exception&) {
-    return failErrno("cannot read", ENOMEM);
+    return failErrno(ReadFailure::Io, "cannot read", ENOMEM);
   }
-  return content;
+  out.bytes = std::move(content);
+  return out;
+}
+
+std::optional<std::string> ReadFile(const fs::path& file, std::string* error, size_t limit) {
+  FileRead r = ReadWholeFile(file, limit);
+  if (!r.bytes && error) *error = r.error;
+  return std::move(r.bytes);
 }
 
 std::optional<fs::path> MoveAside(const fs::path& file, std::string& error, const FileOps& hooks) {
@@ -325,6 +409,29 @@ std::optional<fs::path> MoveAside(const fs::path& file, std::string& error, cons
     if (ops.rename(file.c_str(), candidate.c_str()) == 0) return candidate;
     error = "rename to " + candidate.string() + ": " + ErrnoText(errno);
     return std::nullopt;
+  }
+  error = "no free .bad name";
+  return std::nullopt;
+}
+
+std::optional<fs::path> CopyAside(const fs::path& file, std::string_view bytes, std::string& error,
+                                  const FileOps& hooks) {
+  for (int n = 0; n < 1000; ++n) {
+    fs::path candidate = file;
+    candidate += n == 0 ? std::string(".bad") : ".bad." + std::to_string(n);
+    std::error_code ec;
+    (void)fs::symlink_status(candidate, ec);
+    if (!ec) continue;  // taken
+    if (ec != std::errc::no_such_file_or_directory) {
+      error = "cannot check " + candidate.string() + ": " + ec.message();
+      return std::nullopt;
+    }
+    // Only this process writes the folder (its lock), so the free name stays free.
+    if (auto wrote = WriteFileAtomic(candidate, bytes, hooks); !wrote) {
+      error = wrote.error;
+      return std::nullopt;
+    }
+    return candidate;
   }
   error = "no free .bad name";
   return std::nullopt;

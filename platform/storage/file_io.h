@@ -26,6 +26,7 @@ struct FileOps {
   std::function<int(int fd)> close;
   std::function<int(const char* from, const char* to)> rename;
   std::function<int(const char* path)> unlink;
+  std::function<ssize_t(int fd, void* data, size_t size)> read;
 };
 
 /// Replaces `target` with `bytes`: writes a uniquely named temporary file next
@@ -58,6 +59,18 @@ StorageResult WriteFilesTogether(const std::filesystem::path& dir, const std::ve
 /// files. Returns how many files it moved; `report` gets a line for the log when there is one.
 size_t ReplayCommitRecord(const std::filesystem::path& dir, std::string* report);
 
+/// What finishing a commit record did.
+struct CommitReplay {
+  size_t moved = 0;         ///< files moved into place
+  size_t removedTemps = 0;  ///< leftovers of the record's own write, removed
+  /// The record is still there, with every file it names: it could not be read (an I/O
+  /// error), or a file could not be moved. The files it names must not be saved meanwhile.
+  bool unfinished = false;
+  std::string report;  ///< a line for the log, when there is one
+};
+/// ReplayCommitRecord, telling all, through `ops` (open, read, rename, unlink).
+CommitReplay FinishCommit(const std::filesystem::path& dir, const FileOps& ops = {});
+
 /// Prefix of the temporary files WriteFileAtomic makes for `target`.
 std::string TempFilePrefix(const std::filesystem::path& target);
 
@@ -75,6 +88,30 @@ inline constexpr size_t kSceneFileLimit = size_t{16} << 20;
 /// Only safe before anything of this process writes there. Returns how many were removed.
 size_t RemoveAllStaleTempFiles(const std::filesystem::path& dir);
 
+/// Why a whole-file read gave no content. A file that could not be read (Io) is not a broken
+/// file: the next try may well read it, so it must not be replaced.
+enum class ReadFailure {
+  None,
+  Missing,  ///< no such file
+  Refused,  ///< there, but not a regular file or over the limit: never read, and it never will be
+  Io,       ///< the system could not open or read it (an I/O error that outlived its retries, no rights, no memory)
+};
+
+struct FileRead {
+  std::optional<std::string> bytes;
+  ReadFailure failure = ReadFailure::None;
+  std::string error;  ///< the reason, when there are no bytes
+};
+
+/// Tries of a read that fails with an I/O error, after the first: a flaky medium often gives
+/// the same bytes on the next try.
+inline constexpr int kReadRetries = 3;
+
+/// Whole content of `file`, read through `ops` (open and read): an interrupted read is
+/// resumed, a short one continued, a failed one tried again up to kReadRetries times from
+/// where it stopped. Never blocks on a FIFO or a device.
+FileRead ReadWholeFile(const std::filesystem::path& file, size_t limit, const FileOps& ops = {});
+
 /// Whole content of `file`; nullopt if it is missing, not a regular file (a
 /// FIFO, a device, a folder), larger than `limit` bytes or cannot be read, with
 /// the reason in `error` when given. Never blocks on a FIFO or a device.
@@ -86,5 +123,10 @@ std::optional<std::string> ReadFile(const std::filesystem::path& file, std::stri
 /// The new name, or nullopt with the reason in `error`.
 std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& file, std::string& error,
                                                const FileOps& ops = {});
+
+/// Writes `bytes` (the content of `file`) crash-safely to the first free "<file>.bad",
+/// "<file>.bad.1", ...: a copy kept for a later look while `file` itself stays in place.
+std::optional<std::filesystem::path> CopyAside(const std::filesystem::path& file, std::string_view bytes,
+                                               std::string& error, const FileOps& ops = {});
 
 }  // namespace recess

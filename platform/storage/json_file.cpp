@@ -1,6 +1,11 @@
 #include "platform/storage/json_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <set>
 #include <cstdio>
 #include <system_error>
 
@@ -34,11 +39,30 @@ class Limits final : public nlohmann::json_sax<nlohmann::json> {
   bool number_float(number_float_t, const string_t&) override { return Value(); }
   bool string(string_t&) override { return Value(); }
   bool binary(binary_t&) override { return Value(); }
-  bool key(string_t&) override { return Value(); }
-  bool start_object(std::size_t) override { return Open(); }
-  bool end_object() override { return Close(); }
-  bool start_array(std::size_t) override { return Open(); }
-  bool end_array() override { return Close(); }
+  bool key(string_t& k) override {
+    if (!objects_.empty() && objects_.back() && !objects_.back()->insert(k).second) {
+      if (std::find(duplicates.begin(), duplicates.end(), k) == duplicates.end()) duplicates.push_back(k);
+    }
+    return Value();
+  }
+  bool start_object(std::size_t) override {
+    objects_.emplace_back(std::make_unique<std::set<std::string>>());
+    return Open();
+  }
+  bool end_object() override {
+    objects_.pop_back();
+    return Close();
+  }
+  bool start_array(std::size_t) override {
+    objects_.emplace_back(nullptr);
+    return Open();
+  }
+  bool end_array() override {
+    objects_.pop_back();
+    return Close();
+  }
+
+  std::vector<std::string> duplicates;  ///< keys given twice in one object, each once
   // The parse that follows reports a malformed text with its place.
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
 
@@ -61,11 +85,14 @@ class Limits final : public nlohmann::json_sax<nlohmann::json> {
   }
   int depth_ = 0;
   size_t values_ = 0;
+  /// Per open bracket: the keys seen so far in an object, null for an array.
+  std::vector<std::unique_ptr<std::set<std::string>>> objects_;
 };
 
 }  // namespace
 
-std::optional<nlohmann::json> ParseLimitedJson(const std::string& text, std::string& why) {
+std::optional<nlohmann::json> ParseLimitedJson(const std::string& text, std::string& why,
+                                               std::vector<std::string>* duplicates) {
   try {
     // A value takes many times the bytes of its text: the limits are checked on the text,
     // before a deep or vast tree is built.
@@ -75,7 +102,9 @@ std::optional<nlohmann::json> ParseLimitedJson(const std::string& text, std::str
       why = limits.exceeded;
       return std::nullopt;
     }
-    return nlohmann::json::parse(text);
+    auto doc = nlohmann::json::parse(text);
+    if (duplicates) *duplicates = std::move(limits.duplicates);
+    return doc;
   } catch (const nlohmann::json::parse_error& e) {
     why = "not valid JSON near " + TextPlace(text, e.byte);
   } catch (const nlohmann::json::exception& e) {
@@ -85,11 +114,43 @@ std::optional<nlohmann::json> ParseLimitedJson(const std::string& text, std::str
   return std::nullopt;
 }
 
+std::optional<std::int64_t> WholeNumber(const nlohmann::json& value) {
+  if (value.is_number_unsigned()) {
+    const auto v = value.get<std::uint64_t>();
+    if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+    return static_cast<std::int64_t>(v);
+  }
+  if (value.is_number_integer()) return value.get<std::int64_t>();
+  if (value.is_number_float()) {
+    const double d = value.get<double>();
+    // -2^63 is exact in a double, 2^63 is the first value past the range.
+    if (!std::isfinite(d) || d != std::trunc(d) || d < -9223372036854775808.0 || d >= 9223372036854775808.0)
+      return std::nullopt;
+    return static_cast<std::int64_t>(d);
+  }
+  return std::nullopt;
+}
+
+std::string QuotedKey(const std::string& key) {
+  constexpr size_t kShown = 64;
+  if (key.size() <= kShown) return "\"" + key + "\"";
+  return "\"" + key.substr(0, kShown) + "...\" (" + std::to_string(key.size()) + " bytes)";
+}
+
+std::string DescribeValue(const nlohmann::json& value) {
+  // A text or a list can be as long as the file: named by kind, never copied into a line.
+  if (value.is_string()) return "a text";
+  if (value.is_array()) return "a list";
+  if (value.is_object()) return "an object";
+  if (value.is_binary()) return "binary data";
+  return value.dump();
+}
+
 JsonFile::JsonFile(fs::path file, Log& log, FileOps ops) : file_(std::move(file)), log_(log), ops_(std::move(ops)) {}
 
-void JsonFile::Load(const Accept& accept) {
+void JsonFile::Load(const Accept& accept, bool sweepTemps) {
   try {
-    if (size_t stale = RemoveStaleTempFiles(file_); stale > 0)
+    if (size_t stale = sweepTemps ? RemoveStaleTempFiles(file_) : 0; stale > 0)
       log_.Write("storage: removed " + std::to_string(stale) + " unfinished write(s) of " + file_.string());
 
     std::error_code ec;
@@ -97,13 +158,39 @@ void JsonFile::Load(const Accept& accept) {
     if (ec == std::errc::no_such_file_or_directory) return;
 
     std::string why;
-    std::string read_error;
-    auto text = ReadFile(file_, &read_error, kStoreFileLimit);
-    if (!text) {
-      why = read_error;
+    FileRead read = ReadWholeFile(file_, kStoreFileLimit, ops_);
+    if (read.failure == ReadFailure::Missing) return;  // gone since the look above
+    if (read.failure == ReadFailure::Io) {
+      // Not a broken file: it may read whole next time. Whatever it holds stays as it is.
+      unreadable_ = true;
+      log_.Write("storage: cannot read " + file_.string() + " (" + read.error +
+                 "); left in place, playing on without it and not saving over it");
+      return;
+    }
+    if (!read.bytes) {
+      why = read.error;
     } else {
-      auto doc = ParseLimitedJson(*text, why);
-      if (doc && accept(*doc, why)) return;
+      std::vector<std::string> duplicates;
+      auto doc = ParseLimitedJson(*read.bytes, why, &duplicates);
+      std::vector<std::string> dropped;
+      if (doc && accept(*doc, why, dropped)) {
+        for (const auto& key : duplicates)
+          log_.Write("storage: " + file_.string() + ": key " + QuotedKey(key) + " is given more than once; the last one is used");
+        if (dropped.empty()) return;
+        for (const auto& line : dropped) log_.Write("storage: " + file_.string() + ": " + line);
+        // The entries that read are in use; the file as it was is kept for a later look, and
+        // the next save writes what was kept.
+        std::string copyError;
+        if (auto copy = CopyAside(file_, *read.bytes, copyError, ops_)) {
+          log_.Write("storage: " + file_.string() + ": kept the file as it was as " + copy->string());
+          MarkDirty();
+        } else {
+          blocked_ = true;
+          log_.Write("storage: " + file_.string() + ": cannot keep a copy (" + copyError +
+                     "); not saving over it");
+        }
+        return;
+      }
     }
 
     std::string move_error;
@@ -123,6 +210,10 @@ void JsonFile::Load(const Accept& accept) {
 }
 
 std::optional<std::string> JsonFile::Serialize(const std::function<nlohmann::json()>& build) {
+  if (unreadable_) {
+    LogFailure("unreadable", "storage: not saving " + file_.string() + ": it could not be read, and saving would replace what it holds");
+    return std::nullopt;
+  }
   if (blocked_) {
     LogFailure("blocked", "storage: not saving " + file_.string() + ": an unreadable older file is still in the way");
     return std::nullopt;

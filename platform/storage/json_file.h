@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,15 +17,25 @@ namespace recess {
 
 class JsonFile {
  public:
-  /// Takes the parsed document; fills the store and returns true, or leaves
-  /// the store untouched and returns false with the reason in `why`.
-  using Accept = std::function<bool(const nlohmann::json& doc, std::string& why)>;
+  /// Takes the parsed document; fills the store with every entry that reads and returns
+  /// true, adding a line to `dropped` for each entry it left out, or leaves the store
+  /// untouched and returns false with the reason in `why`.
+  using Accept =
+      std::function<bool(const nlohmann::json& doc, std::string& why, std::vector<std::string>& dropped)>;
 
   JsonFile(std::filesystem::path file, Log& log, FileOps ops);
 
-  /// Reads the file. Missing is fine (nothing loaded). Unreadable or rejected
-  /// content is renamed to the first free "<file>.bad", "<file>.bad.1", ...
-  void Load(const Accept& accept);
+  /// Reads the file. Missing is fine (nothing loaded). A file the system could not read (an
+  /// I/O error) stays where it is, and the store plays on without saving over it. Content read
+  /// whole and rejected is renamed to the first free "<file>.bad", "<file>.bad.1", ...; when
+  /// only some entries are dropped, the rest load and a copy of the file is kept under that
+  /// name. `sweepTemps`: remove temporary files left by writes of this file first.
+  void Load(const Accept& accept, bool sweepTemps = true);
+
+  /// The file was there but could not be read: nothing of it is known, so it is never saved over.
+  bool Unreadable() const { return unreadable_; }
+  /// Saves of this file are refused for good: unreadable, or a bad file could not be moved aside.
+  bool SavesBlocked() const { return unreadable_ || blocked_; }
 
   void MarkDirty() {
     dirty_ = true;
@@ -63,13 +74,26 @@ class JsonFile {
   bool dirty_ = false;
   // Set when a bad file could not be moved aside: saving would destroy it.
   bool blocked_ = false;
+  bool unreadable_ = false;
   unsigned long changes_ = 0;
   std::string lastFailure_;  ///< kind of the last failed save; empty after a success
 };
 
 /// Parses `text` within the store limits (JsonFile::kMaxDepth, JsonFile::kMaxValues); nothing,
 /// with the reason in `why`, for text that is not JSON, goes past a limit or holds a value the
-/// library cannot take. Any other settings file read whole is parsed this way too.
-std::optional<nlohmann::json> ParseLimitedJson(const std::string& text, std::string& why);
+/// library cannot take. Any other settings file read whole is parsed this way too. A key given
+/// twice in one object keeps its last value; `duplicates`, when given, gets each such key once.
+std::optional<nlohmann::json> ParseLimitedJson(const std::string& text, std::string& why,
+                                               std::vector<std::string>* duplicates = nullptr);
+
+/// `key` in quotes, cut short when it is long, for a log line.
+std::string QuotedKey(const std::string& key);
+
+/// A short name of `value` for a log line: a number, true, false or null as written; a text,
+/// a list or an object by its kind only.
+std::string DescribeValue(const nlohmann::json& value);
+
+/// A JSON number that is a whole number within 64 bits (1.0 included), as an integer.
+std::optional<std::int64_t> WholeNumber(const nlohmann::json& value);
 
 }  // namespace recess

@@ -8,23 +8,21 @@ using nlohmann::json;
 
 PrefsStore::PrefsStore(const fs::path& data_dir, Log& log, FileOps ops)
     : file_(data_dir / kFileName, log, std::move(ops)) {
-  file_.Load([this](const json& doc, std::string& why) {
+  file_.Load([this](const json& doc, std::string& why, std::vector<std::string>& dropped) {
     if (!doc.is_object()) {
       why = "top level is not an object";
       return false;
     }
+    // One wrong entry costs only itself: the purchases beside it are the player's.
     std::map<std::string, Value, std::less<>> loaded;
     for (const auto& [key, value] : doc.items()) {
-      if (value.is_number_integer() &&
-          (value.is_number_unsigned() ? value.get<std::uint64_t>() <=
-                                            static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-                                      : true)) {
-        loaded.emplace(key, value.get<std::int64_t>());
+      if (auto whole = WholeNumber(value)) {
+        loaded.emplace(key, *whole);
       } else if (value.is_string()) {
         loaded.emplace(key, value.get<std::string>());
       } else {
-        why = "key \"" + key + "\" is neither a whole number nor a text";
-        return false;
+        dropped.push_back("dropped key " + QuotedKey(key) + ": " + DescribeValue(value) +
+                          " is neither a whole number nor a text");
       }
     }
     values_ = std::move(loaded);

@@ -11,6 +11,7 @@
 namespace recess {
 
 Stores::Stores(World& world) : world_(world), dir_(world.options().dataDir), writer_(Ops()) {
+  fileOps_ = openingOps.get();  // before the writer starts or anything is read
   if (dir_.empty()) {
     // Tests and tools that name no folder still get real files, in a folder of their own.
     static std::atomic<unsigned> counter{0};
@@ -22,14 +23,21 @@ Stores::Stores(World& world) : world_(world), dir_(world.options().dataDir), wri
   EnsureDataDir(dir_, world.log());
   // Before anything reads the folder or sweeps temporary files: a save cut short by a crash
   // is finished first.
-  std::string replay;
-  ReplayCommitRecord(dir_, &replay);
-  if (!replay.empty()) world.log().Write(replay);
-  // Whatever temporary file is left now belongs to no save: leftovers of a write cut short.
-  if (size_t stale = RemoveAllStaleTempFiles(dir_); stale > 0)
-    world.log().Write("storage: removed " + std::to_string(stale) + " unfinished write(s) in " + dir_.string());
+  CommitReplay replay = FinishCommit(dir_, Ops());
+  if (!replay.report.empty()) world.log().Write(replay.report);
+  if (replay.unfinished) {
+    // The record's files are still to go into place, and the files they replace are older
+    // than each other's partners: none of them is saved over until a later start finishes it.
+    unreadable_.emplace(kCommitRecordName, replay.report);
+  } else {
+    // Whatever temporary file is left now belongs to no save: leftovers of a write cut short.
+    const size_t stale = replay.removedTemps + RemoveAllStaleTempFiles(dir_);
+    if (stale > 0)
+      world.log().Write("storage: removed " + std::to_string(stale) + " unfinished write(s) in " + dir_.string());
+  }
   prefs_ = std::make_unique<PrefsStore>(dir_, world.log(), Ops());
-  currency_ = std::make_unique<CurrencyStore>(dir_, CurrencyStore::DefaultCurrencies(), world.log(), Ops());
+  currency_ = std::make_unique<CurrencyStore>(dir_, CurrencyStore::DefaultCurrencies(), world.log(), Ops(),
+                                              !replay.unfinished);
   writer_.Start();
 }
 
@@ -53,19 +61,27 @@ FileOps Stores::Ops() const {
   ops.close = [hooks](int fd) { return hooks->close ? hooks->close(fd) : ::close(fd); };
   ops.rename = [hooks](const char* a, const char* b) { return hooks->rename ? hooks->rename(a, b) : ::rename(a, b); };
   ops.unlink = [hooks](const char* p) { return hooks->unlink ? hooks->unlink(p) : ::unlink(p); };
+  ops.read = [hooks](int fd, void* d, size_t n) { return hooks->read ? hooks->read(fd, d, n) : ::read(fd, d, n); };
   return ops;
 }
 
 void Stores::SaveFile(const std::string& name, std::string bytes) {
+  group_.insert(name);
   // What changed earlier in the frame goes first, so the disk follows the game's order.
   SaveStore(prefs_->file(), [this] { return prefs_->Serialize(); }, prefsSaves_, Sent::What::Prefs, false);
-  if (!held_ && !unit_)
+  if (!held_ && !unit_ && !GroupBlocked())
     SaveStore(currency_->file(), [this] { return currency_->Serialize(); }, currencySaves_, Sent::What::Currency,
               false);
   PendingFile& p = pending_[name];
   p.bytes = std::move(bytes);
   ++p.generation;
   p.retry.Now();  // a new change is tried at once, whatever the wait
+  if (GroupBlocked()) {
+    // Kept in memory, where reads find it; on disk it would pair with a partner that is not.
+    held_ = false;
+    NoteGroupBlocked(name);
+    return;
+  }
   if (held_ || unit_ == name) {
     held_ = false;
     unit_ = name;
@@ -75,14 +91,51 @@ void Stores::SaveFile(const std::string& name, std::string bytes) {
   }
 }
 
-std::optional<std::string> Stores::ReadFile(const std::string& name, size_t limit, std::string& error) const {
+std::optional<std::string> Stores::ReadFile(const std::string& name, size_t limit, std::string& error) {
   error.clear();
   if (auto it = pending_.find(name); it != pending_.end()) return it->second.bytes;
   const auto path = dir_ / name;
   std::error_code ec;
   (void)std::filesystem::symlink_status(path, ec);
   if (ec == std::errc::no_such_file_or_directory) return std::nullopt;
-  return recess::ReadFile(path, &error, limit);
+  FileRead read = ReadWholeFile(path, limit, Ops());
+  if (read.failure == ReadFailure::Io) {
+    group_.insert(name);
+    if (unreadable_.emplace(name, read.error).second)
+      world_.log().Write("storage: cannot read " + path.string() + " (" + read.error +
+                         "); left in place, playing on without it and not saving over it");
+  }
+  error = std::move(read.error);
+  return std::move(read.bytes);
+}
+
+bool Stores::Unreadable(const std::string& name) const { return unreadable_.count(name) > 0; }
+
+bool Stores::GroupBlocked() const {
+  if (currency_->file().SavesBlocked()) return true;
+  for (const auto& [name, why] : unreadable_)
+    if (name == kCommitRecordName || group_.count(name)) return true;
+  return false;
+}
+
+void Stores::NoteGroupBlocked(const std::string& name) {
+  if (!groupBlockLogged_.insert(name).second) return;
+  std::string because;
+  if (currency_->file().SavesBlocked()) because = CurrencyStore::kFileName;
+  for (const auto& [file, why] : unreadable_)
+    if (file != name && (file == kCommitRecordName || group_.count(file)))
+      because += (because.empty() ? "" : ", ") + file;
+  if (because.empty()) because = name;
+  world_.log().Write("storage: not saving " + name + ": it is saved together with what could not be read (" + because +
+                     "), and one without the other would be a state the game never had");
+}
+
+std::vector<std::filesystem::path> Stores::UnsavedFiles() const {
+  std::vector<std::filesystem::path> files;
+  if (prefs_->file().Dirty()) files.push_back(prefs_->Path());
+  if (currency_->file().Dirty()) files.push_back(currency_->Path());
+  for (const auto& [name, p] : pending_) files.push_back(dir_ / name);
+  return files;
 }
 
 uint64_t Stores::Send(const std::string& key, std::vector<FileContent> files, Sent sent) {
@@ -112,9 +165,8 @@ void Stores::SaveUnit(const std::string& name, bool force) {
   if (withCurrency) {
     auto bytes = currency_->Serialize();
     if (!bytes) {
-      // The currency cannot be saved at all (an unreadable file in its way): the file still can.
-      unit_.reset();
-      SendAlone(name, p);
+      // Never alone: the level and its reward land together or not at all. Tried again later.
+      p.retry.Failed(world_.time().frameCount());
       return;
     }
     files.push_back({CurrencyStore::kFileName, std::move(*bytes)});
@@ -163,7 +215,13 @@ void Stores::TakeInFile(const Sent& sent, uint64_t tag, const StorageResult& res
   p.retry.Failed(world_.time().frameCount());
   if (result.kind != p.lastFailure) {
     p.lastFailure = result.kind;
-    world_.log().Write("storage: " + sent.name + " couldn't be saved: " + result.error);
+    // A save of several files names the one that stopped it, and the one it went with.
+    const std::string& failed = result.file.empty() ? sent.name : result.file;
+    std::string with;
+    if (sent.what == Sent::What::Unit && sent.withCurrency)
+      with = failed == sent.name ? CurrencyStore::kFileName : sent.name;
+    world_.log().Write("storage: " + failed + " couldn't be saved" +
+                       (with.empty() ? "" : " (saved together with " + with + ")") + ": " + result.error);
   }
 }
 
@@ -193,6 +251,10 @@ void Stores::TakeIn() {
 
 void Stores::Flush(bool force) {
   SaveStore(prefs_->file(), [this] { return prefs_->Serialize(); }, prefsSaves_, Sent::What::Prefs, force);
+  if (GroupBlocked()) {
+    if (currency_->file().Dirty()) NoteGroupBlocked(CurrencyStore::kFileName);
+    return;  // every other file the stores save is in the group
+  }
   if (unit_) {
     SaveUnit(*unit_, force);
   } else if (!held_) {
@@ -210,6 +272,14 @@ size_t Stores::savesOnTheirWay() const {
   size_t n = (prefsSaves_.onItsWay ? 1 : 0) + (currencySaves_.onItsWay ? 1 : 0);
   for (const auto& [name, p] : pending_) n += p.onItsWay ? 1 : 0;
   return n;
+}
+
+std::vector<std::string> Stores::Unsaved() const {
+  std::vector<std::string> out;
+  for (const auto* store : {&prefs_->file(), &currency_->file()})
+    if (store->Dirty()) out.push_back(store->Path().filename().string());
+  for (const auto& [name, p] : pending_) out.push_back(name);
+  return out;
 }
 
 void Stores::WaitForWrites() {

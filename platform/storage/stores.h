@@ -12,8 +12,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/class_state.h"
 #include "platform/core/world.h"
@@ -35,6 +37,11 @@ class Stores : public Subsystem {
   /// a few seconds before it may end it.
   static constexpr std::chrono::milliseconds kBackgroundWait{2000};
 
+  /// The system calls the stores start with (the commit record, prefs.json, currency.json),
+  /// kept as fileOps() afterwards: a test sets it once its world has started and before the
+  /// stores are first used, to break the reads at start-up.
+  static inline ClassWide<FileOps> openingOps{};
+
   PrefsStore& prefs() { return *prefs_; }
   CurrencyStore& currency() { return *currency_; }
   /// The persistent-data folder in use.
@@ -52,7 +59,21 @@ class Stores : public Subsystem {
   /// The content of `name`: the bytes last handed over while they are not on disk yet, else
   /// the file (a regular file within `limit` bytes). nullopt when missing, with `error` empty,
   /// or unreadable, with the reason in `error`.
-  std::optional<std::string> ReadFile(const std::string& name, size_t limit, std::string& error) const;
+  /// A file that is there but could not be read (an I/O error that outlived the retries) is
+  /// logged once and noted: from then on it is never saved over, nor anything saved with it.
+  std::optional<std::string> ReadFile(const std::string& name, size_t limit, std::string& error);
+  /// Whether `name` was there and could not be read.
+  bool Unreadable(const std::string& name) const;
+
+  /// Whether the files that land together (the currency and the files handed to SaveFile)
+  /// are kept off the disk: one of them could not be read (or, for the currency, cannot be
+  /// saved over), or a save cut short could not be finished at start. Saving the others alone
+  /// would pair a new level with an old reward, or the other way round.
+  bool GroupBlocked() const;
+
+  /// The files whose latest changes are not on disk (so far: after the world ends, the files
+  /// whose changes are lost). Empty when everything the game changed is saved.
+  std::vector<std::filesystem::path> UnsavedFiles() const;
 
   /// Keeps the currency store's changes off the disk until the next SaveFile, which lands them
   /// with that file or not at all: a level's reward and the level it pays for, so a crash
@@ -71,6 +92,9 @@ class Stores : public Subsystem {
   bool SaveEverythingNow(std::chrono::milliseconds bound);
   /// Saves handed over whose outcome has not been taken in yet.
   size_t savesOnTheirWay() const;
+  /// The files (names in the data folder) whose last changes are not on disk: unsaved or
+  /// still on their way. After WaitForWrites or SaveEverythingNow, the ones that failed.
+  std::vector<std::string> Unsaved() const;
 
   /// Takes in the outcomes of the writes that finished.
   void FrameStart() override;
@@ -123,6 +147,8 @@ class Stores : public Subsystem {
   void TakeInFile(const Sent& sent, uint64_t tag, const StorageResult& result);
   void Flush(bool force);
   FileOps Ops() const;
+  /// One line per file kept off the disk because its group is blocked.
+  void NoteGroupBlocked(const std::string& name);
 
   World& world_;
   std::filesystem::path dir_;
@@ -136,6 +162,11 @@ class Stores : public Subsystem {
   /// neither is saved alone, or a commit record from a failed try could undo the newer file.
   std::optional<std::string> unit_;
   std::unordered_map<uint64_t, Sent> sent_;  ///< by tag
+  /// Files there that could not be read, with the reason; the commit record too when a save
+  /// cut short could not be finished.
+  std::map<std::string, std::string> unreadable_;
+  std::set<std::string> group_;  ///< files handed to SaveFile or read through ReadFile
+  std::set<std::string> groupBlockLogged_;
   uint64_t lastTag_ = 0;
   FileOps fileOps_;
   FileWriter writer_;  ///< last: it calls fileOps_ until it stops

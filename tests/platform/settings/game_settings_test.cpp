@@ -53,5 +53,36 @@ TEST(GameConfig, HostAndSettingsFile) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(GameConfig, VolumesOutsideZeroToOneAreTakenAtTheNearerEndWithALine) {
+  struct Case {
+    const char* text;
+    float music;
+    size_t lines;
+    const char* shown;  ///< as the line writes it
+  };
+  const Case cases[] = {
+      {"-5", 0.0f, 1, "-5"},        {"1e308", 1.0f, 1, "1e+308"}, {"1.5", 1.0f, 1, "1.5"},
+      {"-1e-9", 0.0f, 1, "-1e-09"}, {"0", 0.0f, 0, "0"},          {"1", 1.0f, 0, "1"},
+      {"0.25", 0.25f, 0, "0.25"},
+  };
+  auto dir = std::filesystem::temp_directory_path() / ("recess-volumes-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    World w;
+    w.log().SetEcho(false);
+    GameConfig& cfg = w.Get<GameConfig>();
+    std::ofstream(dir / "game.settings") << "{\"GameSettings\": {\"MusicVolume\": " << c.text << ", \"SFXVolume\": " << c.text
+                                         << "}}";
+    ASSERT_TRUE(cfg.Load(dir / "game.settings"));
+    auto s = cfg.FindSettings("GameSettings");
+    EXPECT_FLOAT_EQ(s->MusicVolume, c.music);
+    EXPECT_FLOAT_EQ(s->SFXVolume, c.music);
+    EXPECT_EQ(w.log().Count("GameSettings.MusicVolume " + std::string(c.shown) + " is outside"), c.lines);
+    EXPECT_EQ(w.log().Count("is outside 0 to 1"), 2 * c.lines) << "one line per volume";
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace recess

@@ -50,13 +50,13 @@ TEST_F(CurrencyStoreTest, UnknownCurrencyIsLoggedReadsZeroAndIsNotSaved) {
 TEST_F(CurrencyStoreTest, AmountsSurviveANewStore) {
   {
     auto wallet = Open();
-    wallet.Set("coins", std::numeric_limits<std::int64_t>::max());
+    wallet.Set("coins", CurrencyStore::kMaxAmount);
     wallet.Set("diamonds", 3);
     ASSERT_TRUE(wallet.Flush());
     EXPECT_FALSE(wallet.Dirty());
   }
   auto again = Open();
-  EXPECT_EQ(again.Get("coins"), std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(again.Get("coins"), CurrencyStore::kMaxAmount);
   EXPECT_EQ(again.Get("diamonds"), 3);
   EXPECT_TRUE(log.Lines().empty());
 }
@@ -100,10 +100,7 @@ TEST_F(CurrencyStoreTest, UnparsableFileIsKeptAsideAndStoreStartsEmpty) {
   const char* cases[] = {
       "coins: 3",
       "[{\"coins\": 3}]",
-      "{\"coins\": \"3\"}",
-      "{\"coins\": 2.5}",
-      "{\"coins\": 3, \"diamonds\": null}",
-      "{\"coins\": 9223372036854775808}",
+      // A single amount that does not read costs only itself: see store_reads_test.cpp.
   };
   for (const char* content : cases) {
     SCOPED_TRACE(content);

@@ -166,12 +166,7 @@ TEST_F(PrefsStoreTest, UnparsableFileIsKeptAsideAndStoreStartsEmpty) {
       {"binary junk", std::string("\0\xff\x01", 3)},
       {"array at top", "[1, 2]"},
       {"text at top", "\"volume\""},
-      {"fraction", "{\"volume\": 0.5}"},
-      {"bool", "{\"muted\": true}"},
-      {"null", "{\"name\": null}"},
-      {"nested object", "{\"audio\": {\"volume\": 3}}"},
-      {"array value", "{\"slots\": [1]}"},
-      {"beyond int64", "{\"volume\": 18446744073709551615}"},
+      // A single entry that does not read costs only itself: see store_reads_test.cpp.
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -33,8 +33,6 @@ std::vector<BadStoreFile> BadFiles() {
       {"number out of range", R"({"coins": 1e400})", "not a value a store can hold"},
       {"huge negative exponent in a key's value", R"({"volume": -1e999})", "not a value a store can hold"},
       {"deep nesting", "{\"a\":" + Nested(100000) + "}", "nested deeper than"},
-      {"fraction", R"({"coins": 1.5})", "\"coins\""},
-      {"wrong type", R"({"coins": [1, 2]})", "\"coins\""},
       {"top level array", R"([1, 2])", "top level"},
   };
 }
@@ -81,11 +79,12 @@ TEST_F(StoreFaults, FilesNoStoreCanHoldAreKeptAsideAndLaterSavesWork) {
 }
 
 TEST_F(StoreFaults, NestingUpToTheLimitIsStillJustAWrongType) {
-  // Deep but within the limit: refused for its content, not its depth.
-  tmp.Write("prefs.json", "{\"a\":" + Nested(JsonFile::kMaxDepth - 1) + "}");
+  // Deep but within the limit: dropped for its content, not refused for its depth.
+  tmp.Write("prefs.json", "{\"a\":" + Nested(JsonFile::kMaxDepth - 1) + ", \"b\": 2}");
   PrefsStore prefs(tmp.path(), log);
-  ASSERT_EQ(log.Lines().size(), 1u);
-  EXPECT_THAT(log.Lines()[0], HasSubstr("neither a whole number nor a text"));
+  EXPECT_EQ(log.Count("\"a\": a list is neither a whole number nor a text"), 1u);
+  EXPECT_EQ(log.Count("nested deeper"), 0u);
+  EXPECT_EQ(prefs.GetInt("b"), 2);
 }
 
 TEST_F(StoreFaults, NegativeAmountsAreTakenAsZeroWithALogLine) {
