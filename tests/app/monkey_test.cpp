@@ -61,6 +61,10 @@ TEST(Monkey, PlaysAtRandomThroughTheInputModuleAndEveryCheckHolds) {
   for (char c : m.script()) lines += c == '\n';
   EXPECT_EQ(lines, f.commands);
   EXPECT_GE(script.commands.size(), lines) << "every line one command (a tap: two)";
+  // Every kind of input reaches the input module.
+  for (const char* kind : {" press ", " release ", " pointer 0 ", " pointer 1 ", " background", " foreground",
+                           " focus lost", " focus gained", " press escape"})
+    EXPECT_NE(m.script().find(kind), std::string::npos) << kind;
 }
 
 // The same seed gives the same input.
@@ -144,6 +148,49 @@ INSTANTIATE_TEST_SUITE_P(
         Fault{"ADeadEnd", CoverTheScreen, "a dead end in scene Menu",
               Monkey::kStallFrames + 40 * Monkey::kProbeFrames}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Whether something is still happening is judged by what can be seen: a counter running on
+// under the cover does not make a way out, one running on top of it shows that the game is
+// still going.
+TEST(MonkeyNotices, ADeadEndByWhatIsSeen) {
+  for (bool onTop : {false, true}) {
+    SCOPED_TRACE(onTop ? "a counter on the cover" : "a counter under the cover");
+    MonkeyRun r;
+    r.Play(kAt);
+    SceneObject* counterRoot = nullptr;
+    Text* counter = nullptr;
+    if (!onTop) {
+      SceneObject& root = r.w.CreateObject("Counter");
+      root.AddComponent<Canvas>()->referenceResolution = {1280, 720, 0};
+      root.AddComponent<RectTransform>();
+      counterRoot = &root;
+    }
+    CoverTheScreen(r.w);
+    SceneObject& holder = r.w.CreateObject("Count", counterRoot ? counterRoot : r.w.Find("Cover"));
+    holder.AddComponent<RectTransform>();
+    counter = holder.AddComponent<Text>();
+    r.Play(Monkey::kStallFrames + 10 * Monkey::kProbeFrames, [&](uint64_t frame) { counter->text = std::to_string(frame); });
+    if (onTop) {
+      EXPECT_FALSE(r.monkey().broken()) << r.monkey().broken()->what;
+    } else {
+      ASSERT_TRUE(r.monkey().broken());
+      EXPECT_THAT(r.monkey().broken()->what, HasSubstr("a dead end"));
+    }
+  }
+}
+
+// The first thing found is the one reported.
+TEST(MonkeyNotices, TheFirstBrokenCheckIsTheOneReported) {
+  MonkeyRun r;
+  r.Play(kAt);
+  r.w.Emit({EventKind::LevelOutcome, "", 3, LevelOutcome::Up});
+  r.w.Emit({EventKind::LevelOutcome, "", 4, LevelOutcome::Up});
+  r.w.log().Write("ui: first action 0 skipped: target gone");
+  r.Play(10);
+  ASSERT_TRUE(r.monkey().broken());
+  EXPECT_THAT(r.monkey().broken()->what, HasSubstr("level 3 was won outside its level"));
+  EXPECT_EQ(r.monkey().broken()->frame, kAt);
+}
 
 // One more object kept across scenes at the second return to the menu than at the first.
 TEST(MonkeyNotices, AnObjectKeptAcrossScenesThatWasNotThereBefore) {
