@@ -3,6 +3,11 @@
 #include "ads/ads_sequence.h"
 
 namespace recess {
+namespace {
+// The sources their log lines name.
+constexpr std::string_view kAdmobInit = "AdmobInit", kAdmobBanner = "AdmobBanner",
+                           kAdmobrewardedInit = "AdmobrewardedInit", kStartAppint = "StartAppint";
+}  // namespace
 
 adsdk::AdRequest CreateAdRequest() {
   adsdk::AdRequest r;
@@ -18,18 +23,18 @@ void AdmobInit::RequestInterstitial(const std::string& adUnitId) {
   Log& log = world_.log();
   interstitial->OnAdLoaded.Subscribe([this, &log] {
     failed_.Succeeded();
-    log.Write("HandleInterstitialLoaded event received");
+    log.Write(kAdmobInit, "HandleInterstitialLoaded event received");
   });
   interstitial->OnAdFailedToLoad.Subscribe([this, &log](const std::string& m) {
-    failed_.Failed(log, "HandleInterstitialFailedToLoad event received with message: ", m);
+    failed_.Failed(log, kAdmobInit, "HandleInterstitialFailedToLoad event received with message: ", m);
   });
-  interstitial->OnAdOpening.Subscribe([&log] { log.Write("HandleInterstitialOpened event received"); });
+  interstitial->OnAdOpening.Subscribe([&log] { log.Write(kAdmobInit, "HandleInterstitialOpened event received"); });
   interstitial->OnAdClosed.Subscribe([this, &log] {
-    log.Write("HandleInterstitialClosed event received");
+    log.Write(kAdmobInit, "HandleInterstitialClosed event received");
     if (interstitial) interstitial->LoadAd(CreateAdRequest());
   });
   interstitial->OnAdLeavingApplication.Subscribe(
-      [&log] { log.Write("HandleInterstitialLeftApplication event received"); });
+      [&log] { log.Write(kAdmobInit, "HandleInterstitialLeftApplication event received"); });
   interstitial->LoadAd(CreateAdRequest());
 }
 
@@ -67,7 +72,7 @@ void AdmobBanner::RequestBannerLoding(const std::string& adUnitId) {
 }
 
 void AdmobBanner::DestroyBanner() {
-  world_.log().Write("destroyed");
+  world_.log().Write(kAdmobBanner, "destroyed");
   Remove(bannerView);
   Remove(bannerViewloading);
 }
@@ -90,18 +95,18 @@ void AdmobrewardedInit::initialize(const std::string& id) {
   auto add = [this](adsdk::SdkEvent<>& e, std::function<void()> h) { subscriptions_.push_back({&e, e.Subscribe(h)}); };
   add(rewarded->OnAdLoaded, [this, &log] {
     failed_.Succeeded();
-    log.Write("HandlerewardedLoaded event received");
+    log.Write(kAdmobrewardedInit, "HandlerewardedLoaded event received");
   });
   failedToken_ = rewarded->OnAdFailedToLoad.Subscribe([this, &log](const std::string& m) {
-    failed_.Failed(log, "HandlerewardedFailedToLoad event received with message: ", m);
+    failed_.Failed(log, kAdmobrewardedInit, "HandlerewardedFailedToLoad event received with message: ", m);
   });
   add(rewarded->OnAdOpening, [this, &log] {
-    log.Write("HandlerewardedOpened event received");
+    log.Write(kAdmobrewardedInit, "HandlerewardedOpened event received");
     rewarded->LoadAd(CreateAdRequest(), adID);
   });
   add(rewarded->OnAdRewarded, [] { AdsSequence::onRewardedVideoAdCompleted(); });
-  add(rewarded->OnAdClosed, [&log] { log.Write("HandlerewardedClosed event received"); });
-  add(rewarded->OnAdLeavingApplication, [&log] { log.Write("HandlerewardedLeftApplication event received"); });
+  add(rewarded->OnAdClosed, [&log] { log.Write(kAdmobrewardedInit, "HandlerewardedClosed event received"); });
+  add(rewarded->OnAdLeavingApplication, [&log] { log.Write(kAdmobrewardedInit, "HandlerewardedLeftApplication event received"); });
 }
 
 void AdmobrewardedInit::Requestrewarded(const std::string& adUnitId) {
@@ -185,19 +190,19 @@ std::shared_ptr<adsdk::StartAppInterstitial> StartAppint::LoadInterstitial() {
   adsdk::StartAppInterstitial* raw = ad.get();  // owned by ads_ for as long as it can call back
   ad->OnLoaded.Subscribe([this, &log, raw] {
     failed_.Succeeded();
-    log.Write("Ad loaded");
+    log.Write(kStartAppint, "Ad loaded");
     raw->ShowAd();
   });
   ad->OnLoadFailed.Subscribe([this, &log, finished](const std::string& m) {
-    failed_.Failed(log, "Error ", m);
+    failed_.Failed(log, kStartAppint, "Error ", m);
     *finished = true;
   });
-  ad->OnShown.Subscribe([&log] { log.Write("Ad shown"); });
+  ad->OnShown.Subscribe([&log] { log.Write(kStartAppint, "Ad shown"); });
   ad->OnClosed.Subscribe([&log, finished] {
-    log.Write("Ad closed");
+    log.Write(kStartAppint, "Ad closed");
     *finished = true;
   });
-  ad->OnClicked.Subscribe([&log] { log.Write("Ad clicked"); });
+  ad->OnClicked.Subscribe([&log] { log.Write(kStartAppint, "Ad clicked"); });
   ads_.push_back({ad, finished});
   return ad;
 }

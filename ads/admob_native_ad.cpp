@@ -48,13 +48,13 @@ void AdmobNativeAd::RequestNativeAd() {
 
 void AdmobNativeAd::HandleNativeContentAdLoaded(std::shared_ptr<adsdk::UnifiedNativeAd> ad) {
   failed_.Succeeded();
-  world().log().Write("Admob Native ad loaded.");
+  world().log().Write(kTypeName, "Admob Native ad loaded.");
   contentAd = std::move(ad);
   AdmobNativeLoaded = true;
 }
 
 void AdmobNativeAd::HandleNativeAdFailedToLoad(const std::string& message) {
-  failed_.Failed(world().log(), "Admob Native ad failed to load: ", message);
+  failed_.Failed(world().log(), kTypeName, "Admob Native ad failed to load: ", message);
 }
 
 void AdmobNativeAd::Update() {
@@ -75,11 +75,11 @@ void AdmobNativeAd::Update() {
   contentAd->RegisterCallToActionGameObject(cta);
   if (cta)
     if (Text* label = cta->GetComponentInChildren<Text>(true)) label->SetText(contentAd->GetCallToActionText());
-  if (!contentAd->RegisterCallToActionGameObject(cta)) world().log().Write("Handle failure to register ad asset");
+  if (!contentAd->RegisterCallToActionGameObject(cta)) world().log().Write(kTypeName, "Handle failure to register ad asset");
 }
 
 void AdmobNativeAd::destroy() {
-  world().log().Write("content ad " + (contentAd ? contentAd->ToString() : std::string("null")));
+  world().log().Write(kTypeName, "content ad " + (contentAd ? contentAd->ToString() : std::string("null")));
   if (!contentAd) return;
   contentAd->Destroy();
   // Forget it: the next frame must not fill the panel from a destroyed ad.

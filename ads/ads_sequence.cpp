@@ -153,7 +153,7 @@ void AdsSequence::Start() {
   admobrewarded = std::make_unique<AdmobrewardedInit>(world());
   std::fill(sceneNumb.begin(), sceneNumb.end(), -1);
   std::fill(Sub_scene.begin(), Sub_scene.end(), -1);
-  world().log().Write("Start");
+  world().log().Write(kTypeName, "Start");
 }
 
 void AdsSequence::ShowInterstitialAds(int S_no) {
@@ -299,7 +299,7 @@ void AdsSequence::InspectorInterstitialAdsInit_Withoutnet() {
     std::vector<MyInterstitialAdsMediation> list(4);
     for (auto& v : list) {
       v = static_cast<MyInterstitialAdsMediation>(random_.Range(0, 5));  // CHARTBOOST (5) is never drawn
-      world().log().Write(std::string(NameOf(v)));
+      world().log().Write(kTypeName, std::string(NameOf(v)));
     }
     if (!s.interstialScene) s.interstialScene.emplace();
     s.interstialScene->interstitialAndVideoDetails = std::move(list);

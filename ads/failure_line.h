@@ -5,6 +5,7 @@
 // written when the failure changes or after a load has succeeded in between.
 
 #include <string>
+#include <string_view>
 
 #include "platform/core/log.h"
 
@@ -12,11 +13,11 @@ namespace recess {
 
 class FailureLine {
  public:
-  /// Writes `prefix + message` unless it is the failure written last.
-  void Failed(Log& log, const std::string& prefix, const std::string& message) {
+  /// Writes `prefix + message` as a line of `source` unless it is the failure written last.
+  void Failed(Log& log, std::string_view source, const std::string& prefix, const std::string& message) {
     std::string line = prefix + message;
     if (line == last_) return;
-    log.Write(line);
+    log.Write(source, line);
     last_ = std::move(line);
   }
   /// A load succeeded: the next failure is news again.

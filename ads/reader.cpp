@@ -25,15 +25,17 @@ class SequencerSink : public AdsDocumentSink {
 
 }  // namespace
 
-std::string Reader::ConfiguredUrl(World& world) {
+std::string Reader::ConfiguredUrl(World& world, std::string* whyNone) {
   auto& p = world.Get<GameConfig>().platform();
+  auto none = [whyNone](std::string why) {
+    if (whyNone) *whyNone = std::move(why);
+    return std::string();
+  };
   if (!p.adsConfigUrl.empty()) return p.adsConfigUrl;
-  if (p.adsConfigServer.empty()) return "";
-  if (!IsPackageName(p.applicationId)) {
-    world.log().Write("Reader: application identifier \"" + p.applicationId +
-                      "\" is not a package name; no ad configuration request");
-    return "";
-  }
+  if (p.adsConfigServer.empty()) return none("no ad configuration server is set");
+  if (!IsPackageName(p.applicationId))
+    return none("a server is set, but the application identifier \"" + p.applicationId +
+                "\" is not a package name; no ad configuration request");
   return p.adsConfigServer + "/AdsXML/" + p.applicationId + ".xml";
 }
 
@@ -43,7 +45,7 @@ void Reader::Start() {
 }
 
 void Reader::seturl() {
-  url = ConfiguredUrl(world());
+  url = ConfiguredUrl(world(), &whyNoUrl_);
   AdsSequence* seq = AdsSequence::instance.ptr();
   const auto reach = world().Get<net::Network>().reachability();
   if (reach == net::NetworkReachability::ReachableViaLocalAreaNetwork ||
@@ -51,7 +53,7 @@ void Reader::seturl() {
     SendRequest();
     if (seq) seq->NoInternet = false;
   } else {
-    world().log().Write("Internet Not Available...");
+    world().log().Write(kTypeName, "Internet Not Available...");
     if (seq) seq->NoInternet = true;
   }
 }
@@ -59,9 +61,9 @@ void Reader::seturl() {
 void Reader::SendRequest() {
   std::shared_ptr<const net::HttpRequest> request;
   if (url.empty()) {
-    // No server configured: the failure path, without any traffic.
-    world().log().Write("Reader: no ad configuration server is set");
-    request = net::HttpRequest::Failed("", "no ad configuration server is set");
+    // No address: the failure path, without any traffic, and one line that says why.
+    world().log().Write("Reader: " + whyNoUrl_);
+    request = net::HttpRequest::Failed("", whyNoUrl_);
   } else {
     request = world().Get<net::HttpClient>().Get(url);
   }
@@ -75,7 +77,7 @@ Routine Reader::WaitForRequest(std::shared_ptr<const net::HttpRequest> request) 
   handled_ = true;
   AdsSequence* seq = AdsSequence::instance.ptr();
   if (request->failed()) {
-    world().log().Write("Error");
+    world().log().Write(kTypeName, "Error");
     if (!request->url().empty()) world().log().Write("Reader: " + request->url() + ": " + request->error());
     if (!seq) co_return;
     seq->InspectorInterstitialAdsInit_Withoutnet();

@@ -34,15 +34,16 @@ class Reader : public ComponentOf<Reader> {
   void getIDs();
 
   /// The configured address of the document: --ads-config-url, else the server setting with
-  /// "/AdsXML/" + package name + ".xml"; empty when none is configured or the package name is
-  /// not one (logged).
-  static std::string ConfiguredUrl(World& world);
+  /// "/AdsXML/" + package name + ".xml". Empty when no server is set or the package name is
+  /// not one; `whyNone` then says which.
+  static std::string ConfiguredUrl(World& world, std::string* whyNone = nullptr);
 
   /// The response (or the failure) has been dealt with.
   bool handled() const { return handled_; }
 
  private:
   bool handled_ = false;
+  std::string whyNoUrl_;  ///< why `url` is empty, for the one line that says so
 };
 
 }  // namespace recess

@@ -26,6 +26,13 @@ bool BootGame(World& world, const std::filesystem::path& contentDir) {
   // start instead of the first switch to it.
   ContentReport report = world.Get<SceneLoader>().LoadContent(contentDir);
   int broken = static_cast<int>(report.errors.size());
+  // A file that could not be loaded for want of memory is not broken: say what it is.
+  for (const std::string& e : report.errors) {
+    if (e.ends_with("std::bad_alloc")) {
+      world.log().Write(std::string(kBootOutOfMemory) + "; not starting");
+      return false;
+    }
+  }
   if (broken > 0) {
     // The loader has already logged each broken file; one line more says the game stops here.
     world.log().Write("boot: " + std::to_string(broken) + " broken content file(s) in " + contentDir.string() +

@@ -3,6 +3,7 @@
 // folder, then the first scene by build position.
 
 #include <filesystem>
+#include <string_view>
 
 #include "platform/core/world.h"
 
@@ -13,5 +14,8 @@ namespace recess {
 /// next frame). A broken file or a missing first scene is logged and returns false, and no
 /// scene is asked for then: the game does not start on half of its content.
 bool BootGame(World& world, const std::filesystem::path& contentDir);
+
+/// How the log line begins when the content could not be loaded for want of memory.
+inline constexpr std::string_view kBootOutOfMemory = "boot: not enough memory to load the content";
 
 }  // namespace recess

@@ -36,6 +36,88 @@ std::string_view Trim(std::string_view s) {
 
 }  // namespace
 
+void InputCommands::clear() {
+  records_ = {};
+  names_ = {};
+  size_ = taps_ = 0;
+}
+
+void InputCommands::push_back(const InputCommand& c) {
+  using Kind = InputEvent::Kind;
+  Record r;
+  r.frame = static_cast<uint32_t>(c.frame);
+  r.kind = static_cast<uint8_t>(c.kind);
+  r.on = c.on ? 1 : 0;
+  r.finger = static_cast<uint8_t>(c.finger);
+  switch (c.kind) {
+    case Kind::Press:
+    case Kind::Release:
+    case Kind::Click:
+      r.name = {static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(c.name.size())};
+      names_ += c.name;
+      break;
+    default: r.at = {c.position.x, c.position.y}; break;
+  }
+  ++size_;
+  if (c.kind == Kind::Pointer && !c.on && !records_.empty()) {
+    Record& last = records_.back();
+    if (last.kind == static_cast<uint8_t>(Kind::Pointer) && last.on && last.frame == r.frame &&
+        last.finger == r.finger && last.at.x == r.at.x && last.at.y == r.at.y) {
+      last.kind = kTap;
+      ++taps_;
+      return;
+    }
+  }
+  records_.push_back(r);
+}
+
+void InputCommands::Finish() {
+  // A recorded script is in frame order already; sorting it anyway would take a second copy.
+  auto byFrame = [](const Record& a, const Record& b) { return a.frame < b.frame; };
+  if (!std::is_sorted(records_.begin(), records_.end(), byFrame))
+    std::stable_sort(records_.begin(), records_.end(), byFrame);
+  // Room left over goes back when it is worth a copy.
+  if (records_.capacity() - records_.size() > records_.size() / 8) records_.shrink_to_fit();
+  if (names_.capacity() - names_.size() > names_.size() / 8) names_.shrink_to_fit();
+}
+
+InputCommand InputCommands::Expand(size_t at, bool second) const {
+  using Kind = InputEvent::Kind;
+  const Record& r = records_[at];
+  InputCommand c;
+  c.frame = r.frame;
+  c.finger = r.finger;
+  if (r.kind == kTap) {
+    c.kind = Kind::Pointer;
+    c.on = !second;
+  } else {
+    c.kind = static_cast<Kind>(r.kind);
+    c.on = r.on != 0;
+  }
+  if (c.kind == Kind::Press || c.kind == Kind::Release || c.kind == Kind::Click)
+    c.name.assign(names_, r.name.offset, r.name.length);
+  else
+    c.position = {r.at.x, r.at.y, 0};
+  return c;
+}
+
+InputCommands::const_iterator& InputCommands::const_iterator::operator++() {
+  if (owner_->records_[at_].kind == kTap && !second_) {
+    second_ = true;
+  } else {
+    second_ = false;
+    ++at_;
+  }
+  return *this;
+}
+
+InputCommand InputCommands::operator[](size_t i) const {
+  if (taps_ == 0) return Expand(i, false);
+  auto it = begin();
+  for (; i > 0; --i) ++it;
+  return *it;
+}
+
 InputScriptResult ParseInputScript(std::string_view text, std::string_view fileName) {
   using Kind = InputEvent::Kind;
   InputScriptResult result;
@@ -45,6 +127,9 @@ InputScriptResult ParseInputScript(std::string_view text, std::string_view fileN
     result.error = std::string(fileName) + ":" + std::to_string(lineNo) + ": " + what;
     return result;
   };
+  // At most one command a line (a tap is kept as one): room for all of them at once, so
+  // the list never holds twice what it needs while it grows.
+  result.commands.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   // Line by line over the text itself: a copy of a large script would double what it costs.
   for (size_t at = 0; at < text.size();) {
     const size_t end = std::min(text.find('\n', at), text.size());
@@ -59,7 +144,8 @@ InputScriptResult ParseInputScript(std::string_view text, std::string_view fileN
     for (std::string x; words >> x;) w.push_back(x);
     if (w.empty()) continue;
     InputCommand c;
-    if (!ParseInt(w[0], c.frame) || c.frame == 0) return fail("expected a frame number from 1 on, got \"" + w[0] + "\"");
+    if (!ParseInt(w[0], c.frame) || c.frame == 0 || c.frame > kMaxScriptFrame)
+      return fail("expected a frame number from 1 to " + std::to_string(kMaxScriptFrame) + ", got \"" + w[0] + "\"");
     if (w.size() < 2) return fail("expected a command after the frame number");
     const std::string& cmd = w[1];
     InputEvent& e = c;
@@ -116,10 +202,7 @@ InputScriptResult ParseInputScript(std::string_view text, std::string_view fileN
     }
     result.commands.push_back(std::move(c));
   }
-  // A recorded script is in frame order already; sorting it anyway would take a second copy.
-  auto byFrame = [](const InputCommand& a, const InputCommand& b) { return a.frame < b.frame; };
-  if (!std::is_sorted(result.commands.begin(), result.commands.end(), byFrame))
-    std::stable_sort(result.commands.begin(), result.commands.end(), byFrame);
+  result.commands.Finish();
   return result;
 }
 
@@ -149,9 +232,9 @@ std::string FormatInputCommand(uint64_t frame, const InputEvent& e) {
   return line;
 }
 
-void InputScriptPlayer::SetScript(std::vector<InputCommand> commands) {
+void InputScriptPlayer::SetScript(InputCommands commands) {
   commands_ = std::move(commands);
-  next_ = 0;
+  next_ = commands_.begin();
   HandOver(world_.time().frameCount() + 1);
 }
 
@@ -161,7 +244,7 @@ void InputScriptPlayer::FrameEnd() { HandOver(world_.time().frameCount() + 1); }
 
 void InputScriptPlayer::HandOver(uint64_t upToFrame) {
   Input& input = world_.Get<Input>();
-  while (next_ < commands_.size() && commands_[next_].frame <= upToFrame) input.Queue(commands_[next_++]);
+  for (; next_ != commands_.end() && next_.frame() <= upToFrame; ++next_) input.Queue(*next_);
 }
 
 InputRecorder::InputRecorder(World& world, const std::filesystem::path& file, const std::string& header)

@@ -1,7 +1,12 @@
 // The recess executable: the headless runner and small tools.
 
 #include <CLI/CLI.hpp>
+#include <pthread.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,13 +14,16 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <set>
+#include <system_error>
 
 #include "app/autoplay.h"
 #include "app/frame_stats.h"
 #include "app/boot.h"
 #include "app/input_script.h"
 #include "app/level_report.h"
+#include "app/monkey.h"
 #include "app/register_all.h"
 #include "app/tools.h"
 #include "platform/scene_io/scene_io.h"
@@ -36,6 +44,8 @@
 #endif
 
 namespace {
+
+constexpr size_t kThreadStack = 512 * 1024;
 
 struct RunOptions {
   bool headless = false;
@@ -58,6 +68,7 @@ struct RunOptions {
   std::string windowEvents;
   std::string windowSize;  ///< "WIDTHxHEIGHT"; empty: 1280x720
   bool frameStats = false;
+  std::optional<uint64_t> monkey;  ///< --monkey SEED: random input instead of the bot
 };
 
 // "2400x1080" into its two numbers, each within what a display can be.
@@ -69,6 +80,29 @@ bool ParseWindowSize(const std::string& text, int& w, int& h) {
   w = int(a);
   h = int(b);
   return true;
+}
+
+// The game needs some 20 MB; what it reserves beyond that is address space a phone or a
+// limited process may not have. Glibc gives every thread that allocates an arena of its own
+// (64 MiB reserved each) and every thread a stack as large as the main one's limit (8 MiB):
+// here all threads share the main arena, and a thread's stack is 512 KiB, far more than the
+// writer, the ad networks and HTTP transfers (libcurl's resolver threads too) use.
+void ReserveOnlyWhatIsUsed() {
+#if defined(__GLIBC__)
+  mallopt(M_ARENA_MAX, 1);
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) == 0) {
+    if (pthread_attr_setstacksize(&attr, kThreadStack) == 0) pthread_setattr_default_np(&attr);
+    pthread_attr_destroy(&attr);
+  }
+#endif
+}
+
+// Decimal digits only, within 64 bits.
+bool ParseSeed(const std::string& text, uint64_t& seed) {
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), seed);
+  return r.ec == std::errc{} && r.ptr == text.data() + text.size();
 }
 
 // The bundled settings file, then the command line's overrides.
@@ -112,12 +146,49 @@ class ScratchDataDir {
 
 // Headless runs play themselves unless a script or the command line says otherwise.
 bool BotPlays(const RunOptions& o) {
-  return !o.demoScene && o.scene.empty() && !o.noAutoplay && (o.autoplay || (!o.window && o.inputPath.empty()));
+  return !o.demoScene && o.scene.empty() && !o.noAutoplay && !o.monkey &&
+         (o.autoplay || (!o.window && o.inputPath.empty()));
 }
 
-// Exit codes: 0 fine, 1 errors (bad script, broken content, no data folder), 3 the bot played
-// to the end without winning every level.
+// Exit codes: 0 fine, 1 errors (bad script, broken content, no data folder, a trace that could
+// not be written), 3 the bot played to the end without winning every level, 4 a headless run
+// whose saves did not all reach the disk. Several at once: 1, then 4, then 3.
 constexpr int kNotAllWon = 3;
+constexpr int kSavesLost = 4;
+// The monkey found a broken check (below errors and lost saves).
+constexpr int kMonkeyFound = 5;
+// How long the end of a headless run waits for its last saves before calling them lost.
+constexpr std::chrono::seconds kLastSaveWait{30};
+
+// The monkey's figures, or where it found something broken and the script that gets there.
+int ReportMonkey(const recess::Monkey& m, const RunOptions& o, double gameSeconds, double wall) {
+  const auto& f = m.figures();
+  std::printf("monkey: seed %llu: %.2f h of game time in %.1f s; %llu commands (%llu taps, %llu keys), %llu levels "
+              "started, %llu won, %llu lost, %llu presses of Buy, %llu ads, %llu returns to the menu, %llu quiet spells\n",
+              static_cast<unsigned long long>(m.seed()), gameSeconds / 3600.0, wall,
+              static_cast<unsigned long long>(f.commands), static_cast<unsigned long long>(f.taps),
+              static_cast<unsigned long long>(f.keys), static_cast<unsigned long long>(f.levelsStarted),
+              static_cast<unsigned long long>(f.levelsWon), static_cast<unsigned long long>(f.levelsLost),
+              static_cast<unsigned long long>(f.buyPresses), static_cast<unsigned long long>(f.ads),
+              static_cast<unsigned long long>(f.menuReturns), static_cast<unsigned long long>(f.stalls));
+  if (!m.broken()) {
+    std::printf("monkey: every check held\n");
+    return 0;
+  }
+  std::filesystem::path file = o.recordPath;
+  if (file.empty()) {
+    std::error_code ec;
+    file = std::filesystem::temp_directory_path(ec) / ("recess-monkey-" + std::to_string(m.seed()) + ".input");
+    std::ofstream out(file, std::ios::trunc);
+    out << "# recess " RECESS_VERSION " monkey, seed " << m.seed() << ": replay with --headless --input FILE --seed "
+        << o.seed << (o.contentDir == RECESS_CONTENT_DIR ? "" : " --content " + o.contentDir) << "\n"
+        << m.script();
+    if (!out.flush()) file = "(not written)";
+  }
+  std::printf("monkey: frame %llu: %s\nmonkey: the input that got there: %s\n",
+              static_cast<unsigned long long>(m.broken()->frame), m.broken()->what.c_str(), file.c_str());
+  return kMonkeyFound;
+}
 
 int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
   recess::WorldOptions wo;
@@ -189,6 +260,10 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
   if (o.demoScene) {
     recess::window::BuildDemoScene(world);
   } else if (!recess::BootGame(world, o.contentDir)) {
+    if (world.log().Contains(recess::kBootOutOfMemory)) {
+      std::fprintf(stderr, "recess: not enough memory to load the content; stopping\n");
+      return 1;
+    }
     std::fprintf(stderr, "recess: the content in %s is broken (see the log above)\n", o.contentDir.c_str());
     return 1;
   }
@@ -203,6 +278,7 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
   recess::net::Network::Prepare();
   const bool bot = BotPlays(o);
   if (bot) recess::EnableAutoplay(world);
+  if (o.monkey) recess::EnableMonkey(world, *o.monkey);
   if (o.window) {
     recess::window::WindowOptions wopt;
     wopt.frames = o.framesGiven ? o.frames : -1;
@@ -218,13 +294,15 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
   auto& report = world.Get<recess::LevelReport>();
   report.SetOutput(&std::cout);
   // Without --frames a run lasts until the bot has played everything (at most an hour of play).
-  const int limit = o.framesGiven ? o.frames : (bot ? 60 * 60 * 60 : 600);
+  const int limit = o.framesGiven ? o.frames : (bot || o.monkey ? 60 * 60 * 60 : 600);
+  recess::Monkey* monkey = recess::MonkeyOf(world);
   const auto wallStart = std::chrono::steady_clock::now();
   for (int i = 0; i < limit && !world.quitRequested(); ++i) {
     if (stats) stats->BeginFrame();
     world.Frame();
     if (stats) stats->EndFrame();
     if (bot && !o.framesGiven && recess::AutoplayFinished(world)) break;
+    if (monkey && monkey->broken()) break;
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
   report.Close();
@@ -243,15 +321,34 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
                 bot ? "autoplay" : "run", report.LevelsWon(), total, gameSeconds, wall,
                 wall > 0 ? gameSeconds / wall : 0.0);
   std::cout << summary << std::endl;
+  int code = 0;
+  if (monkey) code = ReportMonkey(*monkey, o, gameSeconds, wall);
   // Only a bot that played to its end judges the run; --frames and scripts stop where they stop.
   if (bot && !o.framesGiven && recess::AutoplayFinished(world)) {
     std::string why;
     if (int level = report.FirstNotWon(total, &why)) {
       std::cout << "autoplay: level " << level << " not won: " << why << std::endl;
-      return kNotAllWon;
+      code = kNotAllWon;
     }
   }
-  return 0;
+  // What the world's end would still write goes now, so that what is left unsaved is known
+  // before the exit code is chosen: the run's progress did not survive it.
+  auto& stores = world.Get<recess::Stores>();
+  stores.ReleaseHeldCurrency();
+  stores.WaitForWrites();  // a level's save that carries the coins lands first, as at the world's end
+  stores.SaveEverythingNow(kLastSaveWait);
+  if (const auto lost = stores.UnsavedFiles(); !lost.empty()) {
+    std::string names;
+    for (const auto& file : lost) names += (names.empty() ? "" : ", ") + file.filename().string();
+    std::cout << "saves: not saved in " << wo.dataDir.string() << ": " << names << "; this run's progress is lost"
+              << std::endl;
+    code = kSavesLost;
+  }
+  if (trace && !trace->ok()) {
+    std::fprintf(stderr, "recess: could not write the trace file %s; the trace is incomplete\n", o.tracePath.c_str());
+    code = 1;
+  }
+  return code;
 }
 
 int RunHeadless(const RunOptions& o) {
@@ -259,7 +356,7 @@ int RunHeadless(const RunOptions& o) {
   std::unique_ptr<ScratchDataDir> scratch;
   std::optional<std::filesystem::path> dir;
   const auto envDir = env("RECESS_DATA_DIR");
-  if (BotPlays(o) && !o.window && o.dataDir.empty() && (!envDir || envDir->empty())) {
+  if ((BotPlays(o) || o.monkey) && !o.window && o.dataDir.empty() && (!envDir || envDir->empty())) {
     scratch = std::make_unique<ScratchDataDir>();
     if (!scratch->path().empty()) dir = scratch->path();
   } else {
@@ -283,6 +380,7 @@ int RunHeadless(const RunOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ReserveOnlyWhatIsUsed();
   CLI::App app{"recess: a third-person action game set in and around a school", "recess"};
   app.set_version_flag("--version", std::string("recess ") + RECESS_VERSION);
   RunOptions o;
@@ -296,7 +394,8 @@ int main(int argc, char** argv) {
   // Not for players: SDL events pushed at given frames, for tests of the window's input path.
   app.add_option("--window-events", o.windowEvents, "")->group("");
   auto* dataDir = app.add_option("--data-dir", o.dataDir, "persistent-data folder (saves)");
-  app.add_option("--seed", o.seed, "seed of the random numbers");
+  std::string seedText;
+  auto* seed = app.add_option("--seed", seedText, "seed of the random numbers (a whole number from 0 to 2^64 - 1)");
   app.add_option("--trace", o.tracePath, "write one JSON line per event to this file");
   app.add_flag("--autoplay", o.autoplay, "let the bot play every level (the default when headless without --input)");
   app.add_flag("--no-autoplay", o.noAutoplay, "never start the bot")->excludes("--autoplay");
@@ -312,6 +411,9 @@ int main(int argc, char** argv) {
   app.add_option("--app-id", o.applicationId, "this application's store identifier");
   app.add_option("--ads-config-url", o.adsConfigUrl,
                  "address of the ad configuration document (replaces the one built from game.settings)");
+  std::string monkeyText;
+  auto* monkeyOpt = app.add_option("--monkey", monkeyText,
+                                   "play with random input from this seed, checking the game after every frame (headless)");
   app.add_flag("--offline", o.offline, "act as if the device had no network connection");
 
   auto* progress = app.add_subcommand("progress", "inspect a level progress file");
@@ -340,6 +442,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "recess: --data-dir needs a folder, not an empty name; use --help\n");
     return 2;
   }
+  // Read strictly: a negative, fractional or too large seed would quietly play another game.
+  if (seed->count() > 0 && !ParseSeed(seedText, o.seed)) {
+    std::fprintf(stderr, "recess: --seed wants a whole number from 0 to 18446744073709551615, got \"%s\"; use --help\n",
+                 seedText.c_str());
+    return 2;
+  }
+  if (monkeyOpt->count() > 0) {
+    uint64_t m = 0;
+    if (!ParseSeed(monkeyText, m)) {
+      std::fprintf(stderr, "recess: --monkey wants a whole number from 0 to 18446744073709551615, got \"%s\"; use --help\n",
+                   monkeyText.c_str());
+      return 2;
+    }
+    o.monkey = m;
+    o.headless = true;
+  }
   recess::RegisterAllComponents();
   if (*dump) return recess::tools::ProgressDump(dumpFile);
   if (*check) return recess::CheckScenes(checkDir, std::cout);
@@ -353,5 +471,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "recess: --screenshot needs a display and no --headless; use --help\n");
     return 2;
   }
-  return RunHeadless(o);
+  // A thread or an allocation the system refuses at start-up (or later) ends the run with one
+  // line instead of an abort.
+  try {
+    return RunHeadless(o);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "recess: not enough memory: an allocation failed; stopping\n");
+  } catch (const std::system_error& e) {
+    std::fprintf(stderr, "recess: the system refused a thread or another resource (%s); stopping\n", e.what());
+  }
+  return 1;
 }

@@ -7,6 +7,7 @@
 #include "ads/ads_sequence.h"
 #include "level/enemy_system_slot.h"
 #include "level/global_handler.h"
+#include "level/level_run.h"
 #include "platform/input/input.h"
 #include "platform/packages/actions.h"
 #include "platform/packages/melee.h"
@@ -53,6 +54,7 @@ SceneObject* GamePlay::ActivePlayer() const {
 
 void GamePlay::Awake() {
   ins = Ref<GamePlay>(this);
+  LevelRun::Over();  // a new run: whatever an earlier one left waiting is not for this one
   GUIHandler* gui = Gui();
   if (gui && world().Find("vUI") && winvUI) world().Destroy(winvUI.get());
   if (gui) {
@@ -74,6 +76,9 @@ void GamePlay::Awake() {
   playerIndex = 1;
   InActiveLevelsAndPlayers();
 }
+
+// However the scene goes (left, restarted, switched), the run played in it is over.
+void GamePlay::OnDestroy() { LevelRun::Over(); }
 
 void GamePlay::InActiveLevelsAndPlayers() {
   for (auto& l : levels) SetShown(l.lvlObj, false);

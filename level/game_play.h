@@ -58,6 +58,7 @@ class GamePlay : public ComponentOf<GamePlay> {
   // --- start-up ---------------------------------------------------------------------------
   void Awake() override;
   void Start() override;
+  void OnDestroy() override;
   void InActiveLevelsAndPlayers();
   void LevelActive();
   void PlayerActive();

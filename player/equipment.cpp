@@ -74,8 +74,9 @@ void PlayerController::SetAttackPicture(const std::string& sprite) {
 }
 
 void PlayerController::AdvanceWeaponIndex() {
-  ++weaponIndex;
-  if (weaponIndex < 0 || static_cast<size_t>(weaponIndex) >= weaponParent.size()) weaponIndex = 0;
+  // The index is an authored field: checked before it is raised.
+  if (weaponIndex < 0 || static_cast<size_t>(weaponIndex) + 1 >= weaponParent.size()) weaponIndex = 0;
+  else ++weaponIndex;
 }
 
 // The weapon chosen in the current group; null before the first change or when the group does
@@ -145,14 +146,24 @@ void PlayerController::ChangeWeapon() {
   }
 }
 
-void PlayerController::ThrowStone() {
+const PlayerController::Gloves::WeaponObject* PlayerController::StoneInHand() const {
   const Gloves::WeaponObject* w = ChosenWeapon();  // null before the first weapon change
-  if (!w) return;
-  SceneObject* stone = w->weaponObj.get();
+  if (!w || weaponParent[static_cast<size_t>(weaponIndex)].ID != kStonesGroupId) return nullptr;
+  return val[static_cast<size_t>(weaponIndex)] != 0 ? w : nullptr;
+}
+
+// Only stones fly: a melee weapon or a glove in hand is never thrown.
+void PlayerController::ThrowStone() {
+  if (const Gloves::WeaponObject* w = StoneInHand()) ThrowStone(*w);
+}
+
+void PlayerController::ThrowStone(const Gloves::WeaponObject& chosen) {
+  if (!StoneInHand()) return;
+  SceneObject* stone = chosen.weaponObj.get();
   SceneObject* from = stonePos.get();
   if (!stone || !from) return;
   stone->SetActive(true);
-  ThrowCopy(world(), *stone, *from, gameObject().forward(), w->stoneSpeed, kStoneLifetime);
+  ThrowCopy(world(), *stone, *from, gameObject().forward(), chosen.stoneSpeed, kStoneLifetime);
 }
 
 // Usually owned by the stone button, which outlives the player: look the player up after waits.
@@ -170,12 +181,16 @@ void ChangeWeaponButton::OnPressed() {
   if (PlayerController* p = PlayerController::ins.ptr()) p->ChangeWeapon();
 }
 
+// The stone is chosen at the press; the throw comes at the swing, and a weapon swap in between
+// must not send the new weapon flying.
 void StoneAttackButton::OnPressed() {
   PlayerController* p = PlayerController::ins.ptr();
   if (!p) return;
   StartRoutine(p->StoneAttack());
-  Invoke(throwDelay, [] {
-    if (PlayerController* thrower = PlayerController::ins.ptr()) thrower->ThrowStone();
+  const PlayerController::Gloves::WeaponObject* inHand = p->StoneInHand();
+  if (!inHand) return;
+  Invoke(throwDelay, [thrower = Ref<PlayerController>(p), stone = *inHand] {
+    if (PlayerController* t = thrower.get()) t->ThrowStone(stone);
   });
 }
 

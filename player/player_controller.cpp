@@ -10,6 +10,7 @@
 #include "platform/anim/anim.h"
 #include "platform/packages/actions.h"
 #include "platform/packages/character.h"
+#include "platform/packages/melee.h"
 #include "platform/packages/minimap.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/widgets.h"
@@ -208,6 +209,22 @@ void PlayerController::PerformAction(ActionTrigger& trigger) {
 
 void PlayerController::PlayerSkinnedHandler() {
   for (Renderer* r : gameObject().GetComponentsInChildren<Renderer>()) r->SetEnabled(false);
+  hidden_ = true;
+  HoldStill();
+}
+
+// A seated or otherwise vanished player must not wander off (through the class room wall).
+void PlayerController::HoldStill() {
+  if (auto* input = GetComponent<MeleeInput>()) {
+    input->useHorizontal = false;
+    input->useVertical = false;
+  }
+}
+
+// After every routine of the frame: the end of an input freeze, which switches the movement
+// input back on, must not let a hidden player walk in the next frame.
+void PlayerController::LateUpdate() {
+  if (hidden_) HoldStill();
 }
 
 // --- building blocks --------------------------------------------------------------------
@@ -456,7 +473,7 @@ void PlayerController::DescribeOps(OpTable<PlayerController>& t) {
       .Op("AssignEquipedHat", &PlayerController::AssignEquipedHat)
       .Op("AssignEquipedWatch", &PlayerController::AssignEquipedWatch)
       .Op("ChangeWeapon", &PlayerController::ChangeWeapon)
-      .Op("ThrowStone", &PlayerController::ThrowStone)
+      .Op("ThrowStone", static_cast<void (PlayerController::*)()>(&PlayerController::ThrowStone))
       .Op("StoneAttack", &PlayerController::StoneAttack);
 }
 

@@ -113,6 +113,7 @@ class PlayerController : public ComponentOf<PlayerController> {
   void Start() override;
   void OnTriggerEnter(Collider& other) override;
   void OnTriggerExit(Collider& other) override;
+  void LateUpdate() override;
 
   // --- the action button and actions ----------------------------------------------------
   void ShowActionButton();
@@ -120,8 +121,10 @@ class PlayerController : public ComponentOf<PlayerController> {
   /// Called by the action handler just before it plays a trigger's animation.
   void PerformAction(ActionTrigger& trigger);
 
-  /// Switches off every drawn body part of the character (it keeps running unseen).
+  /// Switches off every drawn body part of the character (it keeps running unseen, but no
+  /// longer walks: the movement input stays off from then on).
   void PlayerSkinnedHandler();
+  bool hidden() const { return hidden_; }
 
   // --- equipment (equipment.cpp) --------------------------------------------------------
   /// Shows the hat equipped in shop category `index`; hat ID 1 also heals slowly.
@@ -129,8 +132,13 @@ class PlayerController : public ComponentOf<PlayerController> {
   void AssignEquipedWatch(int index);
   /// Arms the player with the equipped item of the next weapon group that has one.
   void ChangeWeapon();
-  /// Throws a copy of the current stone along the player's facing.
+  /// Throws a copy of the stone in hand along the player's facing; nothing when none is.
   void ThrowStone();
+  /// Throws `chosen` (a stone picked earlier, at the press of the throw) if a stone is still in
+  /// hand now: a swap to another weapon meanwhile throws nothing.
+  void ThrowStone(const Gloves::WeaponObject& chosen);
+  /// The stone in hand: the current group is the stones and one of them is chosen.
+  const Gloves::WeaponObject* StoneInHand() const;
   Routine StoneAttack();
   /// Seconds a thrown stone lies around before it is removed.
   static constexpr double kStoneLifetime = 5;
@@ -166,7 +174,10 @@ class PlayerController : public ComponentOf<PlayerController> {
   const Gloves::WeaponObject* ChosenWeapon() const;
   void SetAttackPicture(const std::string& sprite);
 
+  void HoldStill();
+
   std::vector<ObjectId> consumed_;
+  bool hidden_ = false;
 };
 
 }  // namespace recess

@@ -5,6 +5,7 @@
 #include "ads/ads_sequence.h"
 #include "level/game_play.h"
 #include "level/global_handler.h"
+#include "level/level_run.h"
 #include "platform/audio/audio.h"
 #include "platform/storage/stores.h"
 #include "progress/level_manger.h"
@@ -146,6 +147,7 @@ void GUIHandler::Resume() {
 }
 
 void GUIHandler::Home() {
+  LevelRun::Over();
   world().Get<Stores>().ReleaseHeldCurrency();  // leaving a won level unrecorded keeps its reward
   PlaySound();
   world().time().SetTimeScale(1);
@@ -153,6 +155,7 @@ void GUIHandler::Home() {
 }
 
 void GUIHandler::Restart() {
+  LevelRun::Over();
   world().Get<Stores>().ReleaseHeldCurrency();
   StartRoutine(iFadeInOut());
   PlaySound();
@@ -166,6 +169,7 @@ void GUIHandler::Exit() {
 }
 
 void GUIHandler::Next() {
+  LevelRun::Over();
   if (LevelManger* lm = LevelManger::ins.ptr()) lm->LevelCompleted(0);
   else world().log().Write("GUIHandler.Next: no level manager, the level is not recorded");
   // Recorded with the level, or (the last level unlocked already, no level manager) on its own.
@@ -244,10 +248,15 @@ void GUIHandler::SetCashAndDiamondText() {
 void GUIHandler::TimeHandler(float _time) { world().time().SetTimeScale(_time); }
 
 Routine GUIHandler::iFadeInOut() {
-  Ref<SceneObject> panel = fadeInOut;
-  SetShown(panel, true);
+  // The cover comes down however the routine ends: its owner (a race's finish line switched off
+  // with its course, the player, a street car, a scene left) may stop it within the second,
+  // and nothing else would ever lift a full-screen cover left up.
+  struct Cover {
+    Ref<SceneObject> panel;
+    ~Cover() { SetShown(panel, false); }
+  } cover{fadeInOut};
+  SetShown(cover.panel, true);
   co_await Wait(1);
-  SetShown(panel, false);
 }
 
 // --- loading flow -----------------------------------------------------------------------
@@ -265,11 +274,16 @@ Routine GUIHandler::LoadingFun() {
   co_await Wait(0);
 }
 
-void GUIHandler::SceneLoadFun(std::string sceneName) { world().LoadScene(sceneName); }
+void GUIHandler::SceneLoadFun(std::string sceneName) {
+  LevelRun::Over();
+  world().LoadScene(sceneName);
+}
 
 // --- level outcome ----------------------------------------------------------------------
-// These routines are usually owned by another component (the player, an enemy's death
-// handler), so they check after every wait that this controller still exists.
+// These routines are often owned by another component (the player, a street car) and may be
+// owned by this persistent controller (the death handler's, so a win outlives the body), so
+// after every wait they check that this controller still exists and that the level they were
+// started for is still being played: one left, restarted or switched gets nothing more.
 
 void GUIHandler::StopMusic() {
   if (SceneObject* music = world().Find("Music")) {
@@ -279,23 +293,24 @@ void GUIHandler::StopMusic() {
 
 Routine GUIHandler::ILevelUp(float _time) {
   Ref<GUIHandler> self(this);
+  const LevelRun run = LevelRun::Now();
   if (GamePlay* gp = GamePlay::ins.ptr()) {
     SetShown(gp->winMap, false);
     gp->JoyStickControl();
   }
   co_await Wait(1.5);
-  if (!self) co_return;
+  if (!self || !run.current()) co_return;
   gamePlayUI.timeStop = true;
   if (IsOpen(gamePlayUI.winLevelFail)) co_return;  // the level has already failed
   co_await Wait(_time);
-  if (!self) co_return;
+  if (!self || !run.current()) co_return;
   StopMusic();
   if (SoundPlayer* p = SoundPlayer::ins.ptr()) p->PlayEffect("LevelUp");
   int level = GamePlay::PlayedLevel(world());
   if (level >= 1 && level <= 9 && level % 2 == 1) {
     // Early odd levels ask for a rating first; its continue action grants the reward.
     co_await Wait(1.5);
-    if (!self) co_return;
+    if (!self || !run.current()) co_return;
     RunHook(levelUpRateEvent, "GUIHandler.levelUpRateEvent");
     co_return;
   }
@@ -327,16 +342,17 @@ void GUIHandler::LevelUpFunction() {
 
 Routine GUIHandler::ILevelFail(float _time) {
   Ref<GUIHandler> self(this);
+  const LevelRun run = LevelRun::Now();
   if (GamePlay* gp = GamePlay::ins.ptr()) {
     SetShown(gp->winMap, false);
     gp->JoyStickControl();
   }
   co_await Wait(1.5);
-  if (!self) co_return;
+  if (!self || !run.current()) co_return;
   gamePlayUI.timeStop = true;
   if (IsOpen(gamePlayUI.winLevelUp)) co_return;  // the level has already been won
   co_await Wait(_time);
-  if (!self) co_return;
+  if (!self || !run.current()) co_return;
   GlobalHandler::AddSavedCash(world(), 0);
   if (Text* t = gamePlayUI.txtLevelFail.get()) t->SetText("0");
   SetCashAndDiamondText();

@@ -136,6 +136,7 @@ class GUIHandler : public ComponentOf<GUIHandler> {
   void ShopStartUp();
   Inventory::ItemsData* SelectedCategory();
   Inventory::ItemsData::ItemsDetail* ItemAt(int p);
+  Inventory::ItemsData::ItemsDetail* ItemNumbered(int n);
   Inventory::ItemImages* TileAt(int p);
 
   void ConnectSoundPlayer();
@@ -148,6 +149,7 @@ class GUIHandler : public ComponentOf<GUIHandler> {
   int equiped = 1;
   int itemIndex = 1;
   int itemDetailIndex = 1;
+  int detailsItem = 1;  ///< 1-based item of the selected category in the details view; 0: none
   int rewardToken_ = 0;
   Ref<GamePlay> rewardedLevel_;  ///< the level scene whose reward has been paid
   int lastReward_ = 0;

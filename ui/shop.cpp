@@ -68,6 +68,10 @@ Inventory::ItemsData::ItemsDetail* GUIHandler::ItemAt(int p) {
   return &c->itemsDetails[static_cast<size_t>(p)];
 }
 
+// Item numbers come from the scene's buttons, so any int may arrive: checked before the
+// 1-based number is turned into a position.
+Inventory::ItemsData::ItemsDetail* GUIHandler::ItemNumbered(int n) { return n < 1 ? nullptr : ItemAt(n - 1); }
+
 Inventory::ItemImages* GUIHandler::TileAt(int p) {
   auto& tiles = inventory.itemImages1;
   if (p < 0 || static_cast<size_t>(p) >= tiles.size()) return nullptr;
@@ -133,13 +137,15 @@ void GUIHandler::ItemClick(int index) {
     InActiveAllComponents();
     ActiveNameDescription(false);
     ActiveInventoryButtons({});
+    detailsItem = 0;
     return;
   }
   ActiveNameDescription(true);
 
   // The equipped position may come from an earlier, longer category: show the first item then.
-  Inventory::ItemsData::ItemsDetail* e = ItemAt(equiped - 1);
+  Inventory::ItemsData::ItemsDetail* e = ItemNumbered(equiped);
   if (!e) e = &c.itemsDetails.front();
+  detailsItem = static_cast<int>(e - c.itemsDetails.data()) + 1;
   SetLabel(inventory.itemName, e->name);
   SetLabel(inventory.attack, c.attack);
   SetLabel(inventory.stun, c.stun);
@@ -200,12 +206,13 @@ void GUIHandler::PowerHanler(int index) {
 void GUIHandler::ItemDetailClick(int index) {
   itemDetailIndex = index;
   Inventory::ItemsData* c = SelectedCategory();
-  Inventory::ItemsData::ItemsDetail* d = ItemAt(index - 1);
+  Inventory::ItemsData::ItemsDetail* d = ItemNumbered(index);
   if (!c || !d) return;
+  detailsItem = index;
   SetLabel(inventory.itemName, d->name);
   SetLabel(inventory.itemDescription, d->itemDescription);
   if (Image* big = inventory.selectedItemImage.get()) big->SetSprite(d->selectedItemImage);
-  PowerHanler(index - 1);
+  PowerHanler(detailsItem - 1);
   if (!item_keys::IsOwned(world(), c->ID, d->ID)) ActiveInventoryButtons(inventory.btnBuy);
   else if (item_keys::IsEquipped(world(), c->ID, d->ID)) ActiveInventoryButtons(inventory.btnEquiped);
   else ActiveInventoryButtons(inventory.btnEquip);
@@ -213,11 +220,12 @@ void GUIHandler::ItemDetailClick(int index) {
 
 // --- buying and equipping ---------------------------------------------------------------------
 
+// Buys the item the details view shows. After a tab change that is the tab's equipped or first
+// item, while the kept item number still points where the previous tab's tile was.
 void GUIHandler::Buy() {
   Inventory::ItemsData* c = SelectedCategory();
-  Inventory::ItemsData::ItemsDetail* d = ItemAt(itemDetailIndex - 1);
-  // The buy button and the item number survive a tab change, so they may name no item of this
-  // category, or one already owned: neither is sold.
+  Inventory::ItemsData::ItemsDetail* d = ItemNumbered(detailsItem);
+  // The buy button survives a tab change, so the item shown may be owned already: not sold twice.
   if (!c || !d || item_keys::IsOwned(world(), c->ID, d->ID)) return;
   if (d->priceType == Inventory::PriceType::collectable) return;
   if (d->price < 0) {
@@ -234,9 +242,11 @@ void GUIHandler::Buy() {
   if (cash) GlobalHandler::AddSavedCash(world(), -int64_t{d->price});
   else GlobalHandler::AddSavedDiamond(world(), -int64_t{d->price});
   SetCashAndDiamondText();
+  // The equip button now shown equips what was bought.
+  itemDetailIndex = detailsItem;
   ActiveInventoryButtons(inventory.btnEquip);
   Prefs(world()).SetInt(item_keys::Bought(c->ID, d->ID), 1);
-  UnlockInventoryItem(itemDetailIndex - 1);
+  UnlockInventoryItem(detailsItem - 1);
 }
 
 void GUIHandler::Equip() {

@@ -176,7 +176,8 @@ void SpawnSystem::DestroyAllEnemies() {
 // --- the volume --------------------------------------------------------------------------
 
 void SpawnSystem::IgnoreFurther(Collider& other) {
-  SphereCollider* volume = destroyer.get();
+  // A trigger entry can arrive in the physics step before Start has looked for the sphere.
+  SphereCollider* volume = destroyer ? destroyer.get() : GetComponent<SphereCollider>();
   if (!volume) {
     Warn(kNoDestroyer, "no destroyer sphere; strays are not removed");
     return;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "platform/core/world.h"
@@ -18,28 +19,85 @@ namespace recess::window {
 
 namespace {
 
-// Every face of a mesh has one normal, so lighting it once per vertex gives the same picture
-// as per pixel, and the pixels (what a software rasteriser pays for) only copy a colour.
+// Every face of a mesh has one normal, so its light from the sky and the sun, and the fog by its
+// depth, are worked out per vertex; the pixels only interpolate (what a software rasteriser
+// pays for). The sun's shadow is laid over afterwards, only where shadows can fall.
 const char* kVertexShader = R"(#version 300 es
-uniform mat4 uMvp;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
 uniform mat3 uNormal;
 uniform vec4 uColor;
-uniform vec3 uLight;
+uniform mat4 uView;
+uniform vec3 uTowardSun;
+uniform vec3 uSun;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uFog;
+uniform vec2 uFogRange;
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
-flat out vec4 vColor;
+out vec4 vColor;
 void main() {
-  float lambert = max(dot(normalize(uNormal * aNormal), uLight), 0.0);
-  vColor = vec4(uColor.rgb * (0.4 + 0.6 * lambert), uColor.a);
-  gl_Position = uMvp * vec4(aPos, 1.0);
+  vec4 p = uModel * vec4(aPos, 1.0);
+  vec3 n = normalize(uNormal * aNormal);
+  vec3 c = uColor.rgb * (mix(uGround, uSky, n.y * 0.5 + 0.5) + uSun * max(dot(n, uTowardSun), 0.0));
+  float f = clamp(((uView * p).z - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+  vColor = vec4(mix(c, uFog, f * f), uColor.a);
+  gl_Position = uViewProj * p;
 }
 )";
 
 const char* kFragmentShader = R"(#version 300 es
 precision mediump float;
-flat in vec4 vColor;
+in vec4 vColor;
 out vec4 fragColor;
 void main() { fragColor = vColor; }
+)";
+
+// The same, for faces where a character's shadow may fall: the sun's share of the light, looked
+// up in its shadow map per pixel, takes the face down to its ambient light where it is hidden.
+const char* kShadowedVertex = R"(#version 300 es
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform mat3 uNormal;
+uniform vec4 uColor;
+uniform mat4 uView;
+uniform mat4 uShadowViewProj;
+uniform vec3 uTowardSun;
+uniform vec3 uSun;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uFog;
+uniform vec2 uFogRange;
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+out vec4 vColor;
+flat out vec3 vShade;
+out vec4 vShadow;
+void main() {
+  vec4 p = uModel * vec4(aPos, 1.0);
+  vec3 n = normalize(uNormal * aNormal);
+  vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
+  vec3 lit = ambient + uSun * max(dot(n, uTowardSun), 0.0);
+  float f = clamp(((uView * p).z - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+  vColor = vec4(mix(uColor.rgb * lit, uFog, f * f), uColor.a);
+  vShade = ambient / max(lit, vec3(0.001));
+  vShadow = uShadowViewProj * p;
+  gl_Position = uViewProj * p;
+}
+)";
+const char* kShadowedFragment = R"(#version 300 es
+precision mediump float;
+uniform highp sampler2DShadow uShadow;
+in vec4 vColor;
+flat in vec3 vShade;
+in vec4 vShadow;
+out vec4 fragColor;
+void main() {
+  highp vec3 s = vShadow.xyz * 0.5 + 0.5;
+  float share = texture(uShadow, vec3(s.xy, s.z - 0.0015));
+  fragColor = vec4(vColor.rgb * mix(vShade, vec3(1.0), share), vColor.a);
+}
 )";
 
 // The sky: bands across the screen on the far plane, drawn after the opaque shapes so only
@@ -70,7 +128,7 @@ const char* kPaintedVertex = R"(#version 300 es
 uniform mat4 uViewProj;
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
-flat out vec4 vColor;
+out vec4 vColor;
 void main() {
   vColor = aColor;
   gl_Position = uViewProj * vec4(aPos, 1.0);
@@ -120,6 +178,9 @@ const Vec3 kLight = Vec3{0.4f, 0.8f, -0.45f}.Normalized();
 
 // Where the sky's gradient starts, in clip space (smoothstep's lower edge in the shader).
 constexpr float kSkyFrom = -0.3f;
+
+// How far from the player (or what the camera looks at) characters cast shadows, metres.
+constexpr float kShadowReach = 12;
 
 constexpr double kSwingSeconds = 0.3;
 constexpr float kFallSeconds = 0.45;  // from standing to flat on the ground
@@ -346,6 +407,7 @@ SceneDrawer::~SceneDrawer() {
   drop(plane_);
   for (auto& [h, m] : capsules_) drop(m);
   if (program_) glDeleteProgram(program_);
+  if (shadowProgram_) glDeleteProgram(shadowProgram_);
   if (skyProgram_) glDeleteProgram(skyProgram_);
   if (skyVbo_) glDeleteBuffers(1, &skyVbo_);
   if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
@@ -354,8 +416,15 @@ SceneDrawer::~SceneDrawer() {
   if (paintedVao_) glDeleteVertexArrays(1, &paintedVao_);
 }
 
-bool SceneDrawer::Init(std::string& error) {
+bool SceneDrawer::Init(std::string& error, const std::string& modelsDir) {
   program_ = LinkProgram(kVertexShader, kFragmentShader, error);
+  if (!program_) return false;
+  shadowProgram_ = LinkProgram(kShadowedVertex, kShadowedFragment, error);
+  if (!shadowProgram_) return false;
+  uShadowModel_ = glGetUniformLocation(shadowProgram_, "uModel");
+  uShadowNormal_ = glGetUniformLocation(shadowProgram_, "uNormal");
+  uShadowViewProj_ = glGetUniformLocation(shadowProgram_, "uViewProj");
+  uShadowColor_ = glGetUniformLocation(shadowProgram_, "uColor");
   if (!program_) return false;
   skyProgram_ = LinkProgram(kSkyVertex, kSkyFragment, error);
   if (!skyProgram_) return false;
@@ -390,13 +459,19 @@ bool SceneDrawer::Init(std::string& error) {
   glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(PaintedVertex),
                         reinterpret_cast<const void*>(offsetof(PaintedVertex, rgba)));
   glBindVertexArray(0);
-  uMvp_ = glGetUniformLocation(program_, "uMvp");
+  uViewProj_ = glGetUniformLocation(program_, "uViewProj");
+  uModel_ = glGetUniformLocation(program_, "uModel");
   uNormal_ = glGetUniformLocation(program_, "uNormal");
   uColor_ = glGetUniformLocation(program_, "uColor");
-  uLight_ = glGetUniformLocation(program_, "uLight");
   box_ = Upload(BuildBox());
   sphere_ = Upload(BuildSphere());
   plane_ = Upload(BuildPlane());
+  if (!models_.InitGl(error)) return false;
+  if (!modelsDir.empty()) {
+    std::string why;
+    if (!models_.LoadModels(modelsDir, why))
+      std::fprintf(stderr, "recess: %s; characters are drawn as plain figures\n", why.c_str());
+  }
   return text_.Init(error);
 }
 
@@ -451,14 +526,21 @@ void SceneDrawer::DrawSky(const ViewSetup& view) {
   glUniform3f(uSkyTop_, h.r * 0.45f, h.g * 0.6f, std::min(1.0f, h.b * 0.95f + 0.05f));
   glBindVertexArray(skyVao_);
   glDrawArrays(GL_TRIANGLES, 0, skyCount_);
+  ++stats_.drawCalls;
   glDepthMask(GL_TRUE);
   glUseProgram(program_);
 }
 
-void SceneDrawer::DrawMesh(const Mesh& mesh, const Mat4& mvp, const Mat3& normal, Color c) {
-  glUniformMatrix4fv(uMvp_, 1, GL_FALSE, mvp.m.data());
-  glUniformMatrix3fv(uNormal_, 1, GL_FALSE, normal.m.data());
-  glUniform4f(uColor_, c.r, c.g, c.b, c.a);
+void SceneDrawer::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat3& normal, Color c, bool shadowed) {
+  ++stats_.drawCalls;
+  const bool useShadowed = shadowed && shadowProgram_;
+  if (useShadowed != shadowedInUse_) {
+    glUseProgram(useShadowed ? shadowProgram_ : program_);
+    shadowedInUse_ = useShadowed;
+  }
+  glUniformMatrix4fv(useShadowed ? uShadowModel_ : uModel_, 1, GL_FALSE, model.m.data());
+  glUniformMatrix3fv(useShadowed ? uShadowNormal_ : uNormal_, 1, GL_FALSE, normal.m.data());
+  glUniform4f(useShadowed ? uShadowColor_ : uColor_, c.r, c.g, c.b, c.a);
   glBindVertexArray(mesh.vao);
   glDrawArrays(GL_TRIANGLES, 0, mesh.count);
 }
@@ -522,12 +604,12 @@ SceneDrawer::Pose3 SceneDrawer::CharacterPose(SceneObject& c, double now, float 
 
 // The figure that stands for a capsule body: legs, a torso, arms with hands, and for some a
 // cap; in the body's colour, trousers darker, in the character's own frame.
-void SceneDrawer::DrawFigure(const Mat4& viewProj, const SceneObject& c, const Renderer& body, const Pose3& pose) {
+void SceneDrawer::DrawFigure(const SceneObject& c, const Renderer& body, const Pose3& pose) {
   const Build& b = kBuilds[pose.kind];
   const float unit = std::max(body.size.y, 0.1f) / 1.8f;  // a body authored taller or shorter
   const Vec3 scale = c.lossyScale();
   const Quat rot = c.rotation();
-  const Mat4 object = viewProj * pose.extra * TranslateRotateScale(c.position(), rot, scale * unit);
+  const Mat4 object = pose.extra * TranslateRotateScale(c.position(), rot, scale * unit);
   const Color skin{0.95f, 0.8f, 0.65f, body.color.a};
   const Color cloth = body.color;
   const Color trousers{cloth.r * 0.5f, cloth.g * 0.5f, cloth.b * 0.55f + 0.05f, cloth.a};
@@ -599,7 +681,7 @@ Layer Disc(Layer below, Color c, float lit) {
 // rings of one colour each, so every pixel is blended once, and every character's marks go
 // in one buffer and one draw.
 void SceneDrawer::DrawGroundMarks(const Mat4& viewProj, const std::vector<SceneObject*>& characters,
-                                  const std::map<const SceneObject*, Pose3>& poses) {
+                                  const std::map<const SceneObject*, Pose3>& poses, bool blobs) {
   constexpr int kSides = 12;  // the outline of the sphere these marks once were
   constexpr float kRing = 0.475f, kBlobs[3] = {0.41f, 0.31f, 0.21f};  // radii, metres
   const float lit = 0.4f + 0.6f * std::max(kLight.y, 0.0f);            // a face turned to the sky
@@ -617,9 +699,11 @@ void SceneDrawer::DrawGroundMarks(const Mat4& viewProj, const std::vector<SceneO
                  : tag == "Enemy" ? Color{1, 0.3f, 0.25f, 0.85f}
                                   : Color{1, 1, 1, 0};
     const bool ringShown = ring.a > 0 && pose.fallen < 0.5f;
+    // The shadow map shades the ground under characters; the blob is for when there is none.
+    if (!blobs && !ringShown) continue;
     // From the rim inwards: the ring alone, then one blob more in each band.
     float outer = ringShown ? kRing : kBlobs[0];
-    for (int band = ringShown ? 0 : 1; band <= 3; ++band) {
+    for (int band = ringShown ? 0 : 1; band <= (blobs ? 3 : 0); ++band) {
       Layer colour = ringShown ? Disc({}, ring, lit) : Layer{};
       for (int b = 0; b < band; ++b) colour = Disc(colour, {0, 0, 0, 0.2f}, lit);
       const float inner = band < 3 ? kBlobs[band] : 0;
@@ -651,12 +735,210 @@ void SceneDrawer::DrawGroundMarks(const Mat4& viewProj, const std::vector<SceneO
   glBindBuffer(GL_ARRAY_BUFFER, paintedVbo_);
   glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(marks_.size() * sizeof(PaintedVertex)), marks_.data(), GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, GLsizei(marks_.size()));
+  ++stats_.drawCalls;
   glDepthMask(GL_TRUE);
   glUseProgram(program_);
 }
 
+// The shadows on the things standing where they fall (characters' own things aside: they move
+// with their bones): those faces drawn again with the shadow map, at equal depth, cut to the
+// part of the screen each caster's area covers, so only those pixels pay for a lookup.
+template <class Items>
+void SceneDrawer::DrawShadowOver(const Items& opaque, const Lighting& light, const std::vector<std::pair<Vec3, Vec3>>& boxes,
+                                 int width, int height) {
+  glEnable(GL_SCISSOR_TEST);
+  glDepthFunc(GL_EQUAL);
+  glDepthMask(GL_FALSE);
+  glUseProgram(shadowProgram_);
+  shadowedInUse_ = true;
+  for (const auto& [low, high] : boxes) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int k = 0; k < 8; ++k) {
+      const Vec3 corner{k & 1 ? high.x : low.x, k & 2 ? high.y : low.y, k & 4 ? high.z : low.z};
+      Vec4 c = Transform(light.viewProj, corner);
+      if (c.w < 0.05f) {  // behind the camera: the whole screen may be covered
+        x0 = y0 = -1, x1 = y1 = 1;
+        break;
+      }
+      x0 = std::min(x0, c.x / c.w), x1 = std::max(x1, c.x / c.w);
+      y0 = std::min(y0, c.y / c.w), y1 = std::max(y1, c.y / c.w);
+    }
+    const int sx0 = std::clamp(int((x0 * 0.5f + 0.5f) * float(width)) - 1, 0, width);
+    const int sx1 = std::clamp(int((x1 * 0.5f + 0.5f) * float(width)) + 2, 0, width);
+    const int sy0 = std::clamp(int((y0 * 0.5f + 0.5f) * float(height)) - 1, 0, height);
+    const int sy1 = std::clamp(int((y1 * 0.5f + 0.5f) * float(height)) + 2, 0, height);
+    if (sx1 <= sx0 || sy1 <= sy0) continue;
+    glScissor(sx0, sy0, sx1 - sx0, sy1 - sy0);
+    for (const auto& item : opaque) {
+      const Renderer& r = *item.r;
+      const SceneObject& o = r.gameObject();
+      bool carried = false;
+      for (const SceneObject* a = &o; a && !carried; a = a->parent()) carried = IsCharacter(*a);
+      if (carried) continue;
+      const Vec3 scale = o.lossyScale();
+      const Vec3 size = Scale(scale, r.size);
+      const float radius = 0.5f * std::sqrt(size.x * size.x + size.y * size.y + size.z * size.z);
+      const Vec3 centre = o.position() + o.rotation() * Scale(scale, r.offset);
+      if (centre.x + radius < low.x || centre.x - radius > high.x || centre.y + radius < low.y ||
+          centre.y - radius > high.y || centre.z + radius < low.z || centre.z - radius > high.z)
+        continue;
+      const Mat4 model = RendererModel(o.position(), o.rotation(), scale, r.offset, r.shape, r.size);
+      const Mat3 normal = NormalMatrix(o.rotation(), Scale(scale, MeshScale(r.shape, r.size)));
+      DrawMesh(MeshFor(r.shape, r.size), model, normal, r.color, true);
+    }
+  }
+  glDepthMask(GL_TRUE);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_SCISSOR_TEST);
+  glUseProgram(program_);
+  shadowedInUse_ = false;
+}
+
+struct SceneDrawer::Worn {
+  ModelInstance instance;
+  Mat4 restInverse = Mat4::Identity();  ///< world to the character's frame, as its plain body stands
+};
+
+namespace {
+
+// The bone a worn or held thing follows, by the names of the objects between it and the
+// character (the scenes group them: "RightHand", "Hats", ...); -1: none, it stays upright.
+int BoneFor(const ModelFile& file, const SceneObject& thing, const SceneObject& character) {
+  for (const SceneObject* o = &thing; o && o != &character; o = o->parent()) {
+    const std::string& n = o->name();
+    if (n == "GuideArrow") return -1;
+    if (n == "RightHand" || n == "Broom" || n == "StonePos") return file.JointIndex("hand.R");
+    if (n == "LeftHand") return file.JointIndex("hand.L");
+    if (n == "Watches") return file.JointIndex("forearm.L");
+    if (n == "Hats" || n == "Head") return file.JointIndex("head");
+    if (n == "Backpack") return file.JointIndex("chest");
+  }
+  return file.JointIndex("hips");
+}
+
+Mat4 InverseTrs(Vec3 position, Quat rotation, Vec3 scale) {
+  auto inv = [](float v) { return std::fabs(v) > 1e-6f ? 1 / v : 1.0f; };
+  return TranslateRotateScale({}, Quat::Identity(), {inv(scale.x), inv(scale.y), inv(scale.z)}) *
+         TranslateRotateScale({}, rotation.Inverse(), Vec3::One()) *
+         TranslateRotateScale(position * -1.0f, Quat::Identity(), Vec3::One());
+}
+
+}  // namespace
+
+bool SceneDrawer::Dress(SceneObject& c, float dt, Worn& out) {
+  if (!models_.hasModels()) return false;
+  const WearRule* rule = models_.wardrobe().Match(c);
+  if (!rule || rule->meshes.empty()) return false;
+  const std::string& meshName = rule->meshes[c.id().index % rule->meshes.size()];
+  const ModelFile& file = models_.file();
+  int mesh = -1;
+  for (size_t i = 0; i < file.meshes.size(); ++i)
+    if (file.meshes[i].name == meshName) mesh = int(i);
+  if (mesh < 0) return false;
+  animator_->Update(c, rule->clip, models_.lengths(), dt);
+  const CharacterAnim* anim = animator_->StateOf(c);
+  const Renderer* body = CapsuleBody(c);
+  const float unit = body ? std::max(body->size.y, 0.1f) / 1.8f : 1.0f;
+  out.instance.mesh = mesh;
+  out.instance.model = TranslateRotateScale(c.position(), c.rotation(), c.lossyScale() * (unit * rule->scale));
+  out.restInverse = InverseTrs(c.position(), c.rotation(), c.lossyScale() * unit);
+  if (anim) models_.Pose(*anim, out.instance.skin);
+  return !out.instance.skin.empty();
+}
+
 void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) {
+  stats_ = {};
+  if (!animator_) animator_ = std::make_unique<CharacterAnimator>(world);
   ViewSetup view = ChooseView(world);
+  const double now = world.time().unscaledTime();
+  const float dt = lastDraw_ >= 0 ? float(std::clamp(now - lastDraw_, 0.0, 0.25)) : 0.0f;
+  lastDraw_ = now;
+  std::vector<Renderer*> renderers = VisibleRenderers(world);
+  // Each renderer moves with the character it belongs to (its nearest character ancestor).
+  std::map<const SceneObject*, Pose3> poses;
+  std::map<const SceneObject*, Worn> worn;
+  std::vector<SceneObject*> characters;
+  for (Renderer* r : renderers) {
+    for (SceneObject* o = &r->gameObject(); o; o = o->parent()) {
+      if (!IsCharacter(*o)) continue;
+      if (!poses.count(o)) {
+        poses[o] = CharacterPose(*o, now, dt);
+        characters.push_back(o);
+        Worn w;
+        if (poses[o].kind >= 0 && Dress(*o, dt, w)) worn.emplace(o, std::move(w));
+      }
+      break;
+    }
+  }
+  animator_->EndFrame();
+
+  // The sun's light, and its shadow map around the player (or what the camera looks at).
+  Lighting light;
+  light.towardSun = kLight;
+  light.sun = {0.62f, 0.58f, 0.5f, 1};
+  light.sky = {0.5f, 0.52f, 0.58f, 1};
+  light.ground = {0.36f, 0.33f, 0.3f, 1};
+  light.fog = skyProgram_ ? SkyHorizon(view.background) : view.background;
+  light.fogStart = 35;
+  light.fogEnd = std::max(60.0f, std::min(view.farClip, 160.0f));
+  light.view = ViewFromPose(view.pose.position, view.pose.rotation);
+  light.viewProj = ViewProjection(view, width, height);
+  std::vector<ModelInstance> casters;
+  for (auto& [o, w] : worn) casters.push_back(w.instance);
+  std::vector<std::pair<Vec3, Vec3>> footprints;  ///< boxes where the shadows may fall
+  if (models_.shadowTexture() && !casters.empty()) {
+    Vec3 focus = view.pose.position + view.pose.rotation * Vec3::Forward() * 10.0f;
+    for (SceneObject* c : characters)
+      if (c->tag() == "Player") focus = c->position();
+    // The map covers only where the casters near the focus stand, and their shadows' reach:
+    // a pixel outside it looks nothing up, so the smaller it is, the less it costs.
+    const Quat toward = Quat::LookRotation(kLight * -1.0f);
+    const Mat4 lightView = ViewFromPose(focus + kLight * 40.0f, toward);
+    float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+    casters.clear();
+    for (auto& [o, w] : worn) {
+      if ((o->position() - focus).Length() > kShadowReach) continue;
+      casters.push_back(w.instance);
+      const Vec4 p = Transform(lightView, o->position() + Vec3{0, 1.0f, 0});
+      lo[0] = std::min(lo[0], p.x), lo[1] = std::min(lo[1], p.y);
+      hi[0] = std::max(hi[0], p.x), hi[1] = std::max(hi[1], p.y);
+    }
+    const float reach = 2.6f;  // a body's half height and its shadow's length on the ground
+    // Where each caster's shadow can fall: from its feet along the sun's light as far as its
+    // height takes it, with room for its arms (or its length, lying). Boxes that meet are one.
+    const float run = 2.3f / std::max(kLight.y, 0.2f);
+    const Vec3 along{-kLight.x * run, 0, -kLight.z * run};
+    for (auto& [o, w] : worn) {
+      // Only those near the focus: each area drawn again costs its pixels once more.
+      if ((o->position() - focus).Length() > kShadowReach) continue;
+      const Vec3 p = o->position(), q = p + along;
+      const float pad = 0.6f;
+      footprints.push_back({Vec3{std::min(p.x, q.x) - pad, p.y - 0.3f, std::min(p.z, q.z) - pad},
+                            Vec3{std::max(p.x, q.x) + pad, p.y + 2.4f, std::max(p.z, q.z) + pad}});
+    }
+    for (bool merged = true; merged;) {
+      merged = false;
+      for (size_t i = 0; i < footprints.size() && !merged; ++i)
+        for (size_t j = i + 1; j < footprints.size() && !merged; ++j) {
+          auto& [la, ha] = footprints[i];
+          const auto& [lb, hb] = footprints[j];
+          if (la.x > hb.x || lb.x > ha.x || la.y > hb.y || lb.y > ha.y || la.z > hb.z || lb.z > ha.z) continue;
+          la = {std::min(la.x, lb.x), std::min(la.y, lb.y), std::min(la.z, lb.z)};
+          ha = {std::max(ha.x, hb.x), std::max(ha.y, hb.y), std::max(ha.z, hb.z)};
+          footprints.erase(footprints.begin() + long(j));
+          merged = true;
+        }
+    }
+    const float half = std::max({hi[0] - lo[0], hi[1] - lo[1], 0.0f}) / 2 + reach;
+    const Vec3 middle{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, 0};
+    light.shadowViewProj = Orthographic(half, 1, 1, 80) * TranslateRotateScale(middle * -1.0f, Quat::Identity(), Vec3::One()) * lightView;
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    stats_.drawCalls += models_.DrawShadows(casters, light.shadowViewProj, width, height);
+    light.shadowTexture = models_.shadowTexture();
+  }
+
   glViewport(0, 0, width, height);
   // The sky's lower part is the horizon's colour: the clear paints it, the sky only the rest.
   const Color under = skyProgram_ ? SkyHorizon(view.background) : view.background;
@@ -669,28 +951,24 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
   glDisable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
-  const Mat4 viewMatrix = ViewFromPose(view.pose.position, view.pose.rotation);
-  const Mat4 viewProj = ViewProjection(view, width, height);
-  glUseProgram(program_);
-  glUniform3f(uLight_, kLight.x, kLight.y, kLight.z);
-
-  const double now = world.time().unscaledTime();
-  const float dt = lastDraw_ >= 0 ? float(std::clamp(now - lastDraw_, 0.0, 0.25)) : 0.0f;
-  lastDraw_ = now;
-  std::vector<Renderer*> renderers = VisibleRenderers(world);
-  // Each renderer moves with the character it belongs to (its nearest character ancestor).
-  std::map<const SceneObject*, Pose3> poses;
-  std::vector<SceneObject*> characters;
-  for (Renderer* r : renderers) {
-    for (SceneObject* o = &r->gameObject(); o; o = o->parent()) {
-      if (!IsCharacter(*o)) continue;
-      if (!poses.count(o)) {
-        poses[o] = CharacterPose(*o, now, dt);
-        characters.push_back(o);
-      }
-      break;
-    }
+  // The models first: they stand nearest the camera, and the depth test then spares the pixels
+  // they hide.
+  for (auto& [o, w] : worn) {
+    stats_.triangles += models_.Draw(w.instance, light);
+    ++stats_.drawCalls;
+    ++stats_.modelCharacters;
   }
+  const Mat4 viewMatrix = light.view;
+  const Mat4 viewProj = light.viewProj;
+  if (light.shadowTexture) {
+    glUseProgram(shadowProgram_);
+    ApplyLighting(shadowProgram_, light);
+    glUniformMatrix4fv(uShadowViewProj_, 1, GL_FALSE, viewProj.m.data());
+  }
+  glUseProgram(program_);
+  ApplyLighting(program_, light);
+  glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj.m.data());
+  shadowedInUse_ = false;
   struct Item {
     const Renderer* r;
     float depth;  ///< of the object's origin, in front of the camera
@@ -705,11 +983,21 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
   // over the finished picture.
   std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
   std::stable_sort(clear.begin(), clear.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
-  auto draw = [&](const Renderer& r) {
+  auto draw = [&](const Renderer& r, bool mayShade) {
     const SceneObject& o = r.gameObject();
     Mat4 extra = Mat4::Identity();
-    bool inRightHand = false;
+    bool inRightHand = false, carried = false;
     for (const SceneObject* a = &o; a; a = a->parent()) {
+      carried |= poses.count(a) > 0;
+      if (auto w = worn.find(a); w != worn.end()) {
+        // A model wears this character: its plain body and head are not drawn; what it wears
+        // follows its bone.
+        if (&r == CapsuleBody(*a) || (o.name() == "Head" && o.parent() == a && r.shape == MeshShape::Sphere)) return;
+        const int bone = BoneFor(models_.file(), o, *a);
+        if (bone >= 0 && size_t(bone) < w->second.instance.skin.size())
+          extra = w->second.instance.model * w->second.instance.skin[size_t(bone)] * w->second.restInverse;
+        break;
+      }
       auto it = poses.find(a);
       if (it == poses.end()) {
         inRightHand |= a->name() == "RightHand";
@@ -717,7 +1005,7 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
       }
       const Pose3& pose = it->second;
       if (pose.kind >= 0 && &r == CapsuleBody(*a)) {
-        DrawFigure(viewProj, *a, r, pose);
+        DrawFigure(*a, r, pose);
         return;
       }
       extra = inRightHand ? pose.extra * pose.rightArm : pose.extra;
@@ -725,17 +1013,24 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
     }
     Vec3 scale = o.lossyScale();
     Quat rotation = o.rotation();
-    Mat4 mvp = viewProj * extra * RendererModel(o.position(), rotation, scale, r.offset, r.shape, r.size);
+    Mat4 model = extra * RendererModel(o.position(), rotation, scale, r.offset, r.shape, r.size);
     Mat3 normal = NormalMatrix(rotation, Scale(scale, MeshScale(r.shape, r.size)));
-    DrawMesh(MeshFor(r.shape, r.size), mvp, normal, r.color);
+    // What characters carry moves with them: only what stands still takes their shadows.
+    DrawMesh(MeshFor(r.shape, r.size), model, normal, r.color, false);
+    (void)mayShade;
   };
-  for (const Item& i : opaque) draw(*i.r);
+  for (const Item& i : opaque) draw(*i.r, true);
+  if (light.shadowTexture && !footprints.empty()) DrawShadowOver(opaque, light, footprints, width, height);
+  for (SceneObject* c : characters)
+    if (poses[c].kind >= 0 && !worn.count(c)) ++stats_.figureCharacters;
   DrawSky(view);
   glEnable(GL_BLEND);
-  DrawGroundMarks(viewProj, characters, poses);
+  DrawGroundMarks(viewProj, characters, poses, light.shadowTexture == 0);
   text_.Draw(world, viewProj, font);
   glUseProgram(program_);
-  for (const Item& i : clear) draw(*i.r);
+  ApplyLighting(program_, light);  // the text may have taken the texture units
+  shadowedInUse_ = false;
+  for (const Item& i : clear) draw(*i.r, false);
   glDisable(GL_BLEND);
   // Forget characters that are gone.
   for (auto it = motion_.begin(); it != motion_.end();) {

@@ -1,19 +1,22 @@
 #pragma once
-// Draws every Renderer of the world as a flat-lit coloured shape through the current camera,
-// under a sky that fades from the horizon upwards. Characters (whatever has health, the
-// player's, companion's and enemies' tags, and people: a capsule body with a "Head") get a
-// blob shadow and a ring in their side's colour on the ground; their capsule body is drawn as
-// a figure with legs and arms whose build tells who they are (a student, a broad bully, a small
-// companion in a cap, a tall teacher in a coat). They bob and swing legs and arms as they
-// walk, swing the right arm (with what it holds) in each attack, and fall over on their back
-// when they die, their side's ring gone. Needs a current OpenGL ES
-// 3 context.
+// Draws every Renderer of the world as a lit coloured shape through the current camera, under a
+// sky that fades from the horizon upwards, in the sun's light with its shadow map and fog.
+// Characters (whatever has health, the player's, companion's and enemies' tags, and people: a
+// capsule body with a "Head") wear the model the wardrobe (content/models/wears.map) gives
+// them, skinned and animated from the game's own state (character_look.h); what they wear or
+// hold follows the bone it belongs to. A ring in their side's colour marks them on the ground.
+// Without models (none found, or a broken file) their capsule body is drawn as a plain figure
+// of shapes that walks, swings its arm and falls over, with a blob shadow. Needs a current
+// OpenGL ES 3 context.
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/window/character_look.h"
+#include "app/window/draw_models.h"
 #include "app/window/gfx_math.h"
 #include "app/window/world_text.h"
 
@@ -41,6 +44,14 @@ ViewSetup ChooseView(World& world);
 /// screen points, so what is drawn is where a press finds it.
 Mat4 ViewProjection(const ViewSetup& view, int width, int height);
 
+/// What the last frame drew.
+struct DrawStats {
+  int drawCalls = 0;
+  int triangles = 0;         ///< of the models
+  int modelCharacters = 0;   ///< characters drawn from a model
+  int figureCharacters = 0;  ///< characters drawn as a plain figure of shapes
+};
+
 class SceneDrawer {
  public:
   SceneDrawer() = default;
@@ -48,11 +59,17 @@ class SceneDrawer {
   SceneDrawer(const SceneDrawer&) = delete;
   SceneDrawer& operator=(const SceneDrawer&) = delete;
 
-  /// Compiles the shader and uploads the fixed meshes; false with `error` set on failure.
-  bool Init(std::string& error);
+  /// Compiles the shader and uploads the fixed meshes; false with `error` set on failure. The
+  /// models come from `modelsDir` (none: plain figures); a model that cannot be used is told
+  /// on standard error and the figures stand in.
+  bool Init(std::string& error, const std::string& modelsDir = "");
   /// Clears to the camera's background and draws the scene into a `width` x `height` target;
   /// text in the world in `font` (none without it).
   void Draw(World& world, int width, int height, const ImFont* font = nullptr);
+  const DrawStats& lastStats() const { return stats_; }
+  /// The characters' animation (null before the first frame drawn).
+  const CharacterAnimator* animation() const { return animator_.get(); }
+  bool hasModels() const { return models_.hasModels(); }
 
  private:
   struct Mesh {
@@ -82,9 +99,16 @@ class SceneDrawer {
   Pose3 CharacterPose(SceneObject& character, double now, float dt);
   void DrawSky(const ViewSetup& view);
   void DrawGroundMarks(const Mat4& viewProj, const std::vector<SceneObject*>& characters,
-                       const std::map<const SceneObject*, Pose3>& poses);
-  void DrawFigure(const Mat4& viewProj, const SceneObject& character, const Renderer& body, const Pose3& pose);
-  void DrawMesh(const Mesh& mesh, const Mat4& mvp, const Mat3& normal, Color c);
+                       const std::map<const SceneObject*, Pose3>& poses, bool blobs);
+  void DrawFigure(const SceneObject& character, const Renderer& body, const Pose3& pose);
+  /// `shadowed`: with the sun's shadow map looked up per pixel.
+  void DrawMesh(const Mesh& mesh, const Mat4& model, const Mat3& normal, Color c, bool shadowed = false);
+  struct Worn;
+  template <class Items>
+  void DrawShadowOver(const Items& opaque, const Lighting& light, const std::vector<std::pair<Vec3, Vec3>>& boxes,
+                      int width, int height);
+  /// The model a character wears this frame, posed, or false (it is drawn as a figure).
+  bool Dress(SceneObject& character, float dt, Worn& out);
 
   struct PaintedVertex {
     float x, y, z;
@@ -97,7 +121,13 @@ class SceneDrawer {
   int uSkyTop_ = -1, uSkyHorizon_ = -1, skyCount_ = 0;
   std::map<uint64_t, Motion> motion_;
   double lastDraw_ = -1;
-  int uMvp_ = -1, uNormal_ = -1, uColor_ = -1, uLight_ = -1;
+  int uViewProj_ = -1, uModel_ = -1, uNormal_ = -1, uColor_ = -1;
+  unsigned shadowProgram_ = 0;  ///< the same lit shapes, with the sun's shadow map
+  int uShadowModel_ = -1, uShadowNormal_ = -1, uShadowViewProj_ = -1, uShadowColor_ = -1;
+  bool shadowedInUse_ = false;
+  ModelDrawer models_;
+  std::unique_ptr<CharacterAnimator> animator_;
+  DrawStats stats_;
   Mesh box_, sphere_, plane_;
   WorldTextDrawer text_;
   std::map<float, Mesh> capsules_;  ///< by capsule height, built on first use

@@ -35,7 +35,36 @@ namespace recess::window {
 
 namespace {
 
+// The characters' models and their wardrobe; none for a run without a content folder.
+std::string ModelsDir(const WindowOptions& o) { return o.contentDir.empty() ? std::string() : o.contentDir + "/models"; }
+
 constexpr const char* kRasteriserThreads = "2";
+
+// What the frames shown drew, for --frame-stats: the scene's draw calls and the UI's together.
+struct DrawTotals {
+  size_t frames = 0;
+  long calls = 0;
+  int maxCalls = 0, maxTriangles = 0, maxModels = 0, maxFigures = 0;
+  size_t framesWithFigures = 0;
+  void Add(const DrawStats& s, const ImDrawData& ui) {
+    int calls = s.drawCalls;
+    for (int i = 0; i < ui.CmdListsCount; ++i) calls += ui.CmdLists[i]->CmdBuffer.Size;
+    ++frames;
+    this->calls += calls;
+    maxCalls = std::max(maxCalls, calls);
+    maxTriangles = std::max(maxTriangles, s.triangles);
+    maxModels = std::max(maxModels, s.modelCharacters);
+    maxFigures = std::max(maxFigures, s.figureCharacters);
+    if (s.figureCharacters > 0) ++framesWithFigures;
+  }
+  void Print(std::FILE* out) const {
+    std::fprintf(out,
+                 "draw stats: %zu frames drawn, draw calls mean %.1f max %d, model triangles max %d, characters "
+                 "drawn from models max %d, characters drawn as primitive shapes max %d (in %zu frames)\n",
+                 frames, frames ? double(calls) / double(frames) : 0.0, maxCalls, maxTriangles, maxModels, maxFigures,
+                 framesWithFigures);
+  }
+};
 
 // Paces the loop: fixed game frames from the wall clock, and a sleep to the next 60 Hz tick
 // where the display's vsync does not hold the swap (Xvfb, some drivers).
@@ -278,7 +307,7 @@ bool RecreateContext(Platform& p, const WindowOptions& o, std::unique_ptr<SceneD
   ImGui::GetIO().BackendFlags &= ~ImGuiBackendFlags_RendererHasVtxOffset;
   uiGl = std::make_unique<UiGl>();
   scene = std::make_unique<SceneDrawer>();
-  return uiGl->Init(error) && scene->Init(error);
+  return uiGl->Init(error) && scene->Init(error, ModelsDir(o));
 }
 
 bool WriteScreenshot(const std::string& path, int w, int h) {
@@ -330,7 +359,7 @@ int RunWindow(World& world, const WindowOptions& o) {
   auto scene = std::make_unique<SceneDrawer>();
   auto uiGl = std::make_unique<UiGl>();
   std::string error;
-  if (!scene->Init(error) || !uiGl->Init(error)) {
+  if (!scene->Init(error, ModelsDir(o)) || !uiGl->Init(error)) {
     std::fprintf(stderr, "recess: %s\n", error.c_str());
     return 1;
   }
@@ -357,6 +386,7 @@ int RunWindow(World& world, const WindowOptions& o) {
   } close{*shared};
 
   UiDrawer ui;
+  DrawTotals drawn;
   ui.Init(o.contentDir + "/sprites");
   world.Get<UiModel>();  // presses land on what the UI model says lies under them
   Input& input = world.Get<Input>();
@@ -398,7 +428,7 @@ int RunWindow(World& world, const WindowOptions& o) {
       // and sprite textures (each comes back when next needed).
       const size_t scenes = world.ReleaseMemory();
       scene = std::make_unique<SceneDrawer>();
-      if (!scene->Init(error)) {
+      if (!scene->Init(error, ModelsDir(o))) {
         std::fprintf(stderr, "recess: %s\n", error.c_str());
         return 1;
       }
@@ -433,6 +463,7 @@ int RunWindow(World& world, const WindowOptions& o) {
     ui.Draw(world);
     ImGui::Render();
     uiGl->Render(*ImGui::GetDrawData());
+    if (o.frameObserver) drawn.Add(scene->lastStats(), *ImGui::GetDrawData());
 
     if (!o.screenshot.empty() && frame == o.frames) {
       if (!WriteScreenshot(o.screenshot, map.drawW, map.drawH)) {
@@ -444,6 +475,7 @@ int RunWindow(World& world, const WindowOptions& o) {
     if (o.frameObserver) o.frameObserver->Presented();
     pacer.Presented();
   }
+  if (o.frameObserver) drawn.Print(stderr);
   std::fprintf(stderr, "recess: window closed after %d frames\n", frame);
   return 0;
 }

@@ -31,11 +31,11 @@ RewardBasedVideoAd::RewardBasedVideoAd(World& world) : world_(world) {}
 // Goes with its world, after every scene object; other subsystems may be gone already.
 RewardBasedVideoAd::~RewardBasedVideoAd() = default;
 
-void RewardBasedVideoAd::Wire() {
-  unit_->onLoaded = [this] { OnAdLoaded.Raise(); };
-  unit_->onFailed = [this](const std::string& m) { OnAdFailedToLoad.Raise(m); };
-  unit_->onOpened = [this] { OnAdOpening.Raise(); };
-  unit_->onClosed = [this](ShowOutcome o) {
+void RewardBasedVideoAd::Wire(AdUnit& u) {
+  u.onLoaded = [this] { OnAdLoaded.Raise(); };
+  u.onFailed = [this](const std::string& m) { OnAdFailedToLoad.Raise(m); };
+  u.onOpened = [this] { OnAdOpening.Raise(); };
+  u.onClosed = [this](ShowOutcome o) {
     if (o == ShowOutcome::Finished) OnAdRewarded.Raise();  // the video ran to its end
     OnAdClosed.Raise();
   };
@@ -45,13 +45,25 @@ void RewardBasedVideoAd::LoadAd(const AdRequest& request, const std::string& adU
   auto& host = world_.Get<AdNetworks>();
   lastRequest_ = request;
   ++loads_;
+  std::erase_if(retired_, [](const std::shared_ptr<AdUnit>& u) { return u->dropped; });
   if (!unit_ || unit_->adUnitId != adUnitId) {
     if (unit_) {
       if (host.IsLoaded(*unit_)) return;  // a loaded video stays until it is shown
-      host.Drop(*unit_);
+      // A video on screen is the player's: it plays on, and its reward still counts.
+      if (host.IsShowing(*unit_)) {
+        AdUnit* old = unit_.get();
+        old->onClosed = [this, &host, old](ShowOutcome o) {
+          if (o == ShowOutcome::Finished) OnAdRewarded.Raise();
+          OnAdClosed.Raise();
+          host.Drop(*old);  // its reload, if one was asked for, is for the identifier given up
+        };
+        retired_.push_back(unit_);
+      } else {
+        host.Drop(*unit_);
+      }
     }
     unit_ = host.NewUnit(NetworkId::AdMob, "rewarded", adUnitId);
-    Wire();
+    Wire(*unit_);
   }
   host.Load(*unit_);
 }

@@ -47,7 +47,9 @@ class InterstitialAd {
   int loads_ = 0;
 };
 
-/// The SDK's one rewarded-video object per world: `world.Get<RewardBasedVideoAd>()`.
+/// The SDK's one rewarded-video object per world: `world.Get<RewardBasedVideoAd>()`. A load
+/// for another ad-unit identifier replaces the video, unless it is loaded (it stays until
+/// shown) or on screen (it plays to its end, rewards and closes, and the new one loads).
 class RewardBasedVideoAd : public Subsystem {
  public:
   explicit RewardBasedVideoAd(World& world);
@@ -68,9 +70,12 @@ class RewardBasedVideoAd : public Subsystem {
   int loadCount() const { return loads_; }
 
  private:
-  void Wire();
+  void Wire(AdUnit& u);
   World& world_;
   std::shared_ptr<AdUnit> unit_;
+  /// Videos of an earlier ad-unit identifier still on screen: they play to their end and
+  /// report as the object's videos do, then go.
+  std::vector<std::shared_ptr<AdUnit>> retired_;
   AdRequest lastRequest_;
   int loads_ = 0;
 };

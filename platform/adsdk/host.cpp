@@ -192,6 +192,11 @@ bool AdNetworks::IsLoaded(const AdUnit& u) const {
   return u.state == AdState::Loaded;
 }
 
+bool AdNetworks::IsShowing(const AdUnit& u) const {
+  std::lock_guard g(nets_[static_cast<int>(u.network)]->lock);
+  return u.state == AdState::Showing;
+}
+
 bool AdNetworks::Show(AdUnit& u) {
   std::lock_guard g(NetOf(u.network).lock);
   if (u.state != AdState::Loaded) return false;

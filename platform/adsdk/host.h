@@ -129,6 +129,8 @@ class AdNetworks : public Subsystem {
   /// networks.
   void Load(AdUnit& u);
   bool IsLoaded(const AdUnit& u) const;
+  /// On screen now: shown and not yet closed.
+  bool IsShowing(const AdUnit& u) const;
   /// Shows a loaded ad; false when it is not loaded.
   bool Show(AdUnit& u);
   /// Closes a shown ad early (its close button): a rewarded video closed early is skipped.

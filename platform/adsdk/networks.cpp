@@ -7,6 +7,8 @@ namespace recess::adsdk {
 struct UnityAds::Placement {
   std::shared_ptr<AdUnit> unit;
   ShowOptions pending;
+  bool retired = false;  ///< replaced by a later Initialize; ends with its ad
+  bool over = false;     ///< retired and closed (and dropped): nothing more to report
 };
 
 UnityAds::UnityAds(World& world) : world_(world) {}
@@ -18,8 +20,17 @@ void UnityAds::Initialize(const std::string& gameId) {
   auto& host = world_.Get<AdNetworks>();
   initialized_ = true;
   gameId_ = gameId;
+  std::erase_if(retired_, [](const std::unique_ptr<Placement>& p) { return p->over; });
   for (auto* slot : {&video_, &rewarded_}) {
-    if (*slot) host.Drop(*(*slot)->unit);
+    if (*slot) {
+      // A video on screen is the player's: it plays on and its result still reaches the game.
+      if (host.IsShowing(*(*slot)->unit)) {
+        (*slot)->retired = true;
+        retired_.push_back(std::move(*slot));
+      } else {
+        host.Drop(*(*slot)->unit);
+      }
+    }
     *slot = std::make_unique<Placement>();
     Placement* p = slot->get();
     const char* kind = slot == &video_ ? kDefaultPlacement : "rewardedVideo";
@@ -27,7 +38,12 @@ void UnityAds::Initialize(const std::string& gameId) {
     p->unit->onClosed = [this, p](ShowOutcome o) {
       auto options = std::move(p->pending);
       p->pending = {};
-      world_.Get<AdNetworks>().Load(*p->unit);  // the SDK fills the placement again by itself
+      if (p->retired) {
+        p->over = true;
+        world_.Get<AdNetworks>().Drop(*p->unit);
+      } else {
+        world_.Get<AdNetworks>().Load(*p->unit);  // the SDK fills the placement again by itself
+      }
       if (options.resultCallback)
         options.resultCallback(o == ShowOutcome::Finished  ? ShowResult::Finished
                                : o == ShowOutcome::Skipped ? ShowResult::Skipped

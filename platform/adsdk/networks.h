@@ -5,13 +5,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/adsdk/host.h"
 
 namespace recess::adsdk {
 
 /// UnityAds: placements "video" (the default) and "rewardedVideo", loaded after Initialize
-/// and loaded again after each show.
+/// and loaded again after each show. Initialising again replaces the placements; an ad on
+/// screen then plays to its end and reports its result to the options it was shown with.
 class UnityAds : public Subsystem {
  public:
   static constexpr const char* kDefaultPlacement = "video";
@@ -39,6 +41,8 @@ class UnityAds : public Subsystem {
   std::string gameId_;
   mutable int readyQueries_ = 0;
   std::unique_ptr<Placement> video_, rewarded_;
+  /// Placements replaced while their ad was on screen, kept until it closes.
+  std::vector<std::unique_ptr<Placement>> retired_;
 };
 
 /// AppLovin: one interstitial for the default zone, preloaded on request.

@@ -4,8 +4,11 @@
 
 namespace recess {
 
-void Log::Write(std::string line) {
-  if (echo_) std::fprintf(stderr, "%s\n", line.c_str());
+void Log::Write(std::string_view source, std::string line) {
+  if (echo_) {
+    if (source.empty()) std::fprintf(stderr, "%s\n", line.c_str());
+    else std::fprintf(stderr, "[%.*s] %s\n", static_cast<int>(source.size()), source.data(), line.c_str());
+  }
   for (auto& l : listeners_) l(line);
   // Dropping the older half at once keeps each write amortised constant.
   if (lines_.size() >= 2 * kKeptLines) lines_.erase(lines_.begin(), lines_.end() - kKeptLines);

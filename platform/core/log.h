@@ -1,5 +1,8 @@
 #pragma once
-// The engine log: plain lines to stderr and to an in-memory sink that tests read.
+// The engine log: plain lines to stderr and to an in-memory sink that tests read. A line may
+// name its source (the class that wrote it): stderr then shows it before the text, as
+// "[AdsSequence] Start", so that a short line reads as what it is. The text itself, which
+// the kept lines, the listeners and the trace see, stays as written.
 
 #include <functional>
 #include <string>
@@ -13,7 +16,9 @@ class Log {
   using Listener = std::function<void(const std::string&)>;
 
   /// Writes one line. Lines are never shown to the player.
-  void Write(std::string line);
+  void Write(std::string line) { Write({}, std::move(line)); }
+  /// Writes one line of `source`; stderr shows "[source] line", everything else the line alone.
+  void Write(std::string_view source, std::string line);
 
   /// Echo lines to stderr (on by default; tests usually turn it off).
   void SetEcho(bool echo) { echo_ = echo; }
@@ -46,10 +51,11 @@ class Log {
 /// every frame. Keep one per kind of mistake.
 class LogOnce {
  public:
-  void Write(Log& log, std::string line) {
+  void Write(Log& log, std::string line) { Write(log, {}, std::move(line)); }
+  void Write(Log& log, std::string_view source, std::string line) {
     if (done_) return;
     done_ = true;
-    log.Write(std::move(line));
+    log.Write(source, std::move(line));
   }
   bool done() const { return done_; }
 

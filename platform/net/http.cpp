@@ -65,6 +65,7 @@ std::shared_ptr<const HttpRequest> HttpClient::Get(std::string url, HttpLimits l
   auto r = std::make_shared<HttpRequest>();
   r->url_ = std::move(url);
   r->limits_ = limits;
+  r->caBundle_ = caBundle;
   workers_.push_back({r, std::thread(&HttpClient::Run, r)});
   return r;
 }
@@ -92,6 +93,7 @@ void HttpClient::Run(std::shared_ptr<HttpRequest> r) {
   curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->limits_.maxBodyBytes));
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!r->caBundle_.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, r->caBundle_.c_str());
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, &write);
@@ -102,6 +104,9 @@ void HttpClient::Run(std::shared_ptr<HttpRequest> r) {
     r->wake_ = multi;
   }
 
+  // The wait between steps: curl shortens it to its own next deadline (the timeouts), and a
+  // cancel wakes it, so nothing here needs to wake up to look.
+  const long wait = std::min<long long>(r->limits_.totalTimeout.count() + 1000, 24LL * 3600 * 1000);
   int running = 1;
   CURLcode result = CURLE_OK;
   bool cancelled = false;
@@ -112,7 +117,7 @@ void HttpClient::Run(std::shared_ptr<HttpRequest> r) {
     }
     if (curl_multi_perform(multi, &running) != CURLM_OK) break;
     if (!running) break;
-    curl_multi_poll(multi, nullptr, 0, 1000, nullptr);  // woken at once by CancelAll
+    curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait), nullptr);  // woken at once by CancelAll
   }
   int left = 0;
   while (CURLMsg* m = curl_multi_info_read(multi, &left))

@@ -19,7 +19,9 @@ namespace recess::net {
 
 /// Bounds of one request. Any of them failing is an error of the request.
 struct HttpLimits {
+  /// Until the connection stands: name look-up, TCP and, for https, the TLS handshake.
   std::chrono::milliseconds connectTimeout{5000};
+  /// The whole request, connecting included.
   std::chrono::milliseconds totalTimeout{10000};
   size_t maxBodyBytes = 256 * 1024;
   int maxRedirects = 3;
@@ -46,6 +48,7 @@ class HttpRequest {
 
   std::string url_;
   HttpLimits limits_;
+  std::string caBundle_;
   long status_ = 0;
   std::string body_;
   std::string error_;
@@ -62,16 +65,20 @@ class HttpClient : public Subsystem {
   explicit HttpClient(World& world);
   ~HttpClient() override;
 
-  /// Starts a GET of `url`. Only http and https are followed, also on redirects; TLS
-  /// certificates are verified.
+  /// Starts a GET of `url`. Only http and https are followed, also on redirects; a TLS
+  /// server's certificate must chain to a trusted authority and name the host asked for.
   std::shared_ptr<const HttpRequest> Get(std::string url, HttpLimits limits);
   /// With this client's default limits.
   std::shared_ptr<const HttpRequest> Get(std::string url) { return Get(std::move(url), defaults); }
 
   /// The limits of requests that name none (tests shorten the timeouts).
   HttpLimits defaults;
+  /// The certificate authorities trusted for https, as a PEM file; empty: the system's own.
+  /// Requests started from now on use it.
+  std::string caBundle;
 
-  /// Cancels every request in flight and waits for the worker threads (they stop at once).
+  /// Cancels every request in flight and waits for the worker threads: each is woken from its
+  /// wait at once, however long its timeouts.
   void CancelAll();
 
  private:

@@ -3,6 +3,8 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace recess::net {
 
@@ -51,6 +53,34 @@ int Depth(pugi::xml_node root) {
   return deepest;
 }
 
+// The first element, in document order, that carries an attribute name twice (not well-formed
+// XML, which the parser does not check), and that name. Walked like Depth; each element's
+// names sorted, so an element with thousands of attributes costs no more than reading them.
+struct Duplicate {
+  pugi::xml_node element;
+  std::string_view name;
+};
+std::optional<Duplicate> FirstDuplicateAttribute(pugi::xml_node root) {
+  std::vector<std::string_view> names;
+  pugi::xml_node n = root.first_child();
+  while (n && n != root) {
+    if (n.type() == pugi::node_element && n.first_attribute() && n.first_attribute().next_attribute()) {
+      names.clear();
+      for (pugi::xml_attribute a : n.attributes()) names.emplace_back(a.name());
+      std::sort(names.begin(), names.end());
+      if (auto twice = std::adjacent_find(names.begin(), names.end()); twice != names.end())
+        return Duplicate{n, *twice};
+    }
+    if (n.first_child()) {
+      n = n.first_child();
+      continue;
+    }
+    while (n && n != root && !n.next_sibling()) n = n.parent();
+    if (n && n != root) n = n.next_sibling();
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string_view XmlElement::name() const { return node_ ? pugi::xml_node(node_).name() : ""; }
@@ -80,6 +110,11 @@ XmlResult ParseXml(std::string_view text, int maxDepth) {
   }
   if (Depth(*doc) > maxDepth) {
     out.error = "elements nested deeper than " + std::to_string(maxDepth);
+    return out;
+  }
+  if (auto d = FirstDuplicateAttribute(*doc)) {
+    out.error = "attribute \"" + std::string(d->name) + "\" given twice in element \"" + d->element.name() + "\" at " +
+                Where(text, d->element.offset_debug());
     return out;
   }
   pugi::xml_node root = doc->document_element();

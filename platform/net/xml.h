@@ -39,8 +39,9 @@ struct XmlResult {
 
 inline constexpr int kMaxXmlDepth = 256;
 
-/// Parses `text`. A document that is not well formed, has no root element, or nests elements
-/// deeper than `maxDepth` yields an error and no root.
+/// Parses `text`. A document that is not well formed (an attribute given twice in one element
+/// included), has no root element, or nests elements deeper than `maxDepth` yields an error
+/// and no root.
 XmlResult ParseXml(std::string_view text, int maxDepth = kMaxXmlDepth);
 
 }  // namespace recess::net

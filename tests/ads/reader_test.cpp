@@ -3,6 +3,9 @@
 #include "tests/ads/ads_world.h"
 #include "tests/support/loopback_http.h"
 
+#include <algorithm>
+#include <sstream>
+
 namespace recess {
 namespace {
 
@@ -170,6 +173,9 @@ TEST(Reader, DocumentsThatConfigureNothing) {
   const Case cases[] = {
       {"malformed", "<AdsConfig><IDs MainMenu=\"UNITYADS\"></AdsConfig>", "is not usable"},
       {"not XML", "{\"MainMenu\": \"UNITYADS\"}", "is not usable"},
+      {"an attribute given twice",
+       "<AdsConfig>" + std::string(IdsElement(FullIds())).insert(4, " MainMenu=\"STARTAPPINTERSTITIAL\"") + "</AdsConfig>",
+       "is not usable: attribute \"MainMenu\" given twice"},
       {"IDs one level too deep", "<AdsConfig><Inner>" + IdsElement(FullIds()) + "</Inner></AdsConfig>", "no IDs element"},
       {"the root itself is IDs", IdsElement(FullIds()), "no IDs element"},
       {"another letter case", "<AdsConfig>" + std::string(IdsElement(FullIds())).replace(1, 3, "ids") + "</AdsConfig>",
@@ -257,6 +263,37 @@ TEST(Reader, AFailureAfterAnEarlierFetchUsesThatFetchsIdentifiers) {
   EXPECT_EQ(seq->scenesArray[0].interstialScene->interstitialAndVideoDetails->size(), 4u);
 }
 
+// A carrier data network is a connection like a local one; only "not reachable" turns ads off.
+TEST(Reader, EitherKindOfConnectionFetchesTheDocument) {
+  struct Case {
+    const char* name;
+    net::NetworkReachability reach;
+    bool fetched;
+  };
+  const Case cases[] = {
+      {"local area network", net::NetworkReachability::ReachableViaLocalAreaNetwork, true},
+      {"carrier data network", net::NetworkReachability::ReachableViaCarrierDataNetwork, true},
+      {"not reachable", net::NetworkReachability::NotReachable, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackHttp server;
+    server.Set(kPath, 200, Document());
+    AdsWorld a;
+    a.w.Get<net::Network>().Force(c.reach);
+    a.StartReader(server.Url(kPath));
+    if (c.fetched) {
+      a.RunUntilHandled();
+    } else {
+      a.w.RunFrames(5);
+    }
+    EXPECT_EQ(server.hits(), c.fetched ? 1 : 0);
+    EXPECT_EQ(a.seq->NoInternet, !c.fetched);
+    EXPECT_EQ(a.Inter(0).has_value(), c.fetched);
+    EXPECT_EQ(a.Logged("Internet Not Available..."), c.fetched ? 0u : 1u);
+  }
+}
+
 TEST(Reader, NoConnectionAtStartTurnsAdsOffForTheRun) {
   LoopbackHttp server;
   server.Set(kPath, 200, Document());
@@ -284,6 +321,65 @@ TEST(Reader, WithoutAServerNoRequestIsMadeAndTheFailurePathRunsOnTheNextFrame) {
   EXPECT_TRUE(a.reader->url.empty());
 }
 
+// The sequencer's and the reader's short lines name their source on stderr; their text stays.
+TEST(Reader, ShortLinesShowTheirSourceOnStderr) {
+  AdsWorld a;
+  a.w.log().SetEcho(true);
+  ::testing::internal::CaptureStderr();
+  a.StartReader("");
+  a.w.RunFrames(2);  // the start, then the failure path with its twenty drawn names
+  a.seq->DestroyBannerAds();
+  a.w.log().SetEcho(false);
+  std::vector<std::string> echoed;
+  {
+    std::istringstream in(::testing::internal::GetCapturedStderr());
+    for (std::string line; std::getline(in, line);) echoed.push_back(line);
+  }
+  auto count = [&](const std::string& line) { return std::count(echoed.begin(), echoed.end(), line); };
+  EXPECT_EQ(count("[AdsSequence] Start"), 1);
+  EXPECT_EQ(count("[Reader] Error"), 1);
+  EXPECT_EQ(count("[AdmobBanner] destroyed"), 1);
+  int names = 0;
+  for (const char* n : {"FACEBOOKINTERSTITIAL", "UNITYADS", "ADMOBINTERSTITIAL", "APPLOVININTERSTITIAL", "STARTAPPINTERSTITIAL"}) {
+    names += static_cast<int>(count(std::string("[AdsSequence] ") + n));
+    EXPECT_EQ(count(n), 0) << n << " bare";
+  }
+  EXPECT_EQ(names, 20);
+  for (const char* bare : {"Start", "Error", "destroyed"}) EXPECT_EQ(count(bare), 0) << bare;
+  EXPECT_EQ(a.Logged("Start"), 1u) << "the kept text is the bare word";
+  EXPECT_TRUE(std::find(a.w.log().Lines().begin(), a.w.log().Lines().end(), "destroyed") != a.w.log().Lines().end());
+}
+
+// Whatever leaves the reader without an address, one line says what, and it is true.
+TEST(Reader, WithoutAnAddressOneLineSaysWhy) {
+  struct Case {
+    std::string name, server, applicationId, line;
+  };
+  const Case cases[] = {
+      {"no server", "", "com.recessplayground.recess", "Reader: no ad configuration server is set"},
+      {"no server and a bad identifier", "", "com x", "Reader: no ad configuration server is set"},
+      {"a server and a bad identifier", "https://ads.example.org", "com.x/../../etc",
+       "Reader: a server is set, but the application identifier \"com.x/../../etc\" is not a package name; no ad "
+       "configuration request"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AdsWorld a;
+    if (!c.server.empty()) {
+      ASSERT_TRUE(a.w.Get<GameConfig>().SetAdsConfigServer(c.server));
+    }
+    a.w.Get<GameConfig>().platform().applicationId = c.applicationId;
+    a.StartReader("");
+    a.w.RunFrames(2);
+    std::vector<std::string> readerLines;
+    for (const std::string& l : a.w.log().Lines()) {
+      if (l.rfind("Reader", 0) == 0) readerLines.push_back(l);
+    }
+    EXPECT_EQ(readerLines, std::vector<std::string>{c.line});
+    ExpectOffline(a);
+  }
+}
+
 TEST(Reader, TheAddressIsBuiltFromTheServerAndAPackageName) {
   AdsWorld a;
   auto& config = a.w.Get<GameConfig>();
@@ -291,8 +387,9 @@ TEST(Reader, TheAddressIsBuiltFromTheServerAndAPackageName) {
   ASSERT_TRUE(config.SetAdsConfigServer("https://ads.example.org/"));
   EXPECT_EQ(Reader::ConfiguredUrl(a.w), "https://ads.example.org/AdsXML/com.recessplayground.recess.xml");
   config.platform().applicationId = "com.x/../../etc";
-  EXPECT_EQ(Reader::ConfiguredUrl(a.w), "");
-  EXPECT_TRUE(a.w.log().Contains("is not a package name"));
+  std::string why;
+  EXPECT_EQ(Reader::ConfiguredUrl(a.w, &why), "");
+  EXPECT_NE(why.find("is not a package name"), std::string::npos) << why;
   for (const char* bad : {"ftp://x", "file:///etc", "javascript:alert(1)", "http://", "https://a b"})
     EXPECT_FALSE(config.SetAdsConfigServer(bad)) << bad;
   EXPECT_EQ(config.platform().adsConfigServer, "");

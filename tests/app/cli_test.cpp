@@ -47,7 +47,11 @@ TEST_P(CliRejects, WithOneLineReasonAndCodeTwo) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CliRejects,
                          testing::Values(BadArgs{"--no-such-flag"}, BadArgs{"--frames abc"}, BadArgs{"--frames -3"},
-                                         BadArgs{"--seed"}, BadArgs{"--data-dir ''"}),
+                                         BadArgs{"--seed"}, BadArgs{"--data-dir ''"},
+                                         // Seeds that would quietly play another game.
+                                         BadArgs{"--seed -1"}, BadArgs{"--seed 18446744073709551616"},
+                                         BadArgs{"--seed 1e23"}, BadArgs{"--seed 7.5"}, BadArgs{"--seed ' 7'"},
+                                         BadArgs{"--monkey -1"}, BadArgs{"--monkey seven"}),
                          [](const auto& info) { return recess::test_names::ParamName(info.param.args); });
 
 TEST(Cli, HeadlessRunWritesTraceAndCreatesPrivateDataFolder) {
@@ -233,6 +237,20 @@ TEST(Cli, FrameStatsCountTheFramesRun) {
   EXPECT_NE(r.output.find("frame stats: 12 frames; game logic per frame p50 "), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("frames shown"), std::string::npos) << r.output;
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// The monkey from the command line: headless, on a scratch folder of its own, its figures on
+// standard output and code 0 while every check holds.
+TEST(Cli, MonkeyPlaysHeadlessAndSaysWhatItDid) {
+  Outcome r = RunRecess("--monkey 3 --frames 3000", recess::testing::Streams::kStdoutOnly);
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("monkey: seed 3: 0.01 h of game time in "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("monkey: every check held"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("autoplay:"), std::string::npos) << "the bot stays out of it: " << r.output;
 }
 
 }  // namespace

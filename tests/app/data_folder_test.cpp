@@ -69,7 +69,8 @@ TEST(DataFolder, FailingSavesWithATraceEndTheRunCleanly) {
   Outcome r = RunShell("ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 strace -f -qq -o /dev/null -e trace=rename,renameat,renameat2 "
                   "-e inject=rename,renameat,renameat2:error=EROFS " +
                   RecessCommand("--headless --frames 400 --data-dir " + dir.string() + " --trace " + trace.string()));
-  EXPECT_EQ(r.code, 0) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
+  EXPECT_EQ(r.code, 4) << "the run says its saves were lost: "
+                       << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
   std::ifstream in(trace);
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(all.find("is not saved; its last changes are lost"), std::string::npos)

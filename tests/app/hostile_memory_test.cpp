@@ -217,9 +217,9 @@ const std::vector<Case>& Cases() {
       {"scene_many_objects", Reader::kScene, bytes([] { return WideScene(kSceneFileLimit); }), "values in one file",
        kSceneFileLimit + 4 * kMiB},
       {"input_oversize", Reader::kInputScript, sparse(kStoreFileLimit + 1), "more than the limit", kUnread},
-      // A million commands are a real script's worth; each is a few dozen bytes.
+      // A million commands are a real script's worth; the text and 16 bytes a line at most.
       {"input_many_commands", Reader::kInputScript, bytes([] { return InputLines(kStoreFileLimit); }),
-       "more than 1048576 commands", kStoreFileLimit + 128 * kMiB},
+       "more than 1048576 commands", 3 * kStoreFileLimit},
       {"input_fifo", Reader::kInputScript, fifo, "not a regular file", kUnread},
       {"settings_fifo", Reader::kSettings, fifo, "not a regular file", kUnread},
       {"networks_fifo", Reader::kAdNetworks, fifo, "not a regular file", kUnread},
@@ -317,6 +317,41 @@ TEST_P(HostileFilesUnderAMemoryLimit, TheGameRefusesItAndEndsOnItsOwn) {
 
 INSTANTIATE_TEST_SUITE_P(Files, HostileFilesUnderAMemoryLimit, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// The game reserves about what it uses (one malloc arena, small thread stacks): a whole
+// autoplay plays under 64 MiB of address space. Below what it needs, whatever fails first (a
+// thread, an allocation, the content's load) ends the run with one line and code 1, never an
+// abort. The limits are about this machine's libraries: below some 44 MiB the dynamic loader
+// itself cannot map them (code 127), before any of the game's code runs.
+TEST(AddressSpaceLimit, AWholeAutoplayPlaysIn64MiB) {
+  const std::string binary = PlainBinary();
+  if (binary.empty()) GTEST_SKIP() << "a sanitizer build: set RECESS_PLAIN_BINARY to a build without sanitizers";
+  const auto r = testing::RunShell("ulimit -v 65536 && exec " + binary + " --headless --seed 7", testing::Streams::kStdoutOnly);
+  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_NE(r.output.find("autoplay: 18 of 18 levels won"), std::string::npos) << r.output;
+}
+
+class TooLittleAddressSpace : public ::testing::TestWithParam<int> {};
+
+TEST_P(TooLittleAddressSpace, EndsWithOneLineAndCodeOne) {
+  const std::string binary = PlainBinary();
+  if (binary.empty()) GTEST_SKIP() << "a sanitizer build: set RECESS_PLAIN_BINARY to a build without sanitizers";
+  // Standard error alone: what the game says as it stops.
+  const auto r = testing::RunShell("(ulimit -v " + std::to_string(GetParam()) + " && exec " + binary +
+                                   " --headless --seed 7 2>&1 >/dev/null)");
+  ASSERT_LT(r.code, 128) << "ended by a signal\n" << r.output.substr(0, 2000);
+  if (r.code == 0) return;  // it fitted after all
+  // Too little for the system's libraries: the loader refuses before anything of the game runs.
+  if (r.code == 127 && r.output.find("error while loading shared libraries") != std::string::npos) return;
+  EXPECT_EQ(r.code, 1) << r.output.substr(0, 2000);
+  size_t lines = 0;
+  for (size_t at = r.output.find("recess: "); at != std::string::npos; at = r.output.find("recess: ", at + 1)) ++lines;
+  EXPECT_EQ(lines, 1u) << r.output.substr(0, 2000);
+  EXPECT_EQ(r.output.find("terminate"), std::string::npos) << r.output.substr(0, 2000);
+}
+
+INSTANTIATE_TEST_SUITE_P(KiB, TooLittleAddressSpace, ::testing::Values(44500, 45000, 45500, 46000, 46500, 47000, 48000, 50000),
+                         [](const auto& info) { return std::to_string(info.param); });
 
 }  // namespace
 }  // namespace recess

@@ -30,7 +30,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, InputScriptRejects,
                                          BadLine{"5 tap one 2", "numbers"},
                                          BadLine{"5 press spcae", "unknown key \"spcae\""},
                                          BadLine{"5 release F13", "unknown key"}, BadLine{"5 tap nan 2", "numbers"},
-                                         BadLine{"5 pointer 1 inf down", "numbers"}),
+                                         BadLine{"5 pointer 1 inf down", "numbers"},
+                                         BadLine{"4294967296 press a", "frame number from 1 to 4294967295"}),
                          [](const auto& info) { return test_names::ParamName(info.param.text); });
 
 TEST(InputScript, CommandsTakeEffectInTheFrameTheyName) {
@@ -130,6 +131,52 @@ TEST(InputRecording, StampsEachEventWithTheFrameThatAppliedIt) {
   EXPECT_FALSE(input.pointerHeld());
   EXPECT_TRUE(input.pointer(2)->up);
 }
+
+// A script is kept in about its file's size whatever its commands: the shortest lines of
+// each kind, many times over, each read back as the command it says.
+struct Shape {
+  const char* name;
+  std::string (*line)(size_t i);
+};
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.name; }
+class InputScriptSize : public testing::TestWithParam<Shape> {};
+
+TEST_P(InputScriptSize, IsAtMostTwiceTheFile) {
+  std::string text;
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < 20000; ++i) {
+    lines.push_back(GetParam().line(i));
+    text += lines.back() + "\n";
+  }
+  const auto r = ParseInputScript(text, "big.input");
+  ASSERT_EQ(r.error, "");
+  EXPECT_LE(r.commands.bytes(), 2 * text.size()) << text.size() << " bytes of script";
+  // Each line reads back as itself (a tap as its press and release).
+  size_t i = 0;
+  for (auto it = r.commands.begin(); it != r.commands.end(); ++it, ++i) {
+    const InputCommand c = *it;
+    const std::string& line = lines[i / (GetParam().name == std::string("taps") ? 2 : 1)];
+    if (GetParam().name == std::string("taps")) {
+      EXPECT_EQ(c.kind, InputEvent::Kind::Pointer);
+      EXPECT_EQ(c.on, i % 2 == 0) << line;
+      EXPECT_EQ(FormatInputCommand(c.frame, c).substr(0, line.find(" tap")), line.substr(0, line.find(" tap")));
+    } else {
+      ASSERT_EQ(FormatInputCommand(c.frame, c), line);
+    }
+  }
+  EXPECT_EQ(i, r.commands.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, InputScriptSize,
+    testing::Values(Shape{"presses", [](size_t i) { return std::to_string(i / 2 + 1) + (i % 2 ? " release e" : " press e"); }},
+                    Shape{"taps", [](size_t i) { return std::to_string(i + 1) + " tap " + std::to_string(i % 9) + " 2"; }},
+                    Shape{"clicks", [](size_t i) { return std::to_string(i + 1) + " click b" + std::to_string(i); }},
+                    Shape{"pointers",
+                          [](size_t i) { return std::to_string(i + 1) + " pointer 1 " + std::to_string(i % 7) + " 3 down"; }},
+                    Shape{"windows", [](size_t i) { return std::to_string(i + 1) + " window 9 " + std::to_string(i % 5 + 1); }},
+                    Shape{"focus", [](size_t i) { return std::to_string(i + 1) + (i % 2 ? " focus gained" : " focus lost"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace recess

@@ -4,7 +4,6 @@
 // folder can give up the rights that let root write anywhere.
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,11 +12,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "app/autoplay.h"
 #include "app/boot.h"
 #include "tests/app/allocation_counter.h"
+#include "tests/app/without_root_writes.h"
 #include "tests/support/menu_fixture.h"
 #include "tests/support/run_command.h"
 #include "tests/support/temp_dir.h"
@@ -53,9 +54,7 @@ Figures Play(bool writable, uint64_t frames) {
     Figures f;
     if (!writable) {
       ::chmod(dir.path().c_str(), 0555);
-      // Root writes through any mode bits; an ordinary user does not.
-      if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-        ::_exit(3);
+      if (!testing::GiveUpOverridingModes()) ::_exit(3);
     }
     const std::string probe = (dir.path() / "probe").string();
     const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
@@ -132,16 +131,65 @@ TEST(UnwritableFolder, DISABLED_AnHourHoldsWhatItHoldsOnAWritableFolder) { Expec
 TEST(UnwritableFolder, TheGameStartsAndPlaysWithoutSaving) {
   TempDir dir;
   ::chmod(dir.path().c_str(), 0555);
-  // Root writes through any mode bits; the game runs as an ordinary user then.
-  const std::string as = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const std::string as = testing::WithoutModeOverrides();
   if (!as.empty() && !testing::OnPath("setpriv")) GTEST_SKIP() << "running as root without setpriv";
   const auto r = testing::RunShell(as + testing::RecessCommand("--headless --frames 1200 --data-dir " + dir.path().string()));
   ::chmod(dir.path().c_str(), 0755);
-  EXPECT_EQ(r.code, 0) << r.output;
+  EXPECT_EQ(r.code, 4) << "the run says its saves were lost: " << r.output;
   EXPECT_EQ(r.output.find("not starting"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("could not save"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("saves: not saved in " + dir.path().string() + ": prefs.json, currency.json, LevelData.dat;"),
+            std::string::npos)
+      << r.output;
   EXPECT_TRUE(dir.Names().empty()) << "nothing was written";
 }
+
+// The exit code and the summary of headless runs whose saves could not all be written, beside
+// the other reasons a run ends badly: an error (1) goes before lost saves (4).
+struct LostSaveCase {
+  const char* name;
+  bool writable;
+  const char* args;  ///< after --headless --data-dir DIR; "{script}" is an input script
+  int code;
+  const char* summary;  ///< on standard output; empty: no "saves:" line at all
+};
+void PrintTo(const LostSaveCase& c, std::ostream* os) { *os << c.name; }
+class LostSaves : public ::testing::TestWithParam<LostSaveCase> {};
+
+TEST_P(LostSaves, ExitCodeAndSummaryTellThatProgressWasLost) {
+  const LostSaveCase& c = GetParam();
+  TempDir dir, scripts;
+  const auto script = scripts.path() / "walk.txt";
+  std::ofstream(script) << "1 window 1280 720\n30 click MainParent/MainMenu/PlayButton\n";
+  std::string args = c.args;
+  if (auto at = args.find("{script}"); at != std::string::npos) args.replace(at, 8, script.string());
+  if (!c.writable) ::chmod(dir.path().c_str(), 0555);
+  const std::string as = c.writable ? "" : testing::WithoutModeOverrides();
+  if (!as.empty() && !testing::OnPath("setpriv")) GTEST_SKIP() << "running as root without setpriv";
+  const auto r = testing::RunShell(
+      as + testing::RecessCommand("--headless --data-dir " + dir.path().string() + " " + args), testing::Streams::kBoth);
+  ::chmod(dir.path().c_str(), 0755);
+  EXPECT_EQ(r.code, c.code) << r.output;
+  if (*c.summary) {
+    EXPECT_NE(r.output.find(std::string("saves: not saved in ") + dir.path().string() + ": " + c.summary),
+              std::string::npos)
+        << r.output;
+  } else {
+    EXPECT_EQ(r.output.find("saves: not saved"), std::string::npos) << r.output;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, LostSaves,
+    ::testing::Values(
+        LostSaveCase{"BotStoppedByFrames", false, "--frames 5", 4, "LevelData.dat; this run's progress is lost"},
+        LostSaveCase{"BotPastTheFirstWin", false, "--frames 1500", 4,
+                     "prefs.json, currency.json, LevelData.dat; this run's progress is lost"},
+        LostSaveCase{"InputScript", false, "--input {script} --frames 60", 4, "LevelData.dat;"},
+        LostSaveCase{"WritableFolder", true, "--frames 1500", 0, ""},
+        LostSaveCase{"UnwritableTraceGoesFirst", false, "--frames 5 --trace /dev/full", 1, "LevelData.dat;"},
+        LostSaveCase{"UnwritableTraceAlone", true, "--frames 5 --trace /dev/full", 1, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace recess

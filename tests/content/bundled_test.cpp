@@ -11,6 +11,7 @@
 #include "app/autoplay.h"
 #include "app/boot.h"
 #include "app/level_report.h"
+#include "app/trouble_lines.h"
 #include "level/game_play.h"
 #include "level/global_handler.h"
 #include "platform/physics/collider.h"
@@ -34,18 +35,11 @@ using testing::TempDir;
 
 const char* kContent = RECESS_CONTENT_DIR;
 
-// Lines no healthy run of the bundled content writes: broken files, actions that reach
-// nothing, objects a controller expected to find.
+// The lines of the log's memory that no healthy run writes.
 std::vector<std::string> TroubleLines(World& w) {
   std::vector<std::string> out;
-  for (const auto& l : w.log().Lines()) {
-    const std::string& s = l;
-    if (s.find("skipped") != std::string::npos || s.find("no component of") != std::string::npos ||
-        s.find("couldn't") != std::string::npos || s.find("no player character") != std::string::npos ||
-        s.find("no object tagged") != std::string::npos || s.find(".json:") != std::string::npos ||
-        s.find("is not the instance") != std::string::npos || s.find_first_not_of("0123456789") == std::string::npos)
-      out.push_back(s);
-  }
+  for (const std::string& l : w.log().Lines())
+    if (!TroubleKindOf(l).empty()) out.push_back(l);
   return out;
 }
 
@@ -238,6 +232,7 @@ TEST(Autoplay, PlaysEveryReachableLevelAndStops) {
   TempDir dir;
   World w(testing::In(dir));
   w.log().SetEcho(false);
+  TroubleWatch trouble(w.log());  // every line of the run, beyond what the log keeps
   ASSERT_TRUE(BootGame(w, kContent));
   auto& report = w.Get<LevelReport>();
   AutoplayOptions o;
@@ -258,7 +253,7 @@ TEST(Autoplay, PlaysEveryReachableLevelAndStops) {
   std::vector<bool> unlocked(testing::kBundledLevels, false);
   for (size_t i = 0; i < unlocked.size() && i <= won.size(); ++i) unlocked[i] = true;
   EXPECT_EQ(*file->Levels, unlocked);
-  EXPECT_THAT(TroubleLines(w), ::testing::IsEmpty()) << "back in the menu again and again, cleanly";
+  EXPECT_THAT(trouble.lines(), ::testing::IsEmpty()) << "back in the menu again and again, cleanly";
 
   // The first cash buys the cheapest thing to wear, the digital watch (watches 5, item 1), and
   // the bot wears it; the cash is the levels' rewards less its price.

@@ -28,6 +28,7 @@ struct Shape {
   const char* name;
   int w, h;
 };
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.name << " (" << s.w << "x" << s.h << ")"; }
 constexpr Shape kReference{"16:9", 1280, 720};
 constexpr Shape kShapes[] = {{"phone 2400x1080", 2400, 1080}, {"phone 1600x720", 1600, 720}, {"tablet 2048x1536", 2048, 1536}};
 

@@ -26,7 +26,7 @@ namespace {
 
 using testing::TempDir;
 
-constexpr int kHats = 4, kCap = 2, kCapPrice = 150;
+constexpr int kHats = 4, kBandana = 1, kCap = 2, kCapPrice = 150;
 constexpr int kLeastLevelOneReward = 159;
 
 // Plays frames until `done` holds; false after `limit` frames.
@@ -87,6 +87,32 @@ TEST(ShopRun, AHatBoughtInTheMenuIsWornInTheNextLevelAfterARestart) {
   EXPECT_TRUE(player->Find("Hats/Cap")->activeSelf());
   EXPECT_FALSE(player->Find("Hats/Bandana")->activeSelf());
   EXPECT_FALSE(player->Find("Hats/Beanie")->activeSelf());
+}
+
+// A tab change shows the new tab's first item while the buy button stays: Buy then buys that
+// item, not the one at the previous tab's tile number (the Cap, second of the hats, 150 cash).
+TEST(ShopRun, BuyAfterATabChangeBuysTheItemShown) {
+  TempDir data, sandbox;
+  {
+    World seed(testing::In(data));
+    GlobalHandler::SetSavedCash(seed, 300);
+    GlobalHandler::SetSavedDiamond(seed, 10);
+  }
+  sandbox.Write("buy.txt",
+                "5 click MainParent/MainMenu/ShopButton\n"
+                "10 click MainParent/Shop/Tiles/2\n"
+                "15 click MainParent/Shop/Tabs/4\n"
+                "20 click MainParent/Shop/BuyButton\n");
+  const testing::Outcome run =
+      testing::RunRecess("--headless --frames 30 --data-dir " + data.path().string() + " --input " +
+                         (sandbox.path() / "buy.txt").string());
+  ASSERT_EQ(run.code, 0) << run.output;
+
+  World w(testing::In(data));
+  EXPECT_EQ(GlobalHandler::SavedCash(w), 300);
+  EXPECT_EQ(GlobalHandler::SavedDiamond(w), 5);
+  EXPECT_TRUE(item_keys::IsOwned(w, kHats, kBandana));
+  EXPECT_FALSE(item_keys::IsOwned(w, kHats, kCap));
 }
 
 // During a level the shop opens from the pause window: play goes on behind it at a crawl, and at

@@ -151,13 +151,16 @@ TEST(SportsDay, NobodyRunningLetsJoWinAndTheLevelGoesOn) {
   int cashAtStart = -1;
   std::string message;
   bool joCrossed = false;
+  int64_t joWonAt = -1;
   for (int f = 0; f < 60 * 90 && message.empty(); ++f) {
     w.Frame();
     if (Shown(w, "Course") && cashAtStart < 0) cashAtStart = GlobalHandler::SavedCash(w);
     SceneObject* line = w.Find("FinishLine");
     SceneObject* jo = w.Find("sidemission_racer_Jo");
-    if (line && jo && line->GetComponent<RaceHandler>()->finished())
+    if (line && jo && line->GetComponent<RaceHandler>()->finished()) {
       joCrossed = joCrossed || jo->position().z <= line->position().z + 0.6f;
+      if (joWonAt < 0) joWonAt = static_cast<int64_t>(w.time().frameCount());
+    }
     GUIHandler* gui = GUIHandler::ins.ptr();
     if (gui && IsOpen(gui->gamePlayUI.winSideMission) && gui->gamePlayUI.txtSideMission)
       message = gui->gamePlayUI.txtSideMission->text;
@@ -173,6 +176,13 @@ TEST(SportsDay, NobodyRunningLetsJoWinAndTheLevelGoesOn) {
   GUIHandler* gui = GUIHandler::ins.ptr();
   ASSERT_NE(gui, nullptr);
   EXPECT_FALSE(IsOpen(gui->gamePlayUI.winLevelFail));
+  // The finish line goes with the course in the same second as the fade it started: the cover
+  // must come down with it, or the player is left before a black screen for good.
+  ASSERT_GE(joWonAt, 0);
+  EXPECT_FALSE(IsOpen(gui->fadeInOut)) << "the fade is over a second after Jo won";
+  w.RunFrames(static_cast<int>(joWonAt + 15 * 60 - static_cast<int64_t>(w.time().frameCount())));
+  EXPECT_FALSE(IsOpen(gui->fadeInOut)) << "15 s after Jo won";
+  EXPECT_TRUE(IsOpen(gui->gamePlayUI.winSideMission)) << "his message is still there to read";
 }
 
 TEST(Rematch, RexMeetsThePlayerInTheRingAndHisDefeatWinsTheLevel) {

@@ -15,6 +15,7 @@
 
 #include "app/autoplay.h"
 #include "app/boot.h"
+#include "app/trouble_lines.h"
 #include "level/game_play.h"
 #include "level/global_handler.h"
 #include "tests/support/menu_fixture.h"
@@ -34,6 +35,7 @@ TEST(YardFight, WavesOfSpawnedBulliesStandOnTheGroundAndTheBotBeatsThemAll) {
   testing::WriteProgress(dir, testing::Progress(18, 5));  // level 5 is the highest open
   World w(testing::In(dir));
   w.log().SetEcho(false);
+  TroubleWatch trouble(w.log());
   ASSERT_TRUE(BootGame(w, RECESS_CONTENT_DIR));
   EnableAutoplay(w);
   Autoplay& bot = w.Get<Autoplay>();
@@ -85,6 +87,9 @@ TEST(YardFight, WavesOfSpawnedBulliesStandOnTheGroundAndTheBotBeatsThemAll) {
     return s.find("fighting bully_Pooled") != std::string::npos;
   }));
   EXPECT_GE(GlobalHandler::SavedCash(w), 159) << "the reward was paid";
+  // The player walks into the spawner's volume before the spawner has started: the sphere is
+  // there all the same, and nothing says otherwise.
+  EXPECT_THAT(trouble.lines(), ::testing::IsEmpty());
 }
 
 // A hard blow early in the fight: the bot gets away from the bullies, waits for the health to

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,69 @@ TEST(PlayerEquipment, WatchesFollowTheirOwnCategory) {
   EXPECT_TRUE(s.hats[0]->activeSelf());
 }
 
+// The search stops at the worn watch: a later watch keeps the state the scene gave it.
+TEST(PlayerEquipment, WatchesAfterTheWornOneAreLeftAlone) {
+  struct Case {
+    int worn;
+    bool first, second;
+  };
+  for (Case c : {Case{1, true, true}, Case{2, false, true}, Case{0, false, false}}) {
+    SCOPED_TRACE(c.worn);
+    Equipped s;
+    if (c.worn) s.Wear(kWatches, c.worn);
+    s.Start();
+    EXPECT_EQ(s.watches[0]->activeSelf(), c.first);
+    EXPECT_EQ(s.watches[1]->activeSelf(), c.second);
+  }
+}
+
+// weaponIndex is an authored field; whatever it holds, the next change starts the cycle again
+// at the first group (the sanitised build stops on an overflow while raising it).
+TEST(WeaponChange, AnIndexOutsideTheGroupsStartsAgainAtTheFirst) {
+  for (int index : {std::numeric_limits<int>::min(), -7, -1, 3, 4, 1000, std::numeric_limits<int>::max() - 1,
+                    std::numeric_limits<int>::max()}) {
+    SCOPED_TRACE(index);
+    Equipped s;
+    s.Wear(0, 2);
+    s.Start();
+    s.pc->weaponIndex = index;
+    s.pc->ChangeWeapon();
+    EXPECT_EQ(s.pc->weaponIndex, 0);
+    EXPECT_TRUE(s.weapons[0][2]->activeSelf());
+  }
+}
+
+// Which button a change leaves, group by group: the stone button only with a stone in hand.
+TEST(WeaponChange, TheStoneButtonShowsOnlyWithAStoneInHand) {
+  struct Case {
+    const char* what;
+    int from;                         // weaponIndex before the change
+    std::vector<std::pair<int, int>> worn;  // (category, item)
+    int group;                        // in hand after the change
+    bool stoneButton;
+  };
+  const Case cases[] = {
+      {"a glove", 0, {{kGlovesId, 4}}, 1, false},
+      {"a glove, and a stone in the next group", 0, {{kGlovesId, 2}, {kStonesId, 1}}, 1, false},
+      {"a melee weapon", 2, {{kMeleeId, 5}}, 3, false},
+      {"a melee weapon, and a stone worn", 2, {{kMeleeId, 1}, {kStonesId, 4}}, 3, false},
+      {"a stone", 1, {{kStonesId, 5}}, 2, true},
+      {"no stone: passed to the melee weapons", 1, {{kMeleeId, 1}}, 3, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Equipped s;
+    for (auto [category, item] : c.worn) s.Wear(category, item);
+    s.Start();
+    s.gui->SetAttackButtons(false);  // what an earlier stone left
+    s.pc->weaponIndex = c.from;
+    s.pc->ChangeWeapon();
+    EXPECT_EQ(s.pc->weaponIndex, c.group);
+    EXPECT_EQ(s.StoneButton(), c.stoneButton);
+    EXPECT_EQ(s.MeleeButton(), !c.stoneButton);
+  }
+}
+
 TEST(WeaponChange, TheLeftHandGroupShowsItsPieceAndALaterGroupHidesAll) {
   Equipped s;
   s.Wear(kGlovesId, 4);
@@ -292,6 +357,67 @@ TEST(StoneThrow, TheCopyFliesAlongThePlayersFacingAndIsRemovedLater) {
   EXPECT_TRUE(s.weapons[2][2]->activeSelf());
 }
 
+// ThrowStone throws the stone in hand and nothing else: not a glove, not a melee weapon.
+TEST(StoneThrow, OnlyAStoneInHandFlies) {
+  struct Case {
+    const char* what;
+    int from;
+    std::pair<int, int> worn;
+    size_t copies;
+  };
+  const Case cases[] = {
+      {"a glove in hand", 0, {kGlovesId, 4}, 0},
+      {"a melee weapon in hand", 2, {kMeleeId, 2}, 0},
+      {"a stone in hand", 1, {kStonesId, 2}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Equipped s;
+    s.Wear(c.worn.first, c.worn.second);
+    s.Start();
+    s.pc->weaponIndex = c.from;
+    s.pc->ChangeWeapon();
+    s.pc->ThrowStone();
+    EXPECT_EQ(s.Stones(), c.copies);
+  }
+}
+
+// An authored choice list that rests on the stones' "nothing chosen" entry holds no stone.
+TEST(StoneThrow, TheStonesPlaceholderIsNotAStone) {
+  Equipped s;
+  s.Start();
+  s.pc->weaponParent[2].weaponObject[0].weaponObj = s.Piece("pebble");
+  s.pc->val = {0, 0, 0, 0};
+  s.pc->weaponIndex = 2;
+  s.pc->ThrowStone();
+  EXPECT_EQ(s.Stones(), 0u);
+}
+
+// A stone held still in the hand (a kinematic body) still flies once thrown; the one in hand
+// stays still.
+TEST(StoneThrow, AKinematicStoneInHandFliesWhenThrown) {
+  Equipped s;
+  s.Wear(kStonesId, 2);
+  s.Start();
+  auto* held = s.weapons[2][2]->AddComponent<Rigidbody>();
+  held->isKinematic = true;
+  held->useGravity = false;
+  s.player->SetEulerAngles({0, 90, 0});
+  s.pc->weaponIndex = 1;
+  s.pc->ChangeWeapon();
+  s.pc->ThrowStone();
+  s.w.RunFrames(3);
+  ASSERT_EQ(s.Stones(), 2u);
+  Rigidbody* copy = nullptr;
+  for (Rigidbody* b : s.w.FindComponents<Rigidbody>())
+    if (b != held) copy = b;
+  ASSERT_NE(copy, nullptr);
+  EXPECT_FALSE(copy->isKinematic);
+  EXPECT_GT(copy->velocity.x, 5);
+  EXPECT_TRUE(held->isKinematic);
+  EXPECT_LT(held->velocity.Length(), 1e-6f);
+}
+
 TEST(StoneThrow, TheAttackRoutinePlaysItsAnimationAfterATenth) {
   Equipped s;
   s.Start();
@@ -340,6 +466,54 @@ TEST(WeaponButtons, SwapCyclesAndStoneThrows) {
   s.w.RunFrames(8);
   EXPECT_EQ(s.Stones(), 1u);
   EXPECT_EQ(s.player->GetComponent<Animator>()->currentState(), "StoneAttack");
+}
+
+// The stone button picks the stone at the press and throws it at the swing, 0.4 s later. What
+// happens to the weapons in between: a swap away throws nothing (no melee weapon flies), a swap
+// round to the stones again throws the stone picked at the press, even when the shop has
+// equipped another one meanwhile.
+TEST(WeaponButtons, TheThrowTakesTheStoneChosenAtThePress) {
+  struct Case {
+    const char* what;
+    int swaps;          // weapon changes 0.2 s after the press
+    bool wearAnother;   // stone 3 equipped instead of stone 1 before the swaps
+    int group;          // in hand at the swing
+    const char* thrown;  // name of the thrown copy, or "" for none
+  };
+  const Case cases[] = {
+      {"no swap", 0, false, 2, "w2_1"},
+      {"swap to the melee weapon", 1, false, 3, ""},
+      {"swap on to the gloves", 2, false, 1, ""},  // bare hands have nothing chosen: passed
+      {"swap round to the stones", 3, false, 2, "w2_1"},
+      {"swap round to another stone", 3, true, 2, "w2_1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Equipped s;
+    s.Wear(kStonesId, 1);
+    s.Wear(kMeleeId, 2);
+    s.Start();
+    auto* button = s.btnStoneAttack->gameObject().AddComponent<StoneAttackButton>();
+    ASSERT_FLOAT_EQ(button->throwDelay, 0.4f);
+    s.pc->weaponIndex = 1;
+    s.pc->ChangeWeapon();
+    ASSERT_TRUE(s.StoneButton());
+    s.w.Frame();  // the stone button wires itself
+    s.btnStoneAttack->Click();
+    s.w.RunSeconds(0.2);
+    if (c.wearAnother) {
+      Prefs(s.w).SetInt(item_keys::Equip(kStonesId, 1), 0);
+      s.Wear(kStonesId, 3);
+    }
+    for (int i = 0; i < c.swaps; ++i) s.pc->ChangeWeapon();
+    ASSERT_EQ(s.pc->weaponIndex, c.group);
+    s.w.RunSeconds(0.15);
+    EXPECT_EQ(s.Stones(), 0u) << "not before the swing";
+    s.w.RunSeconds(0.1);
+    std::vector<std::string> thrown;
+    for (Rigidbody* b : s.w.FindComponents<Rigidbody>()) thrown.push_back(b->gameObject().name());
+    EXPECT_EQ(thrown, c.thrown[0] ? std::vector<std::string>{c.thrown} : std::vector<std::string>{});
+  }
 }
 
 TEST(WeaponButtons, APressWithoutAPlayerDoesNothing) {

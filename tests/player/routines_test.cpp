@@ -10,6 +10,7 @@
 #include "behaviours/arrow.h"
 #include "level/enemy_system_slot.h"
 #include "platform/anim/anim.h"
+#include "platform/input/input.h"
 #include "platform/packages/minimap.h"
 #include "player_scene.h"
 #include "world/side_mission_item.h"
@@ -211,6 +212,27 @@ TEST(SitInClass, HidesThePlayerShowsTheClassAndWins) {
                   {"level-up camera", [&] { return s.levelUpCam->activeSelf(); }, 30},
                   {"level-up screen routine", [&] { return s.LevelUpStarted(); }, 180}},
                  300);
+}
+
+// Once seated (hidden) the player stays where it sat while the movement key is held, also when
+// an input freeze from before ends while it sits, until the level-up screen.
+TEST(SitInClass, TheHiddenPlayerDoesNotWalk) {
+  for (bool frozenFirst : {false, true}) {
+    SCOPED_TRACE(frozenFirst ? "an input freeze ends while seated" : "walking in");
+    PlayerScene s;
+    s.Build({s.Record("L1"), s.Record("L2")}, 2);
+    Input& keys = s.w.Get<Input>();
+    keys.Press("right");
+    if (frozenFirst) s.gp->JoyStickControl();
+    const Vec3 start = s.player->position();
+    s.Zone("my sitclass seat").SetPosition(start);
+    ASSERT_GT(s.FramesUntil([&] { return s.Hidden(); }, 60), 0);
+    const Vec3 seat = s.player->position();
+    EXPECT_EQ(seat.x > start.x + 0.5f, !frozenFirst) << "the key walks the player until it sits";
+    ASSERT_GT(s.FramesUntil([&] { return s.LevelUpStarted(); }, 400), 0);
+    s.w.RunSeconds(1);
+    EXPECT_LT(Distance(s.player->position(), seat), 1e-4f);
+  }
 }
 
 TEST(Painting, ThreeTargetsNeedThreePaintingsAndEndInTheGameOverWindow) {
@@ -485,6 +507,21 @@ TEST(PlayerSkinnedHandler, HidesTheDrawnPartsOfTheActiveBodyOnly) {
   EXPECT_TRUE(capsule->registered()) << "the character still takes part in the physics";
   s.Touch(s.Zone("book", "homework"));
   EXPECT_EQ(PlayerController::homework.get(), 1) << "zones still work while unseen";
+}
+
+// Hiding takes the movement input away at once: not even the next frame walks.
+TEST(PlayerSkinnedHandler, TheHiddenPlayerStandsFromTheNextFrameOn) {
+  PlayerScene s;
+  s.Build({s.Record("L1")}, 1);
+  s.w.Get<Input>().Press("right");
+  s.w.Frame();
+  const Vec3 walking = s.player->position();
+  s.w.Frame();
+  ASSERT_GT(s.player->position().x, walking.x) << "the key walks the player";
+  s.pc->PlayerSkinnedHandler();
+  const Vec3 hidden = s.player->position();
+  s.w.RunFrames(3);
+  EXPECT_LT(Distance(s.player->position(), hidden), 1e-6f);
 }
 
 TEST(NoUiController, ActivitiesStillRunTheirSceneSteps) {

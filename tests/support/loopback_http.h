@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
@@ -26,6 +27,7 @@ class LoopbackHttp {
     std::vector<std::pair<std::string, std::string>> headers;
     bool sendLength = true;  ///< false: no Content-Length, the body ends when the connection closes
     bool hang = false;       ///< accept, read the request, never answer
+    int delayMs = 0;         ///< wait this long before answering
 
     static Response Status(int status, std::string body) {
       Response r;
@@ -41,6 +43,11 @@ class LoopbackHttp {
     static Response Unsized(std::string body) {
       Response r = Status(200, std::move(body));
       r.sendLength = false;
+      return r;
+    }
+    static Response Slow(int delayMs, std::string body) {
+      Response r = Status(200, std::move(body));
+      r.delayMs = delayMs;
       return r;
     }
     static Response Redirect(std::string location) {
@@ -115,6 +122,7 @@ class LoopbackHttp {
         hung_.push_back(c);
         continue;
       }
+      if (r.delayMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(r.delayMs));
       std::string out = "HTTP/1.1 " + std::to_string(r.status) + " X\r\nConnection: close\r\n";
       for (auto& [k, v] : r.headers) out += k + ": " + v + "\r\n";
       if (r.sendLength) out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "tests/support/shop_fixture.h"
@@ -227,23 +228,92 @@ TEST_F(ShopTest, ACollectableCannotBeBought) {
   EXPECT_FALSE(s.notEnough->activeSelf());
 }
 
-// The buy button and the item number outlive a tab change.
-TEST_F(ShopTest, BuyAfterATabChangeNeverReadsPastTheItemsNorChargesTwice) {
-  s.SetMoney(1000, 1000);
-  s.ItemDetailClick(4);  // Glove, buy shown
-  s.ItemClick(2);        // hats: only two items
-  ASSERT_EQ(s.Buttons(), "buy");
-  s.Buy();
-  EXPECT_EQ(s.Cash(), 1000);
-  EXPECT_EQ(s.Diamonds(), 1000);
-  EXPECT_EQ(s.BoughtKey(kHats, 4), 0);
+// The buy button and the item number outlive a tab change; Buy takes the item the details view
+// shows, never the kept number's item of the new tab, and never one already owned.
+TEST_F(ShopTest, BuyAfterATabChangeBuysTheItemOnScreen) {
+  struct Case {
+    const char* what;
+    int tile;             // pressed in the gloves tab
+    std::vector<int> own;  // hats owned before the switch
+    int wear;             // hat worn before the switch, 0: none
+    const char* shown;    // the hats tab's details after the switch
+    int cash, diamonds;   // after Buy
+    std::vector<int> owned;  // hats owned after Buy
+  };
+  const Case cases[] = {
+      {"kept number past the hats", 4, {}, 0, "Cap", 950, 10, {1}},
+      {"kept number on the unshown Helmet", 2, {}, 0, "Cap", 950, 10, {1}},
+      {"shown item owned, kept number not", 1, {1}, 0, "Cap", 1000, 10, {1}},
+      {"worn Helmet shown, kept number on the Cap", 1, {2}, 2, "Helmet", 1000, 10, {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShopScene s;
+    s.Open(Catalogue());
+    s.SetMoney(1000, 10);
+    for (int h : c.own) s.Own(kHats, h);
+    if (c.wear) s.Wear(kHats, c.wear);
+    s.ItemDetailClick(c.tile);
+    ASSERT_EQ(s.Buttons(), "buy");
+    s.ItemClick(2);
+    EXPECT_EQ(s.itemName->text, c.shown);
+    if (!c.wear) {
+      EXPECT_EQ(s.Buttons(), "buy");  // the buttons survive the switch
+    }
+    s.Buy();
+    EXPECT_EQ(s.Cash(), c.cash);
+    EXPECT_EQ(s.Diamonds(), c.diamonds);
+    for (int h : {1, 2})
+      EXPECT_EQ(s.BoughtKey(kHats, h), std::count(c.owned.begin(), c.owned.end(), h)) << "hat " << h;
+    EXPECT_EQ(s.BoughtKey(kGloves, c.tile), 0);
+  }
+}
 
-  s.Own(kHats, 1);
-  s.ItemClick(1);
-  s.ItemDetailClick(1);  // Old, 100 cash, buy shown
-  s.ItemClick(2);        // position 1 is the owned Cap
+// After buying the shown item, the equip button that replaces Buy equips that item.
+TEST_F(ShopTest, EquipRightAfterBuyingEquipsWhatWasBought) {
+  s.SetMoney(1000, 10);
+  s.Own(kHats, 2);       // the Helmet is owned but not worn
+  s.ItemDetailClick(2);  // kept number 2: the Helmet's position in the hats
+  s.ItemClick(2);        // the details show the Cap
+  ASSERT_EQ(s.itemName->text, "Cap");
   s.Buy();
-  EXPECT_EQ(s.Cash(), 1000);
+  ASSERT_EQ(s.BoughtKey(kHats, 1), 1);
+  ASSERT_EQ(s.Buttons(), "equip");
+  s.Equip();
+  EXPECT_EQ(s.EquipKey(kHats, 1), 1);
+  EXPECT_EQ(s.EquipKey(kHats, 2), 0);
+  EXPECT_EQ(s.tiles[0].caption->text, "EQUIPED");
+}
+
+// Tabs and tiles pass whatever number the scene authored (a call's intValue): none is turned
+// into a position before it is checked (the sanitised build stops on a signed overflow), and
+// none that names no tab, item or tile changes what is shown or what Buy and Equip act on.
+TEST(ShopNumbers, ExtremeNumbersFromTheSceneNameNothing) {
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  const char* const ops[] = {"ItemClick", "ItemDetailClick", "UnlockInventoryItem", "PowerHanler", "SetTextOnImage"};
+  for (int v : {kMin, kMin + 1, -1, 6, 7, kMax - 1, kMax}) {  // no tab, item or tile (six tiles)
+    SCOPED_TRACE(v);
+    ShopScene s;
+    s.Open(Catalogue());
+    s.SetMoney(1000, 1000);
+    SceneObject& root = s.gui->gameObject();
+    s.Own(kGloves, 4);
+    s.ItemClick(1);
+    s.ItemDetailClick(2);  // Bracers, 5 diamonds
+    std::vector<std::string> captions;
+    for (auto& t : s.tiles) captions.push_back(t.caption->text);
+    for (const char* op : ops) RunActions(s.w, {UiAction::Call(root, op, v)}, {}, "test");
+    EXPECT_EQ(s.itemName->text, "Bracers");
+    for (size_t p = 0; p < captions.size(); ++p) EXPECT_EQ(s.tiles[p].caption->text, captions[p]) << p;
+    // Equip's kept number names no item: it starts at the first and moves on to the owned Glove.
+    // Buy takes the Bracers still shown.
+    RunActions(s.w, {UiAction::Call(root, "Equip"), UiAction::Call(root, "Buy")}, {}, "test");
+    EXPECT_EQ(s.EquipKey(kGloves, 4), 1);
+    EXPECT_EQ(s.Cash(), 1000);
+    EXPECT_EQ(s.Diamonds(), 995);
+    EXPECT_EQ(s.BoughtKey(kGloves, 2), 1);
+    for (int item : {1, 3}) EXPECT_EQ(s.BoughtKey(kGloves, item), 0) << item;
+  }
 }
 
 TEST_F(ShopTest, ANegativeOrHugePriceNeverRaisesOrWrapsTheBalance) {
@@ -319,6 +389,91 @@ TEST_F(ShopTest, EquipWithNothingOwnedChangesNothing) {
   s.ItemDetailClick(4);
   s.Buy();
   EXPECT_EQ(s.BoughtKey(kGloves, 4), 1);
+}
+
+// A free item is sold with nothing in hand, in either currency.
+TEST_F(ShopTest, AnItemPricedZeroIsBoughtWithNothingInHand) {
+  for (int item : {1, 2}) {
+    SCOPED_TRACE(item);
+    s.inv->itemsData[0].itemsDetails[static_cast<size_t>(item - 1)].price = 0;
+    s.SetMoney(0, 0);
+    s.ItemDetailClick(item);
+    s.Buy();
+    EXPECT_EQ(s.BoughtKey(kGloves, item), 1);
+    EXPECT_FALSE(s.notEnough->activeSelf());
+    EXPECT_EQ(s.Buttons(), "equip");
+    EXPECT_EQ(s.Cash(), 0);
+    EXPECT_EQ(s.Diamonds(), 0);
+  }
+}
+
+// Equip's forward search, from each selected tile, with the gloves Old and Collar owned: from the
+// last tile it wraps to the first owned item, never past it or to an item not owned.
+TEST_F(ShopTest, EquipSearchesForwardAndWrapsFromTheLastTile) {
+  struct Case {
+    std::vector<int> owned;
+    int selected;
+    int equipped;  // 0: nothing
+  };
+  const Case cases[] = {
+      {{1, 3}, 4, 1}, {{1, 3}, 3, 3}, {{1, 3}, 2, 3}, {{2, 3}, 4, 2}, {{3}, 4, 3}, {{4}, 4, 4}, {{2}, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "selected " << c.selected << ", first owned " << c.owned.front());
+    ShopScene t;
+    t.Open(Catalogue());
+    for (int item : c.owned) t.Own(kGloves, item);
+    t.ItemClick(1);
+    t.ItemDetailClick(c.selected);
+    t.Equip();
+    for (int item = 1; item <= 4; ++item) EXPECT_EQ(t.EquipKey(kGloves, item), item == c.equipped ? 1 : 0) << item;
+    EXPECT_EQ(t.tiles[static_cast<size_t>(c.equipped - 1)].caption->text, "EQUIPED");
+  }
+}
+
+// An Equip that finds nothing owned leaves the selection where it was: a later Equip, once
+// items are owned, searches on from the selected item again.
+TEST_F(ShopTest, AnEquipFindingNothingLeavesTheSelection) {
+  s.ItemDetailClick(3);
+  s.Equip();  // nothing owned
+  s.Own(kGloves, 2);
+  s.Own(kGloves, 4);
+  s.Equip();
+  EXPECT_EQ(s.EquipKey(kGloves, 4), 1);
+  EXPECT_EQ(s.EquipKey(kGloves, 2), 0);
+}
+
+// The stun widgets read the stun values: the category's label and the item's power, in the
+// tab's details and a tile's.
+TEST_F(ShopTest, TheStunWidgetsShowTheStunValues) {
+  auto& glove = s.inv->itemsData[0].itemsDetails[3];
+  glove.attack = 80;
+  glove.stun = 30;
+  glove.crit = 10;
+  s.inv->itemsData[0].stun = "Knock-out";
+  s.Own(kGloves, 4);
+  s.Wear(kGloves, 4);
+  s.attackSlider->SetValue(0);
+  s.stunSlider->SetValue(0);
+  s.critSlider->SetValue(0);
+  s.ItemClick(1);  // the worn Glove's details, and the last tile's pass (the Glove too)
+  EXPECT_EQ(s.stun->text, "Knock-out");
+  EXPECT_EQ(s.attack->text, "Gloves attack");
+  EXPECT_EQ(s.crit->text, "Gloves crit");
+  EXPECT_FLOAT_EQ(s.attackSlider->value(), 0.8f);
+  EXPECT_FLOAT_EQ(s.stunSlider->value(), 0.3f);
+  EXPECT_FLOAT_EQ(s.critSlider->value(), 0.1f);
+  // The tab's own details, without the tiles' pass: the equipped item without powers shown.
+  glove.showPower = false;
+  s.stunSlider->SetValue(0);
+  s.ItemClick(1);
+  EXPECT_FLOAT_EQ(s.stunSlider->value(), 0.3f);
+  // A tile's pass alone.
+  glove.showPower = true;
+  s.stunSlider->SetValue(0);
+  s.ItemDetailClick(4);
+  EXPECT_FLOAT_EQ(s.stunSlider->value(), 0.3f);
+  EXPECT_FLOAT_EQ(s.critSlider->value(), 0.1f);
 }
 
 TEST_F(ShopTest, TwoCategoriesWithTheSameIdShareTheirKeys) {

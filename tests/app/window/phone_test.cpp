@@ -39,6 +39,7 @@ struct Shape {
   const char* name;
   int w, h;
 };
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.name << " (" << s.w << "x" << s.h << ")"; }
 constexpr Shape kShapes[] = {{"Phone2400x1080", 2400, 1080}, {"Tablet2048x1536", 2048, 1536}};
 
 struct Screen {

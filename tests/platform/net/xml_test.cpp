@@ -36,6 +36,38 @@ TEST(Xml, BrokenDocumentsSayWhere) {
   EXPECT_NE(r.error.find("line 3"), std::string::npos) << r.error;
 }
 
+// An attribute name given twice in one element is not well-formed XML, wherever the element sits.
+TEST(Xml, AnAttributeGivenTwiceInOneElementRefusesTheDocument) {
+  struct Case {
+    std::string doc;
+    std::string error;  // "" when the document is accepted
+  };
+  std::string many = "<r><e";
+  for (int i = 0; i < 20000; ++i) many += " a" + std::to_string(i) + "=\"\"";
+  const Case cases[] = {
+      {R"(<r><IDs MainMenu="UNITYADS" MainMenu="ADMOBINTERSTITIAL"/></r>)",
+       "attribute \"MainMenu\" given twice in element \"IDs\" at line 1, column 5"},
+      {R"(<IDs x="1" y="2" x="3"/>)", "attribute \"x\" given twice in element \"IDs\""},
+      {"<r>\n <a>\n  <b k='1' k='1'/></a></r>", "attribute \"k\" given twice in element \"b\" at line 3, column 4"},
+      {R"(<r><a k="1"/><b k="1"/><a k="2"/></r>)", ""},  // one per element is fine
+      {R"(<r><a><b><c/></b></a><d k="1" k="2"/></r>)", "attribute \"k\" given twice in element \"d\""},
+      {R"(<r><a k="1" K="2" k:x="3" x:k="4"/></r>)", ""},  // names differ by case or prefix
+      {many + "/></r>", ""},
+      {many + " a7=\"again\"/></r>", "attribute \"a7\" given twice in element \"e\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.doc.substr(0, 80));
+    auto r = net::ParseXml(c.doc);
+    if (c.error.empty()) {
+      EXPECT_TRUE(r.error.empty()) << r.error;
+      EXPECT_TRUE(r.root);
+    } else {
+      EXPECT_FALSE(r.root);
+      EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << r.error;
+    }
+  }
+}
+
 TEST(Xml, NestingIsBounded) {
   auto ok = net::ParseXml(Nested(256));
   EXPECT_TRUE(ok.error.empty()) << ok.error;

@@ -1,0 +1,96 @@
+#pragma once
+// Who wears which model, and which clip each character plays. The wardrobe is one file
+// ("content/models/wears.map") matching scene objects by name, part of a name or tag, so the
+// scenes themselves name no models. The clip is picked from what the game already keeps: speed,
+// running, attacks, health and death, the action spot the player used, a won level, the
+// animator's talk flag; clips blend into each other. No GL here: tests ask it directly.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace recess {
+class World;
+class SceneObject;
+}
+
+namespace recess::window {
+
+struct WearRule {
+  std::string name;     ///< the object's exact name
+  std::string nameHas;  ///< a part of its name (any case)
+  std::string tag;
+  bool any = false;  ///< matches every character (the last rule: nobody is left a plain figure)
+  std::vector<std::string> meshes;  ///< one is picked per object, the same one every frame
+  float scale = 1;                  ///< of the model against the plain body
+  std::string clip;                 ///< what it does standing still ("sit", "write", "talk", ...)
+};
+
+struct Wardrobe {
+  std::string model;  ///< the .glb file, beside the wardrobe file
+  std::vector<WearRule> rules;
+
+  /// Reads the file; nothing with `error` ("FILE: what") when it is broken.
+  static std::optional<Wardrobe> Load(const std::string& path, std::string& error);
+  /// The first rule the object matches, or null (it is drawn as a plain figure).
+  const WearRule* Match(const SceneObject& o) const;
+};
+
+/// One character's animation as the window plays it.
+struct CharacterAnim {
+  std::string clip;        ///< playing now
+  float time = 0;          ///< seconds into it
+  std::string from;        ///< blended out of (empty: none)
+  float fromTime = 0;
+  float blend = 1;         ///< 0 just switched .. 1 only `clip` shows
+  bool loop = true;
+};
+
+/// Clip lengths the picker needs (the one-shot clips end on their own).
+struct ClipLengths {
+  std::map<std::string, float> seconds;
+  float Of(const std::string& clip) const;
+};
+
+class CharacterAnimator {
+ public:
+  static constexpr float kBlendSeconds = 0.2f;
+  /// Seconds an action spot's clip lasts at most, if the player does not walk off first.
+  static constexpr float kActivitySeconds = 8;
+
+  explicit CharacterAnimator(World& world);
+
+  /// Moves `c`'s animation on by `dt` seconds; `resting` is what it does standing still.
+  void Update(SceneObject& c, const std::string& resting, const ClipLengths& lengths, float dt);
+  /// Once per drawn frame, after every Update: forgets characters not updated in it.
+  void EndFrame();
+  const CharacterAnim* StateOf(const SceneObject& c) const;
+
+ private:
+  struct Track {
+    CharacterAnim anim;
+    Vec3 last{};
+    bool seen = false, wasDead = false, touched = false;
+    int attacks = 0, punches = 0, actionUses = -1, wins = 0;
+    float health = -1, speed = 0;
+    std::string oneShot;  ///< a clip that plays to its end before anything else
+    std::string activity;
+    float activityLeft = 0, cheerLeft = 0;
+    std::vector<uint64_t> stones;  ///< thrown stones already seen
+  };
+  std::string Pick(SceneObject& c, Track& t, const std::string& resting, const ClipLengths& lengths, float dt);
+  void Switch(Track& t, const std::string& clip, bool loop);
+
+  World& world_;
+  std::shared_ptr<int> wins_;  ///< levels won, counted by an event listener
+  std::map<uint64_t, Track> tracks_;
+};
+
+/// The clip the player plays at an action spot of this name ("Clean" sweeps), or empty.
+std::string ClipForAction(const std::string& actionName);
+
+}  // namespace recess::window

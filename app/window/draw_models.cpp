@@ -1,0 +1,257 @@
+#include "app/window/draw_models.h"
+
+#include <GLES3/gl3.h>
+
+#include <cstddef>
+#include <cstdio>
+
+#include "app/window/draw_scene.h"
+
+namespace recess::window {
+
+void ApplyLighting(unsigned program, const Lighting& l) {
+  auto loc = [&](const char* n) { return glGetUniformLocation(program, n); };
+  glUniform3f(loc("uTowardSun"), l.towardSun.x, l.towardSun.y, l.towardSun.z);
+  glUniform3f(loc("uSun"), l.sun.r, l.sun.g, l.sun.b);
+  glUniform3f(loc("uSky"), l.sky.r, l.sky.g, l.sky.b);
+  glUniform3f(loc("uGround"), l.ground.r, l.ground.g, l.ground.b);
+  glUniform3f(loc("uFog"), l.fog.r, l.fog.g, l.fog.b);
+  glUniform2f(loc("uFogRange"), l.fogStart, l.fogEnd);
+  glUniformMatrix4fv(loc("uShadowViewProj"), 1, GL_FALSE, l.shadowViewProj.m.data());
+  glUniformMatrix4fv(loc("uView"), 1, GL_FALSE, l.view.m.data());
+  glUniform1f(loc("uShadowOn"), l.shadowTexture ? 1.0f : 0.0f);
+  glUniform1i(loc("uShadow"), 1);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, l.shadowTexture);
+  glActiveTexture(GL_TEXTURE0);
+}
+
+namespace {
+
+#define RECESS_SKINNING                                                                      \
+  "uniform mat4 uViewProj;\n"                                                                \
+  "uniform mat4 uModel;\n"                                                                   \
+  "uniform mat4 uJoints[32];\n"                                                              \
+  "layout(location = 0) in vec3 aPos;\n"                                                     \
+  "layout(location = 1) in vec3 aNormal;\n"                                                  \
+  "layout(location = 2) in vec2 aUv;\n"                                                      \
+  "layout(location = 3) in uvec4 aJoints;\n"                                                 \
+  "layout(location = 4) in vec4 aWeights;\n"                                                 \
+  "mat4 Skin() {\n"                                                                          \
+  "  return uJoints[aJoints.x] * aWeights.x + uJoints[aJoints.y] * aWeights.y +\n"           \
+  "         uJoints[aJoints.z] * aWeights.z + uJoints[aJoints.w] * aWeights.w;\n"            \
+  "}\n"
+
+// Each face has one palette cell and one normal, so its colour, its light and its fog are the
+// same at its three corners: the vertex shader reads the palette and lights it, and the pixels
+// only copy a colour (what a software rasteriser pays for, and a model near the camera covers
+// much of the screen).
+const char* kModelVertex = "#version 300 es\n" RECESS_SKINNING R"(
+uniform mat4 uView;
+uniform sampler2D uTexture;
+uniform vec3 uTowardSun;
+uniform vec3 uSun;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uFog;
+uniform vec2 uFogRange;
+flat out vec3 vColor;
+void main() {
+  mat4 world = uModel * Skin();
+  vec4 p = world * vec4(aPos, 1.0);
+  vec3 n = normalize(mat3(world) * aNormal);
+  vec3 base = textureLod(uTexture, aUv, 0.0).rgb;
+  vec3 c = base * (mix(uGround, uSky, n.y * 0.5 + 0.5) + uSun * max(dot(n, uTowardSun), 0.0));
+  float f = clamp(((uView * p).z - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+  vColor = mix(c, uFog, f * f);
+  gl_Position = uViewProj * p;
+}
+)";
+
+const char* kModelFragment = R"(#version 300 es
+precision mediump float;
+flat in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+const char* kDepthVertex = "#version 300 es\n" RECESS_SKINNING R"(
+void main() { gl_Position = uViewProj * (uModel * Skin() * vec4(aPos, 1.0)); }
+)";
+const char* kDepthFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+}  // namespace
+
+ModelDrawer::~ModelDrawer() {
+  for (GpuMesh& m : meshes_) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  if (texture_) glDeleteTextures(1, &texture_);
+  if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+  if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  if (program_) glDeleteProgram(program_);
+  if (depthProgram_) glDeleteProgram(depthProgram_);
+}
+
+bool ModelDrawer::InitGl(std::string& error) {
+  program_ = LinkProgram(kModelVertex, kModelFragment, error);
+  if (!program_) return false;
+  depthProgram_ = LinkProgram(kDepthVertex, kDepthFragment, error);
+  if (!depthProgram_) return false;
+  uViewProj_ = glGetUniformLocation(program_, "uViewProj");
+  uModel_ = glGetUniformLocation(program_, "uModel");
+  uJoints_ = glGetUniformLocation(program_, "uJoints");
+  uDepthViewProj_ = glGetUniformLocation(depthProgram_, "uViewProj");
+  uDepthModel_ = glGetUniformLocation(depthProgram_, "uModel");
+  uDepthJoints_ = glGetUniformLocation(depthProgram_, "uJoints");
+
+  glGenTextures(1, &shadowTex_);
+  glBindTexture(GL_TEXTURE_2D, shadowTex_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+               GL_UNSIGNED_SHORT, nullptr);
+  // One texel a lookup: hard-edged shadows suit flat faces, and cost a quarter of filtered ones.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+  const GLenum none = GL_NONE;
+  glDrawBuffers(1, &none);
+  glReadBuffer(GL_NONE);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (!complete) {
+    // No shadows on this GL, but models still draw.
+    glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteTextures(1, &shadowTex_);
+    shadowFbo_ = shadowTex_ = 0;
+  }
+  return true;
+}
+
+bool ModelDrawer::LoadModels(const std::string& dir, std::string& error) {
+  auto wardrobe = Wardrobe::Load(dir + "/wears.map", error);
+  if (!wardrobe) return false;
+  auto file = LoadModelFile(dir + "/" + wardrobe->model, error);
+  if (!file) return false;
+  for (const WearRule& r : wardrobe->rules)
+    for (const std::string& m : r.meshes)
+      if (!file->Mesh(m)) {
+        error = dir + "/wears.map: mesh \"" + m + "\" is not in " + wardrobe->model;
+        return false;
+      }
+  wardrobe_ = std::move(*wardrobe);
+  file_ = std::move(*file);
+  for (const ModelClip& c : file_.clips) lengths_.seconds[c.name] = c.length;
+
+  for (const ModelMesh& m : file_.meshes) {
+    GpuMesh g;
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ibo);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.vertices.size() * sizeof(SkinnedVertex)), m.vertices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(SkinnedVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(SkinnedVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(SkinnedVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(SkinnedVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribIPointer(3, 4, GL_UNSIGNED_BYTE, stride, reinterpret_cast<const void*>(offsetof(SkinnedVertex, joints)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<const void*>(offsetof(SkinnedVertex, weights)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)), m.indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    g.count = int(m.indices.size());
+    meshes_.push_back(g);
+  }
+  // The palette: cells of flat colour, so no filtering between them.
+  glGenTextures(1, &texture_);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  const ModelImage& im = file_.baseColour;
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, im.width ? im.width : 1, im.width ? im.height : 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               im.width ? im.rgba.data() : white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  return true;
+}
+
+void ModelDrawer::Pose(const CharacterAnim& anim, std::vector<Mat4>& skin) {
+  const int a = file_.Clip(anim.clip);
+  if (a < 0) {
+    poseA_.resize(file_.joints.size());
+    for (size_t i = 0; i < poseA_.size(); ++i) poseA_[i] = file_.joints[i].rest;
+  } else {
+    SampleClip(file_, file_.clips[size_t(a)], anim.time, anim.loop, poseA_);
+  }
+  const int b = anim.from.empty() ? -1 : file_.Clip(anim.from);
+  if (b >= 0 && anim.blend < 1) {
+    SampleClip(file_, file_.clips[size_t(b)], anim.fromTime, true, poseB_);
+    BlendPoses(poseB_, poseA_, anim.blend);
+    SkinMatrices(file_, poseB_, skin);
+    return;
+  }
+  SkinMatrices(file_, poseA_, skin);
+}
+
+int ModelDrawer::DrawShadows(const std::vector<ModelInstance>& casters, const Mat4& shadowViewProj, int width, int height) {
+  if (!shadowFbo_) return 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2, 4);
+  glUseProgram(depthProgram_);
+  glUniformMatrix4fv(uDepthViewProj_, 1, GL_FALSE, shadowViewProj.m.data());
+  int calls = 0;
+  for (const ModelInstance& m : casters) {
+    if (m.mesh < 0 || size_t(m.mesh) >= meshes_.size()) continue;
+    glUniformMatrix4fv(uDepthModel_, 1, GL_FALSE, m.model.m.data());
+    glUniformMatrix4fv(uDepthJoints_, GLsizei(m.skin.size()), GL_FALSE, m.skin.empty() ? nullptr : m.skin[0].m.data());
+    glBindVertexArray(meshes_[size_t(m.mesh)].vao);
+    glDrawElements(GL_TRIANGLES, meshes_[size_t(m.mesh)].count, GL_UNSIGNED_INT, nullptr);
+    ++calls;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindVertexArray(0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  return calls;
+}
+
+int ModelDrawer::Draw(const ModelInstance& m, const Lighting& light) {
+  if (m.mesh < 0 || size_t(m.mesh) >= meshes_.size() || m.skin.empty()) return 0;
+  glUseProgram(program_);
+  ApplyLighting(program_, light);
+  glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, light.viewProj.m.data());
+  glUniformMatrix4fv(uModel_, 1, GL_FALSE, m.model.m.data());
+  glUniformMatrix4fv(uJoints_, GLsizei(m.skin.size()), GL_FALSE, m.skin[0].m.data());
+  glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  const GpuMesh& g = meshes_[size_t(m.mesh)];
+  glBindVertexArray(g.vao);
+  glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+  glBindVertexArray(0);
+  return g.count / 3;
+}
+
+}  // namespace recess::window

@@ -1,0 +1,81 @@
+#pragma once
+// Skinned models on the GPU and the sun's light: one shader for every model (at most four joints
+// a vertex, a palette texture), the sun's shadow map that characters cast, and the light every
+// lit shader shares (the sun, ambient from the sky and the ground, fog).
+// Needs a current OpenGL ES 3 context.
+
+#include <string>
+#include <vector>
+
+#include "app/window/character_look.h"
+#include "app/window/gfx_math.h"
+#include "app/window/model_file.h"
+
+namespace recess::window {
+
+/// The light of a frame, shared by every lit shader.
+struct Lighting {
+  Vec3 towardSun{0, 1, 0};
+  Color sun{1, 1, 1, 1}, sky{0.5f, 0.5f, 0.5f, 1}, ground{0.3f, 0.3f, 0.3f, 1}, fog{0.8f, 0.9f, 1, 1};
+  float fogStart = 30, fogEnd = 120;  ///< metres in front of the camera
+  Mat4 viewProj = Mat4::Identity(), view = Mat4::Identity();
+  Mat4 shadowViewProj = Mat4::Identity();  ///< world to the shadow map's clip space
+  unsigned shadowTexture = 0;              ///< 0: nothing is shadowed
+};
+
+/// Sets the light's uniforms (uTowardSun, uSun, uSky, uGround, uFog, uFogRange, uView,
+/// uShadowViewProj, uShadow) on `program` (in use), the shadow map on texture unit 1.
+void ApplyLighting(unsigned program, const Lighting& light);
+
+/// One character to draw: its mesh, where it stands and its skinning matrices.
+struct ModelInstance {
+  int mesh = -1;  ///< index in the model file
+  Mat4 model = Mat4::Identity();
+  std::vector<Mat4> skin;
+};
+
+class ModelDrawer {
+ public:
+  ModelDrawer() = default;
+  ~ModelDrawer();
+  ModelDrawer(const ModelDrawer&) = delete;
+  ModelDrawer& operator=(const ModelDrawer&) = delete;
+
+  /// Compiles the shaders and makes the shadow map; false with `error` when the GL side fails.
+  bool InitGl(std::string& error);
+  /// Reads the wardrobe and its model from `modelsDir` and uploads the meshes and texture; false
+  /// with `error` when they cannot be used (characters are then drawn as plain figures).
+  bool LoadModels(const std::string& modelsDir, std::string& error);
+  bool hasModels() const { return !meshes_.empty(); }
+  const ModelFile& file() const { return file_; }
+  const Wardrobe& wardrobe() const { return wardrobe_; }
+  const ClipLengths& lengths() const { return lengths_; }
+
+  /// The pose of `mesh` for an animation state, as skinning matrices.
+  void Pose(const CharacterAnim& anim, std::vector<Mat4>& skin);
+
+  /// Renders the shadow casters into the shadow map seen from `shadowViewProj`; restores the
+  /// viewport to `width` x `height`. Returns the draw calls made.
+  int DrawShadows(const std::vector<ModelInstance>& casters, const Mat4& shadowViewProj, int width, int height);
+  unsigned shadowTexture() const { return shadowTex_; }
+  /// Draws one model lit; returns its triangles.
+  int Draw(const ModelInstance& m, const Lighting& light);
+
+ private:
+  struct GpuMesh {
+    unsigned vao = 0, vbo = 0, ibo = 0;
+    int count = 0;
+  };
+  ModelFile file_;
+  Wardrobe wardrobe_;
+  ClipLengths lengths_;
+  std::vector<GpuMesh> meshes_;
+  unsigned program_ = 0, depthProgram_ = 0, texture_ = 0, shadowTex_ = 0, shadowFbo_ = 0;
+  int uViewProj_ = -1, uModel_ = -1, uJoints_ = -1, uDepthViewProj_ = -1, uDepthModel_ = -1, uDepthJoints_ = -1;
+  std::vector<JointPose> poseA_, poseB_;
+};
+
+/// Edge of the square shadow map, texels.
+constexpr int kShadowMapSize = 512;
+
+}  // namespace recess::window
