@@ -119,12 +119,15 @@ bool Stores::GroupBlocked() const {
 
 void Stores::NoteGroupBlocked(const std::string& name) {
   if (!groupBlockLogged_.insert(name).second) return;
+  if (unreadable_.count(name)) {
+    world_.log().Write("storage: not saving " + name + ": it could not be read, and saving would replace what it holds");
+    return;
+  }
   std::string because;
   if (currency_->file().SavesBlocked()) because = CurrencyStore::kFileName;
   for (const auto& [file, why] : unreadable_)
     if (file != name && (file == kCommitRecordName || group_.count(file)))
       because += (because.empty() ? "" : ", ") + file;
-  if (because.empty()) because = name;
   world_.log().Write("storage: not saving " + name + ": it is saved together with what could not be read (" + because +
                      "), and one without the other would be a state the game never had");
 }

@@ -124,6 +124,10 @@ TEST(ProgressReads, AFileThatCannotBeReadKeepsTheWholeWinOffTheDisk) {
         EXPECT_EQ(w.log().Count("not saving " + partner + ": it is saved together with what could not be read (" +
                                 name + ")"),
                   1u);
+        if (name == "LevelData.dat") {
+          EXPECT_EQ(w.log().Count("not saving LevelData.dat: it could not be read, and saving would replace what it holds"),
+                    1u);
+        }
         EXPECT_THAT(stores.UnsavedFiles(), Contains(dir.path() / "LevelData.dat"));
         EXPECT_THAT(stores.UnsavedFiles(), Contains(dir.path() / "currency.json"));
       } else {
