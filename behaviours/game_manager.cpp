@@ -1,5 +1,7 @@
 #include "behaviours/game_manager.h"
 
+#include <cstdint>
+
 #include "platform/input/input.h"
 #include "platform/ui/layout.h"
 
@@ -9,7 +11,7 @@ std::string GameManager::Label() const {
   std::string name;
   if (index_fx >= 0 && static_cast<size_t>(index_fx) < fx_prefabs.size())
     if (SceneObject* fx = fx_prefabs[static_cast<size_t>(index_fx)].get()) name = fx->name();
-  return "[" + std::to_string(index_fx + 1) + "] " + name;
+  return "[" + std::to_string(int64_t{index_fx} + 1) + "] " + name;
 }
 
 bool GameManager::HasEffects() {
@@ -60,7 +62,9 @@ void GameManager::Step(SceneObject* arrow, int delta) {
   if (arrow) SendMessage(*arrow, "Go");
   if (!HasEffects()) return;
   int n = static_cast<int>(fx_prefabs.size());
-  if (delta > 0) index_fx = index_fx + 1 >= n ? 0 : index_fx + 1;
+  // index_fx is authored: one that names no effect starts again at the first or the last.
+  if (index_fx < 0 || index_fx >= n) index_fx = delta > 0 ? 0 : n - 1;
+  else if (delta > 0) index_fx = index_fx + 1 >= n ? 0 : index_fx + 1;
   else index_fx = index_fx - 1 < 0 ? n - 1 : index_fx - 1;
   SetLabel();
 }
@@ -70,7 +74,7 @@ void GameManager::Place(Vec3 at) {
   bool inRange = index_fx >= 0 && static_cast<size_t>(index_fx) < fx_prefabs.size();
   SceneObject* fx = inRange ? fx_prefabs[static_cast<size_t>(index_fx)].get() : nullptr;
   if (!fx) {
-    noTemplate_.Write(world().log(), "GameManager: " + gameObject().path() + ": effect " + std::to_string(index_fx + 1) + " is missing");
+    noTemplate_.Write(world().log(), "GameManager: " + gameObject().path() + ": effect " + std::to_string(int64_t{index_fx} + 1) + " is missing");
     return;
   }
   world().Instantiate(*fx, at, Quat::Identity());

@@ -9,43 +9,6 @@
 
 namespace recess::window {
 
-const char* kLightingFunctions = R"(
-uniform vec3 uTowardSun;
-uniform vec3 uSun;
-uniform vec3 uSky;
-uniform vec3 uGround;
-uniform vec3 uFog;
-uniform vec2 uFogRange;
-uniform highp sampler2DShadow uShadow;
-uniform float uShadowOn;
-// How much of the sun reaches a point: 0 where the shadow map has something nearer the sun.
-// Only points the sun faces, inside the map, look it up (a software rasteriser skips the
-// lookup for blocks of pixels that need none).
-float SunShare(vec4 shadowCoord, float facing) {
-  highp vec3 s = shadowCoord.xyz * 0.5 + 0.5;
-  float share = 1.0;
-  if (facing > 0.0 && uShadowOn > 0.5 && s.x > 0.0 && s.x < 1.0 && s.y > 0.0 && s.y < 1.0 && s.z < 1.0)
-    share = texture(uShadow, vec3(s.xy, s.z - 0.0015));
-  return share;
-}
-// A face's colour under the sun (where the shadow map does not hide it) and the ambient light
-// from the sky above and the ground below, faded into the fog with distance.
-vec3 Lit(vec3 base, vec3 normal, vec4 shadowCoord, float depth) {
-  vec3 n = normalize(normal);
-  float sun = max(dot(n, uTowardSun), 0.0);
-  vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
-  vec3 c = base * (ambient + uSun * sun * SunShare(shadowCoord, sun));
-  float f = clamp((depth - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-  return mix(c, uFog, f * f);
-}
-// The same from the two parts a vertex shader worked out for a flat face.
-vec3 LitParts(vec3 ambientPart, vec3 sunPart, vec4 shadowCoord, float depth) {
-  vec3 c = ambientPart + sunPart * SunShare(shadowCoord, dot(sunPart, vec3(1.0)));
-  float f = clamp((depth - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-  return mix(c, uFog, f * f);
-}
-)";
-
 void ApplyLighting(unsigned program, const Lighting& l) {
   auto loc = [&](const char* n) { return glGetUniformLocation(program, n); };
   glUniform3f(loc("uTowardSun"), l.towardSun.x, l.towardSun.y, l.towardSun.z);
@@ -79,38 +42,37 @@ namespace {
   "         uJoints[aJoints.z] * aWeights.z + uJoints[aJoints.w] * aWeights.w;\n"            \
   "}\n"
 
+// Each face has one palette cell and one normal, so its colour, its light and its fog are the
+// same at its three corners: the vertex shader reads the palette and lights it, and the pixels
+// only copy a colour (what a software rasteriser pays for, and a model near the camera covers
+// much of the screen).
 const char* kModelVertex = "#version 300 es\n" RECESS_SKINNING R"(
-uniform mat4 uShadowViewProj;
 uniform mat4 uView;
-out vec2 vUv;
-flat out vec3 vNormal;
-out vec4 vShadow;
-out float vDepth;
+uniform sampler2D uTexture;
+uniform vec3 uTowardSun;
+uniform vec3 uSun;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uFog;
+uniform vec2 uFogRange;
+flat out vec3 vColor;
 void main() {
   mat4 world = uModel * Skin();
   vec4 p = world * vec4(aPos, 1.0);
-  vNormal = mat3(world) * aNormal;
-  vUv = aUv;
-  vShadow = uShadowViewProj * p;
-  vDepth = (uView * p).z;
+  vec3 n = normalize(mat3(world) * aNormal);
+  vec3 base = textureLod(uTexture, aUv, 0.0).rgb;
+  vec3 c = base * (mix(uGround, uSky, n.y * 0.5 + 0.5) + uSun * max(dot(n, uTowardSun), 0.0));
+  float f = clamp(((uView * p).z - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+  vColor = mix(c, uFog, f * f);
   gl_Position = uViewProj * p;
 }
 )";
 
-const char* kModelFragmentHead = R"(#version 300 es
+const char* kModelFragment = R"(#version 300 es
 precision mediump float;
-)";
-const char* kModelFragmentBody = R"(
-uniform sampler2D uTexture;
-in vec2 vUv;
-flat in vec3 vNormal;
-in vec4 vShadow;
-in float vDepth;
+flat in vec3 vColor;
 out vec4 fragColor;
-void main() {
-  vec3 base = texture(uTexture, vUv).rgb;
-  fragColor = vec4(Lit(base, vNormal, vShadow, vDepth), 1.0);
-}
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
 const char* kDepthVertex = "#version 300 es\n" RECESS_SKINNING R"(
@@ -137,8 +99,7 @@ ModelDrawer::~ModelDrawer() {
 }
 
 bool ModelDrawer::InitGl(std::string& error) {
-  const std::string fragment = std::string(kModelFragmentHead) + kLightingFunctions + kModelFragmentBody;
-  program_ = LinkProgram(kModelVertex, fragment.c_str(), error);
+  program_ = LinkProgram(kModelVertex, kModelFragment, error);
   if (!program_) return false;
   depthProgram_ = LinkProgram(kDepthVertex, kDepthFragment, error);
   if (!depthProgram_) return false;

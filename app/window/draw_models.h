@@ -1,7 +1,7 @@
 #pragma once
 // Skinned models on the GPU and the sun's light: one shader for every model (at most four joints
-// a vertex, a palette texture), the sun's shadow map that characters cast onto everything, and
-// the light every lit shader shares (per-pixel sun, ambient from the sky and the ground, fog).
+// a vertex, a palette texture), the sun's shadow map that characters cast, and the light every
+// lit shader shares (the sun, ambient from the sky and the ground, fog).
 // Needs a current OpenGL ES 3 context.
 
 #include <string>
@@ -23,11 +23,8 @@ struct Lighting {
   unsigned shadowTexture = 0;              ///< 0: nothing is shadowed
 };
 
-/// The lighting part of a fragment shader, for shaders to include (after their #version line):
-/// `vec3 Lit(vec3 base, vec3 normal, vec4 shadowCoord, float depth)`.
-extern const char* kLightingFunctions;
-/// Sets the uniforms `kLightingFunctions` reads on `program` (in use), the shadow map on
-/// texture unit 1.
+/// Sets the light's uniforms (uTowardSun, uSun, uSky, uGround, uFog, uFogRange, uView,
+/// uShadowViewProj, uShadow) on `program` (in use), the shadow map on texture unit 1.
 void ApplyLighting(unsigned program, const Lighting& light);
 
 /// One character to draw: its mesh, where it stands and its skinning matrices.
@@ -79,6 +76,6 @@ class ModelDrawer {
 };
 
 /// Edge of the square shadow map, texels.
-constexpr int kShadowMapSize = 1024;
+constexpr int kShadowMapSize = 512;
 
 }  // namespace recess::window

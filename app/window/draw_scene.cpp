@@ -23,7 +23,6 @@ namespace {
 // depth, are worked out per vertex; the pixels only interpolate (what a software rasteriser
 // pays for). The sun's shadow is laid over afterwards, only where shadows can fall.
 const char* kVertexShader = R"(#version 300 es
-invariant gl_Position;
 uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat3 uNormal;
@@ -55,20 +54,24 @@ out vec4 fragColor;
 void main() { fragColor = vColor; }
 )";
 
-// The sun's shadow over what is already drawn: the same faces again, at equal depth, each pixel
-// multiplied down to its ambient share where the shadow map hides the sun from it.
-const char* kShadowVertex = R"(#version 300 es
-invariant gl_Position;
+// The same, for faces where a character's shadow may fall: the sun's share of the light, looked
+// up in its shadow map per pixel, takes the face down to its ambient light where it is hidden.
+const char* kShadowedVertex = R"(#version 300 es
 uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat3 uNormal;
+uniform vec4 uColor;
+uniform mat4 uView;
 uniform mat4 uShadowViewProj;
 uniform vec3 uTowardSun;
 uniform vec3 uSun;
 uniform vec3 uSky;
 uniform vec3 uGround;
+uniform vec3 uFog;
+uniform vec2 uFogRange;
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
+out vec4 vColor;
 flat out vec3 vShade;
 out vec4 vShadow;
 void main() {
@@ -76,21 +79,24 @@ void main() {
   vec3 n = normalize(uNormal * aNormal);
   vec3 ambient = mix(uGround, uSky, n.y * 0.5 + 0.5);
   vec3 lit = ambient + uSun * max(dot(n, uTowardSun), 0.0);
+  float f = clamp(((uView * p).z - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+  vColor = vec4(mix(uColor.rgb * lit, uFog, f * f), uColor.a);
   vShade = ambient / max(lit, vec3(0.001));
   vShadow = uShadowViewProj * p;
   gl_Position = uViewProj * p;
 }
 )";
-const char* kShadowFragment = R"(#version 300 es
+const char* kShadowedFragment = R"(#version 300 es
 precision mediump float;
 uniform highp sampler2DShadow uShadow;
+in vec4 vColor;
 flat in vec3 vShade;
 in vec4 vShadow;
 out vec4 fragColor;
 void main() {
   highp vec3 s = vShadow.xyz * 0.5 + 0.5;
   float share = texture(uShadow, vec3(s.xy, s.z - 0.0015));
-  fragColor = vec4(mix(vShade, vec3(1.0), share), 1.0);
+  fragColor = vec4(vColor.rgb * mix(vShade, vec3(1.0), share), vColor.a);
 }
 )";
 
@@ -172,6 +178,9 @@ const Vec3 kLight = Vec3{0.4f, 0.8f, -0.45f}.Normalized();
 
 // Where the sky's gradient starts, in clip space (smoothstep's lower edge in the shader).
 constexpr float kSkyFrom = -0.3f;
+
+// How far from the player (or what the camera looks at) characters cast shadows, metres.
+constexpr float kShadowReach = 12;
 
 constexpr double kSwingSeconds = 0.3;
 constexpr float kFallSeconds = 0.45;  // from standing to flat on the ground
@@ -410,11 +419,12 @@ SceneDrawer::~SceneDrawer() {
 bool SceneDrawer::Init(std::string& error, const std::string& modelsDir) {
   program_ = LinkProgram(kVertexShader, kFragmentShader, error);
   if (!program_) return false;
-  shadowProgram_ = LinkProgram(kShadowVertex, kShadowFragment, error);
+  shadowProgram_ = LinkProgram(kShadowedVertex, kShadowedFragment, error);
   if (!shadowProgram_) return false;
   uShadowModel_ = glGetUniformLocation(shadowProgram_, "uModel");
   uShadowNormal_ = glGetUniformLocation(shadowProgram_, "uNormal");
   uShadowViewProj_ = glGetUniformLocation(shadowProgram_, "uViewProj");
+  uShadowColor_ = glGetUniformLocation(shadowProgram_, "uColor");
   if (!program_) return false;
   skyProgram_ = LinkProgram(kSkyVertex, kSkyFragment, error);
   if (!skyProgram_) return false;
@@ -521,11 +531,16 @@ void SceneDrawer::DrawSky(const ViewSetup& view) {
   glUseProgram(program_);
 }
 
-void SceneDrawer::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat3& normal, Color c) {
+void SceneDrawer::DrawMesh(const Mesh& mesh, const Mat4& model, const Mat3& normal, Color c, bool shadowed) {
   ++stats_.drawCalls;
-  glUniformMatrix4fv(uModel_, 1, GL_FALSE, model.m.data());
-  glUniformMatrix3fv(uNormal_, 1, GL_FALSE, normal.m.data());
-  glUniform4f(uColor_, c.r, c.g, c.b, c.a);
+  const bool useShadowed = shadowed && shadowProgram_;
+  if (useShadowed != shadowedInUse_) {
+    glUseProgram(useShadowed ? shadowProgram_ : program_);
+    shadowedInUse_ = useShadowed;
+  }
+  glUniformMatrix4fv(useShadowed ? uShadowModel_ : uModel_, 1, GL_FALSE, model.m.data());
+  glUniformMatrix3fv(useShadowed ? uShadowNormal_ : uNormal_, 1, GL_FALSE, normal.m.data());
+  glUniform4f(useShadowed ? uShadowColor_ : uColor_, c.r, c.g, c.b, c.a);
   glBindVertexArray(mesh.vao);
   glDrawArrays(GL_TRIANGLES, 0, mesh.count);
 }
@@ -725,63 +740,58 @@ void SceneDrawer::DrawGroundMarks(const Mat4& viewProj, const std::vector<SceneO
   glUseProgram(program_);
 }
 
-// The shadows over the things standing where they fall (characters' own things aside: they
-// move with their bones), cut to the part of the screen that area covers.
+// The shadows on the things standing where they fall (characters' own things aside: they move
+// with their bones): those faces drawn again with the shadow map, at equal depth, cut to the
+// part of the screen each caster's area covers, so only those pixels pay for a lookup.
 template <class Items>
-void SceneDrawer::DrawShadowOver(const Items& opaque, const Lighting& light, Vec3 low, Vec3 high, int width, int height) {
-  float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-  for (int k = 0; k < 8; ++k) {
-    const Vec3 corner{k & 1 ? high.x : low.x, k & 2 ? high.y : low.y, k & 4 ? high.z : low.z};
-    Vec4 c = Transform(light.viewProj, corner);
-    if (c.w < 0.05f) {  // behind the camera: the whole screen may be covered
-      x0 = y0 = -1, x1 = y1 = 1;
-      break;
-    }
-    x0 = std::min(x0, c.x / c.w), x1 = std::max(x1, c.x / c.w);
-    y0 = std::min(y0, c.y / c.w), y1 = std::max(y1, c.y / c.w);
-  }
-  const int sx0 = std::clamp(int((x0 * 0.5f + 0.5f) * float(width)) - 1, 0, width);
-  const int sx1 = std::clamp(int((x1 * 0.5f + 0.5f) * float(width)) + 2, 0, width);
-  const int sy0 = std::clamp(int((y0 * 0.5f + 0.5f) * float(height)) - 1, 0, height);
-  const int sy1 = std::clamp(int((y1 * 0.5f + 0.5f) * float(height)) + 2, 0, height);
-  if (sx1 <= sx0 || sy1 <= sy0) return;
+void SceneDrawer::DrawShadowOver(const Items& opaque, const Lighting& light, const std::vector<std::pair<Vec3, Vec3>>& boxes,
+                                 int width, int height) {
   glEnable(GL_SCISSOR_TEST);
-  glScissor(sx0, sy0, sx1 - sx0, sy1 - sy0);
   glDepthFunc(GL_EQUAL);
   glDepthMask(GL_FALSE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ZERO, GL_SRC_COLOR);
   glUseProgram(shadowProgram_);
-  ApplyLighting(shadowProgram_, light);
-  glUniformMatrix4fv(uShadowViewProj_, 1, GL_FALSE, light.viewProj.m.data());
-  for (const auto& item : opaque) {
-    const Renderer& r = *item.r;
-    const SceneObject& o = r.gameObject();
-    bool carried = false;
-    for (const SceneObject* a = &o; a && !carried; a = a->parent()) carried = IsCharacter(*a);
-    if (carried) continue;
-    const Vec3 scale = o.lossyScale();
-    const Vec3 size = Scale(scale, r.size);
-    const float radius = 0.5f * std::sqrt(size.x * size.x + size.y * size.y + size.z * size.z);
-    const Vec3 centre = o.position() + o.rotation() * Scale(scale, r.offset);
-    if (centre.x + radius < low.x || centre.x - radius > high.x || centre.y + radius < low.y ||
-        centre.y - radius > high.y || centre.z + radius < low.z || centre.z - radius > high.z)
-      continue;
-    const Mat4 model = RendererModel(o.position(), o.rotation(), scale, r.offset, r.shape, r.size);
-    const Mat3 normal = NormalMatrix(o.rotation(), Scale(scale, MeshScale(r.shape, r.size)));
-    glUniformMatrix4fv(uShadowModel_, 1, GL_FALSE, model.m.data());
-    glUniformMatrix3fv(uShadowNormal_, 1, GL_FALSE, normal.m.data());
-    const Mesh& mesh = MeshFor(r.shape, r.size);
-    glBindVertexArray(mesh.vao);
-    glDrawArrays(GL_TRIANGLES, 0, mesh.count);
-    ++stats_.drawCalls;
+  shadowedInUse_ = true;
+  for (const auto& [low, high] : boxes) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int k = 0; k < 8; ++k) {
+      const Vec3 corner{k & 1 ? high.x : low.x, k & 2 ? high.y : low.y, k & 4 ? high.z : low.z};
+      Vec4 c = Transform(light.viewProj, corner);
+      if (c.w < 0.05f) {  // behind the camera: the whole screen may be covered
+        x0 = y0 = -1, x1 = y1 = 1;
+        break;
+      }
+      x0 = std::min(x0, c.x / c.w), x1 = std::max(x1, c.x / c.w);
+      y0 = std::min(y0, c.y / c.w), y1 = std::max(y1, c.y / c.w);
+    }
+    const int sx0 = std::clamp(int((x0 * 0.5f + 0.5f) * float(width)) - 1, 0, width);
+    const int sx1 = std::clamp(int((x1 * 0.5f + 0.5f) * float(width)) + 2, 0, width);
+    const int sy0 = std::clamp(int((y0 * 0.5f + 0.5f) * float(height)) - 1, 0, height);
+    const int sy1 = std::clamp(int((y1 * 0.5f + 0.5f) * float(height)) + 2, 0, height);
+    if (sx1 <= sx0 || sy1 <= sy0) continue;
+    glScissor(sx0, sy0, sx1 - sx0, sy1 - sy0);
+    for (const auto& item : opaque) {
+      const Renderer& r = *item.r;
+      const SceneObject& o = r.gameObject();
+      bool carried = false;
+      for (const SceneObject* a = &o; a && !carried; a = a->parent()) carried = IsCharacter(*a);
+      if (carried) continue;
+      const Vec3 scale = o.lossyScale();
+      const Vec3 size = Scale(scale, r.size);
+      const float radius = 0.5f * std::sqrt(size.x * size.x + size.y * size.y + size.z * size.z);
+      const Vec3 centre = o.position() + o.rotation() * Scale(scale, r.offset);
+      if (centre.x + radius < low.x || centre.x - radius > high.x || centre.y + radius < low.y ||
+          centre.y - radius > high.y || centre.z + radius < low.z || centre.z - radius > high.z)
+        continue;
+      const Mat4 model = RendererModel(o.position(), o.rotation(), scale, r.offset, r.shape, r.size);
+      const Mat3 normal = NormalMatrix(o.rotation(), Scale(scale, MeshScale(r.shape, r.size)));
+      DrawMesh(MeshFor(r.shape, r.size), model, normal, r.color, true);
+    }
   }
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
   glDepthFunc(GL_LEQUAL);
   glDisable(GL_SCISSOR_TEST);
   glUseProgram(program_);
+  shadowedInUse_ = false;
 }
 
 struct SceneDrawer::Worn {
@@ -875,8 +885,7 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
   light.viewProj = ViewProjection(view, width, height);
   std::vector<ModelInstance> casters;
   for (auto& [o, w] : worn) casters.push_back(w.instance);
-  Vec3 footLow{}, footHigh{};  ///< where the shadows may fall
-  bool footInit = false;
+  std::vector<std::pair<Vec3, Vec3>> footprints;  ///< boxes where the shadows may fall
   if (models_.shadowTexture() && !casters.empty()) {
     Vec3 focus = view.pose.position + view.pose.rotation * Vec3::Forward() * 10.0f;
     for (SceneObject* c : characters)
@@ -888,22 +897,38 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
     float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
     casters.clear();
     for (auto& [o, w] : worn) {
-      if ((o->position() - focus).Length() > 24) continue;
+      if ((o->position() - focus).Length() > kShadowReach) continue;
       casters.push_back(w.instance);
       const Vec4 p = Transform(lightView, o->position() + Vec3{0, 1.0f, 0});
       lo[0] = std::min(lo[0], p.x), lo[1] = std::min(lo[1], p.y);
       hi[0] = std::max(hi[0], p.x), hi[1] = std::max(hi[1], p.y);
     }
     const float reach = 2.6f;  // a body's half height and its shadow's length on the ground
+    // Where each caster's shadow can fall: from its feet along the sun's light as far as its
+    // height takes it, with room for its arms (or its length, lying). Boxes that meet are one.
+    const float run = 2.3f / std::max(kLight.y, 0.2f);
+    const Vec3 along{-kLight.x * run, 0, -kLight.z * run};
     for (auto& [o, w] : worn) {
-      if ((o->position() - focus).Length() > 24) continue;
-      const Vec3 p = o->position();
-      footLow = footInit ? Vec3{std::min(footLow.x, p.x), std::min(footLow.y, p.y), std::min(footLow.z, p.z)} : p;
-      footHigh = footInit ? Vec3{std::max(footHigh.x, p.x), std::max(footHigh.y, p.y), std::max(footHigh.z, p.z)} : p;
-      footInit = true;
+      // Only those near the focus: each area drawn again costs its pixels once more.
+      if ((o->position() - focus).Length() > kShadowReach) continue;
+      const Vec3 p = o->position(), q = p + along;
+      const float pad = 0.6f;
+      footprints.push_back({Vec3{std::min(p.x, q.x) - pad, p.y - 0.3f, std::min(p.z, q.z) - pad},
+                            Vec3{std::max(p.x, q.x) + pad, p.y + 2.4f, std::max(p.z, q.z) + pad}});
     }
-    footLow = footLow - Vec3{reach, 0.5f, reach};
-    footHigh = footHigh + Vec3{reach, 2.5f, reach};
+    for (bool merged = true; merged;) {
+      merged = false;
+      for (size_t i = 0; i < footprints.size() && !merged; ++i)
+        for (size_t j = i + 1; j < footprints.size() && !merged; ++j) {
+          auto& [la, ha] = footprints[i];
+          const auto& [lb, hb] = footprints[j];
+          if (la.x > hb.x || lb.x > ha.x || la.y > hb.y || lb.y > ha.y || la.z > hb.z || lb.z > ha.z) continue;
+          la = {std::min(la.x, lb.x), std::min(la.y, lb.y), std::min(la.z, lb.z)};
+          ha = {std::max(ha.x, hb.x), std::max(ha.y, hb.y), std::max(ha.z, hb.z)};
+          footprints.erase(footprints.begin() + long(j));
+          merged = true;
+        }
+    }
     const float half = std::max({hi[0] - lo[0], hi[1] - lo[1], 0.0f}) / 2 + reach;
     const Vec3 middle{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, 0};
     light.shadowViewProj = Orthographic(half, 1, 1, 80) * TranslateRotateScale(middle * -1.0f, Quat::Identity(), Vec3::One()) * lightView;
@@ -935,10 +960,15 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
   }
   const Mat4 viewMatrix = light.view;
   const Mat4 viewProj = light.viewProj;
+  if (light.shadowTexture) {
+    glUseProgram(shadowProgram_);
+    ApplyLighting(shadowProgram_, light);
+    glUniformMatrix4fv(uShadowViewProj_, 1, GL_FALSE, viewProj.m.data());
+  }
   glUseProgram(program_);
   ApplyLighting(program_, light);
   glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, viewProj.m.data());
-
+  shadowedInUse_ = false;
   struct Item {
     const Renderer* r;
     float depth;  ///< of the object's origin, in front of the camera
@@ -953,11 +983,12 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
   // over the finished picture.
   std::stable_sort(opaque.begin(), opaque.end(), [](const Item& a, const Item& b) { return a.depth < b.depth; });
   std::stable_sort(clear.begin(), clear.end(), [](const Item& a, const Item& b) { return a.depth > b.depth; });
-  auto draw = [&](const Renderer& r) {
+  auto draw = [&](const Renderer& r, bool mayShade) {
     const SceneObject& o = r.gameObject();
     Mat4 extra = Mat4::Identity();
-    bool inRightHand = false;
+    bool inRightHand = false, carried = false;
     for (const SceneObject* a = &o; a; a = a->parent()) {
+      carried |= poses.count(a) > 0;
       if (auto w = worn.find(a); w != worn.end()) {
         // A model wears this character: its plain body and head are not drawn; what it wears
         // follows its bone.
@@ -984,10 +1015,12 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
     Quat rotation = o.rotation();
     Mat4 model = extra * RendererModel(o.position(), rotation, scale, r.offset, r.shape, r.size);
     Mat3 normal = NormalMatrix(rotation, Scale(scale, MeshScale(r.shape, r.size)));
-    DrawMesh(MeshFor(r.shape, r.size), model, normal, r.color);
+    // What characters carry moves with them: only what stands still takes their shadows.
+    DrawMesh(MeshFor(r.shape, r.size), model, normal, r.color, false);
+    (void)mayShade;
   };
-  for (const Item& i : opaque) draw(*i.r);
-  if (light.shadowTexture && footInit) DrawShadowOver(opaque, light, footLow, footHigh, width, height);
+  for (const Item& i : opaque) draw(*i.r, true);
+  if (light.shadowTexture && !footprints.empty()) DrawShadowOver(opaque, light, footprints, width, height);
   for (SceneObject* c : characters)
     if (poses[c].kind >= 0 && !worn.count(c)) ++stats_.figureCharacters;
   DrawSky(view);
@@ -996,7 +1029,8 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
   text_.Draw(world, viewProj, font);
   glUseProgram(program_);
   ApplyLighting(program_, light);  // the text may have taken the texture units
-  for (const Item& i : clear) draw(*i.r);
+  shadowedInUse_ = false;
+  for (const Item& i : clear) draw(*i.r, false);
   glDisable(GL_BLEND);
   // Forget characters that are gone.
   for (auto it = motion_.begin(); it != motion_.end();) {

@@ -101,10 +101,12 @@ class SceneDrawer {
   void DrawGroundMarks(const Mat4& viewProj, const std::vector<SceneObject*>& characters,
                        const std::map<const SceneObject*, Pose3>& poses, bool blobs);
   void DrawFigure(const SceneObject& character, const Renderer& body, const Pose3& pose);
-  void DrawMesh(const Mesh& mesh, const Mat4& model, const Mat3& normal, Color c);
+  /// `shadowed`: with the sun's shadow map looked up per pixel.
+  void DrawMesh(const Mesh& mesh, const Mat4& model, const Mat3& normal, Color c, bool shadowed = false);
   struct Worn;
   template <class Items>
-  void DrawShadowOver(const Items& opaque, const Lighting& light, Vec3 low, Vec3 high, int width, int height);
+  void DrawShadowOver(const Items& opaque, const Lighting& light, const std::vector<std::pair<Vec3, Vec3>>& boxes,
+                      int width, int height);
   /// The model a character wears this frame, posed, or false (it is drawn as a figure).
   bool Dress(SceneObject& character, float dt, Worn& out);
 
@@ -120,8 +122,9 @@ class SceneDrawer {
   std::map<uint64_t, Motion> motion_;
   double lastDraw_ = -1;
   int uViewProj_ = -1, uModel_ = -1, uNormal_ = -1, uColor_ = -1;
-  unsigned shadowProgram_ = 0;  ///< lays the sun's shadow over what is drawn
-  int uShadowModel_ = -1, uShadowNormal_ = -1, uShadowViewProj_ = -1;
+  unsigned shadowProgram_ = 0;  ///< the same lit shapes, with the sun's shadow map
+  int uShadowModel_ = -1, uShadowNormal_ = -1, uShadowViewProj_ = -1, uShadowColor_ = -1;
+  bool shadowedInUse_ = false;
   ModelDrawer models_;
   std::unique_ptr<CharacterAnimator> animator_;
   DrawStats stats_;

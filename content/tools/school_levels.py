@@ -234,14 +234,16 @@ def gang():
         comp("AIController", waypointArea="Levels/L14_Gang/Patrol", patrolSpeed=2, sightRange=14, attackReach=1.2),
         comp("CharacterCollider", radius=0.4, height=1.8, center=[0, 0.9, 0]),
     ])
+    # The fighters come out when the instructions are confirmed: the AI hunts whatever is
+    # active, so Max would beat the gang on his own while the window is still up.
     content = obj("L14_Gang", [], [
         start([0, 0, -10]),
         obj("Patrol", [], [obj("P1", pos=[-4, 0, -24]), obj("P2", pos=[4, 0, -24])]),
-        bully(1, -3, -23), bully(2, 3, -23), buddy,
+        obj("Gang", [], [bully(1, -3, -23), bully(2, 3, -23), buddy], active=False),
     ], active=False)
     return content, record("The gang at the gate", "L14_Gang", "Fight",
                            "Two bullies block the gate. Stand up to them, with Max at your side!",
-                           isTimeBased=True, timeForLevel=120, totalEnemies=2)
+                           inside="Gang", isTimeBased=True, timeForLevel=120, totalEnemies=2)
 
 
 # --- 15: the new kid by the canteen; walking up to him starts the conversation --------------

@@ -78,7 +78,6 @@ void Stores::SaveFile(const std::string& name, std::string bytes) {
   p.retry.Now();  // a new change is tried at once, whatever the wait
   if (GroupBlocked()) {
     // Kept in memory, where reads find it; on disk it would pair with a partner that is not.
-    held_ = false;
     NoteGroupBlocked(name);
     return;
   }

@@ -497,17 +497,20 @@ TEST(Sequencer, AVideoThatFinishesPaysOnceWhateverIsStartedAgainMeanwhile) {
     const char* name;
     bool unity;
     std::string again;  // "same": the same identifiers; "other": others; "offline": the stored ones
+    int times;          // set-ups while the video plays
     std::string outcome;
     int rewards;
   };
   const Case cases[] = {
-      {"UnityAds, same identifiers", true, "same", "finished", 1},
-      {"UnityAds, other identifiers", true, "other", "finished", 1},
-      {"UnityAds, offline configuration", true, "offline", "finished", 1},
-      {"UnityAds skipped, other identifiers", true, "other", "skipped", 0},
-      {"AdMob, same identifiers", false, "same", "finished", 1},
-      {"AdMob, other identifiers", false, "other", "finished", 1},
-      {"AdMob, offline configuration", false, "offline", "finished", 1},
+      {"UnityAds, same identifiers", true, "same", 1, "finished", 1},
+      {"UnityAds, other identifiers", true, "other", 1, "finished", 1},
+      {"UnityAds, other identifiers twice", true, "other", 2, "finished", 1},
+      {"UnityAds, offline configuration", true, "offline", 1, "finished", 1},
+      {"UnityAds skipped, other identifiers", true, "other", 1, "skipped", 0},
+      {"AdMob, same identifiers", false, "same", 1, "finished", 1},
+      {"AdMob, other identifiers", false, "other", 1, "finished", 1},
+      {"AdMob, other identifiers twice", false, "other", 2, "finished", 1},
+      {"AdMob, offline configuration", false, "offline", 1, "finished", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -523,27 +526,41 @@ TEST(Sequencer, AVideoThatFinishesPaysOnceWhateverIsStartedAgainMeanwhile) {
     a.seq->ShowRewardedAds(3);
     ASSERT_TRUE(a.seq->runRewarded);
     a.w.RunSeconds(1);  // on screen
-    auto ids = Ids();
-    if (c.again == "other") {
-      ids[1] = "admob-rewarded-2";
-      ids[5] = "unity-game-2";
-    }
-    if (c.again == "offline") {
-      Prefs(a.w).SetText("ID_1", "admob-rewarded-stored");
-      Prefs(a.w).SetText("ID_5", "unity-game-stored");
-      a.seq->AdsIdsInit_withoutNet();
-    } else {
-      a.seq->AdsIdsInit(ids);
+    std::string expected;
+    for (int n = 1; n <= c.times; ++n) {
+      auto ids = Ids();
+      if (c.again == "other") {
+        ids[1] = "admob-rewarded-" + std::to_string(n + 1);
+        ids[5] = "unity-game-" + std::to_string(n + 1);
+      }
+      if (c.again == "offline") {
+        Prefs(a.w).SetText("ID_1", "admob-rewarded-stored");
+        Prefs(a.w).SetText("ID_5", "unity-game-stored");
+        a.seq->AdsIdsInit_withoutNet();
+        expected = c.unity ? "unity-game-stored" : "admob-rewarded-stored";
+      } else {
+        a.seq->AdsIdsInit(ids);
+        expected = c.unity ? ids[5] : ids[1];
+      }
+      a.w.RunSeconds(0.3);
     }
     a.w.RunSeconds(3);
     EXPECT_EQ(rewards, c.rewards) << "the video on screen when the adapters started again";
-    const std::string expected = c.again == "offline" ? (c.unity ? "unity-game-stored" : "admob-rewarded-stored")
-                                                     : (c.unity ? ids[5] : ids[1]);
     EXPECT_EQ(c.unity ? a.w.Get<adsdk::UnityAds>().gameId() : a.seq->admobrewarded->adID, expected);
-    a.seq->ShowRewardedAds(3);
-    EXPECT_TRUE(a.seq->runRewarded) << "the new set-up has a video";
-    a.w.RunSeconds(3);
-    EXPECT_EQ(rewards, 2 * c.rewards) << "and it pays once too";
+    if (!c.unity) {
+      EXPECT_EQ(a.Logged("HandlerewardedClosed event received"), 1u) << "the replaced video closes as any other";
+      if (c.again == "other" && c.times == 1) {
+        EXPECT_EQ(a.Logged("HandlerewardedLoaded event received"), 2u)
+            << "the first video and the new identifier's; the replaced one, once closed, loads nothing more";
+      }
+    }
+    for (int shown = 2; shown <= 3; ++shown) {
+      SCOPED_TRACE("video " + std::to_string(shown) + ", from the new set-up");
+      a.seq->ShowRewardedAds(3);
+      EXPECT_TRUE(a.seq->runRewarded) << "a video is ready again after each show";
+      a.w.RunSeconds(3);
+      EXPECT_EQ(rewards, shown * c.rewards) << "and it pays once too";
+    }
     int panels = 0;
     for (SceneObject* o : a.w.Roots()) panels += o->name().rfind("Ad panel", 0) == 0;
     EXPECT_EQ(panels, 0) << "no panel is left on screen";

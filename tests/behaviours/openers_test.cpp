@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include <string>
 
 #include "behaviours/game_manager.h"
@@ -260,6 +263,28 @@ TEST(EffectsBrowser, ClicksPlaceEffectsStepAndDismissTheInstructions) {
   b.ClickAt(0, 4);
   EXPECT_FALSE(b.w.IsAlive(id));
   EXPECT_EQ(b.Placed("Stars").size(), 2u) << "the instructions take the click";
+}
+
+// index_fx is authored: one that names no effect steps to the first (on) or the last (back),
+// and its label and log line count from it without overflowing.
+TEST(EffectsBrowser, AnAuthoredIndexOutsideTheEffectsStartsAgain) {
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  struct Case {
+    int index;
+    const char* key;
+    const char* label;
+  };
+  for (Case c : {Case{kMax, "x", "[1] Sparks"}, Case{kMax, "z", "[3] Stars"}, Case{kMin, "z", "[3] Stars"},
+                 Case{kMin, "x", "[1] Sparks"}, Case{3, "z", "[3] Stars"}, Case{-1, "x", "[1] Sparks"},
+                 Case{-1, "z", "[3] Stars"}}) {
+    SCOPED_TRACE(std::to_string(c.index) + " " + c.key);
+    Browser b;
+    b.gm->index_fx = c.index;
+    b.Key("space");
+    EXPECT_TRUE(b.w.log().Contains("effect " + std::to_string(int64_t{c.index} + 1) + " is missing"));
+    b.Key(c.key);
+    EXPECT_EQ(b.label->text, c.label);
+  }
 }
 
 TEST(EffectsBrowser, AnEmptyListOrAMissingEffectIsSkipped) {

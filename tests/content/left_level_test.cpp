@@ -125,8 +125,7 @@ TEST(LeftLevel, HomeOrRestartDuringTheOutcomesWaitPaysUnlocksAndShowsNothing) {
     w.Frame();  // the click
     if (c.instructionsAfter) ASSERT_TRUE(g.Level() && g.Level()->gameObject().id() != level) << "restarted";
     else ASSERT_EQ(w.activeSceneName(), "Menu");
-    // Past the outcome's due time (4 s after the last bully, 2.5 s after the player's fall);
-    // not as far as the fresh level's own end, which Max can bring about with no help.
+    // Past the outcome's due time (4 s after the last bully, 2.5 s after the player's fall).
     w.RunFrames(6 * kFps);
     EXPECT_THAT(g.outcomes, ::testing::IsEmpty());
     EXPECT_EQ(GlobalHandler::SavedCash(w), cash) << "nothing paid";

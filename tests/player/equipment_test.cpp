@@ -382,6 +382,17 @@ TEST(StoneThrow, OnlyAStoneInHandFlies) {
   }
 }
 
+// An authored choice list that rests on the stones' "nothing chosen" entry holds no stone.
+TEST(StoneThrow, TheStonesPlaceholderIsNotAStone) {
+  Equipped s;
+  s.Start();
+  s.pc->weaponParent[2].weaponObject[0].weaponObj = s.Piece("pebble");
+  s.pc->val = {0, 0, 0, 0};
+  s.pc->weaponIndex = 2;
+  s.pc->ThrowStone();
+  EXPECT_EQ(s.Stones(), 0u);
+}
+
 // A stone held still in the hand (a kinematic body) still flies once thrown; the one in hand
 // stays still.
 TEST(StoneThrow, AKinematicStoneInHandFliesWhenThrown) {

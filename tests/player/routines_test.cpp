@@ -509,6 +509,21 @@ TEST(PlayerSkinnedHandler, HidesTheDrawnPartsOfTheActiveBodyOnly) {
   EXPECT_EQ(PlayerController::homework.get(), 1) << "zones still work while unseen";
 }
 
+// Hiding takes the movement input away at once: not even the next frame walks.
+TEST(PlayerSkinnedHandler, TheHiddenPlayerStandsFromTheNextFrameOn) {
+  PlayerScene s;
+  s.Build({s.Record("L1")}, 1);
+  s.w.Get<Input>().Press("right");
+  s.w.Frame();
+  const Vec3 walking = s.player->position();
+  s.w.Frame();
+  ASSERT_GT(s.player->position().x, walking.x) << "the key walks the player";
+  s.pc->PlayerSkinnedHandler();
+  const Vec3 hidden = s.player->position();
+  s.w.RunFrames(3);
+  EXPECT_LT(Distance(s.player->position(), hidden), 1e-6f);
+}
+
 TEST(NoUiController, ActivitiesStillRunTheirSceneSteps) {
   PlayerScene s;
   Levels l = s.Record("L1");

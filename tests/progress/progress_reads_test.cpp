@@ -120,7 +120,10 @@ TEST(ProgressReads, AFileThatCannotBeReadKeepsTheWholeWinOffTheDisk) {
       EXPECT_EQ(dir.Read("currency.json") == kCurrency, inGroup) << "the reward waits with its level";
       if (inGroup) {
         EXPECT_THAT(dir.Read("prefs.json"), HasSubstr("\"CurrentLevel\": 4")) << "prefs.json is no partner of theirs";
-        EXPECT_GE(w.log().Count("not saving"), 1u);
+        const std::string partner = name == "currency.json" ? "LevelData.dat" : "currency.json";
+        EXPECT_EQ(w.log().Count("not saving " + partner + ": it is saved together with what could not be read (" +
+                                name + ")"),
+                  1u);
         EXPECT_THAT(stores.UnsavedFiles(), Contains(dir.path() / "LevelData.dat"));
         EXPECT_THAT(stores.UnsavedFiles(), Contains(dir.path() / "currency.json"));
       } else {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/storage/file_io.h"
 
@@ -41,8 +42,9 @@ struct ReadFaultLog {
   int injected = 0;  ///< reads that misbehaved
 };
 
-/// FileOps whose open and read are real, but reads of `file` (a plain name) misbehave as `fault` says.
-inline FileOps FaultyReads(std::string file, ReadFault fault, std::shared_ptr<ReadFaultLog> seen = nullptr) {
+/// FileOps whose open and read are real, but reads of `file` (a plain name) misbehave as the
+/// first of `faults` whose reads they are says.
+inline FileOps FaultyReads(std::string file, std::vector<ReadFault> faults, std::shared_ptr<ReadFaultLog> seen = nullptr) {
   struct State {
     std::map<int, bool> target;  ///< open descriptors, and whether they are of the file
     ReadFaultLog* seen;
@@ -59,17 +61,24 @@ inline FileOps FaultyReads(std::string file, ReadFault fault, std::shared_ptr<Re
     state->target.erase(fd);
     return ::close(fd);
   };
-  ops.read = [state, fault, seen](int fd, void* data, size_t size) -> ssize_t {
+  ops.read = [state, faults, seen](int fd, void* data, size_t size) -> ssize_t {
     auto it = state->target.find(fd);
     if (it == state->target.end() || !it->second) return ::read(fd, data, size);
     const int n = ++seen->reads;
-    if (n < fault.first || n >= fault.first + fault.times) return ::read(fd, data, size);
+    auto f = std::find_if(faults.begin(), faults.end(),
+                          [n](const ReadFault& x) { return n >= x.first && n < x.first + x.times; });
+    if (f == faults.end()) return ::read(fd, data, size);
+    const ReadFault& fault = *f;
     ++seen->injected;
     if (fault.kind == ReadFault::Kind::Short) return ::read(fd, data, std::min(size, fault.most));
     errno = fault.error;
     return -1;
   };
   return ops;
+}
+
+inline FileOps FaultyReads(std::string file, ReadFault fault, std::shared_ptr<ReadFaultLog> seen = nullptr) {
+  return FaultyReads(std::move(file), std::vector<ReadFault>{fault}, std::move(seen));
 }
 
 }  // namespace recess::testing

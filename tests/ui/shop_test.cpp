@@ -391,6 +391,91 @@ TEST_F(ShopTest, EquipWithNothingOwnedChangesNothing) {
   EXPECT_EQ(s.BoughtKey(kGloves, 4), 1);
 }
 
+// A free item is sold with nothing in hand, in either currency.
+TEST_F(ShopTest, AnItemPricedZeroIsBoughtWithNothingInHand) {
+  for (int item : {1, 2}) {
+    SCOPED_TRACE(item);
+    s.inv->itemsData[0].itemsDetails[static_cast<size_t>(item - 1)].price = 0;
+    s.SetMoney(0, 0);
+    s.ItemDetailClick(item);
+    s.Buy();
+    EXPECT_EQ(s.BoughtKey(kGloves, item), 1);
+    EXPECT_FALSE(s.notEnough->activeSelf());
+    EXPECT_EQ(s.Buttons(), "equip");
+    EXPECT_EQ(s.Cash(), 0);
+    EXPECT_EQ(s.Diamonds(), 0);
+  }
+}
+
+// Equip's forward search, from each selected tile, with the gloves Old and Collar owned: from the
+// last tile it wraps to the first owned item, never past it or to an item not owned.
+TEST_F(ShopTest, EquipSearchesForwardAndWrapsFromTheLastTile) {
+  struct Case {
+    std::vector<int> owned;
+    int selected;
+    int equipped;  // 0: nothing
+  };
+  const Case cases[] = {
+      {{1, 3}, 4, 1}, {{1, 3}, 3, 3}, {{1, 3}, 2, 3}, {{2, 3}, 4, 2}, {{3}, 4, 3}, {{4}, 4, 4}, {{2}, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "selected " << c.selected << ", first owned " << c.owned.front());
+    ShopScene t;
+    t.Open(Catalogue());
+    for (int item : c.owned) t.Own(kGloves, item);
+    t.ItemClick(1);
+    t.ItemDetailClick(c.selected);
+    t.Equip();
+    for (int item = 1; item <= 4; ++item) EXPECT_EQ(t.EquipKey(kGloves, item), item == c.equipped ? 1 : 0) << item;
+    EXPECT_EQ(t.tiles[static_cast<size_t>(c.equipped - 1)].caption->text, "EQUIPED");
+  }
+}
+
+// An Equip that finds nothing owned leaves the selection where it was: a later Equip, once
+// items are owned, searches on from the selected item again.
+TEST_F(ShopTest, AnEquipFindingNothingLeavesTheSelection) {
+  s.ItemDetailClick(3);
+  s.Equip();  // nothing owned
+  s.Own(kGloves, 2);
+  s.Own(kGloves, 4);
+  s.Equip();
+  EXPECT_EQ(s.EquipKey(kGloves, 4), 1);
+  EXPECT_EQ(s.EquipKey(kGloves, 2), 0);
+}
+
+// The stun widgets read the stun values: the category's label and the item's power, in the
+// tab's details and a tile's.
+TEST_F(ShopTest, TheStunWidgetsShowTheStunValues) {
+  auto& glove = s.inv->itemsData[0].itemsDetails[3];
+  glove.attack = 80;
+  glove.stun = 30;
+  glove.crit = 10;
+  s.inv->itemsData[0].stun = "Knock-out";
+  s.Own(kGloves, 4);
+  s.Wear(kGloves, 4);
+  s.attackSlider->SetValue(0);
+  s.stunSlider->SetValue(0);
+  s.critSlider->SetValue(0);
+  s.ItemClick(1);  // the worn Glove's details, and the last tile's pass (the Glove too)
+  EXPECT_EQ(s.stun->text, "Knock-out");
+  EXPECT_EQ(s.attack->text, "Gloves attack");
+  EXPECT_EQ(s.crit->text, "Gloves crit");
+  EXPECT_FLOAT_EQ(s.attackSlider->value(), 0.8f);
+  EXPECT_FLOAT_EQ(s.stunSlider->value(), 0.3f);
+  EXPECT_FLOAT_EQ(s.critSlider->value(), 0.1f);
+  // The tab's own details, without the tiles' pass: the equipped item without powers shown.
+  glove.showPower = false;
+  s.stunSlider->SetValue(0);
+  s.ItemClick(1);
+  EXPECT_FLOAT_EQ(s.stunSlider->value(), 0.3f);
+  // A tile's pass alone.
+  glove.showPower = true;
+  s.stunSlider->SetValue(0);
+  s.ItemDetailClick(4);
+  EXPECT_FLOAT_EQ(s.stunSlider->value(), 0.3f);
+  EXPECT_FLOAT_EQ(s.critSlider->value(), 0.1f);
+}
+
 TEST_F(ShopTest, TwoCategoriesWithTheSameIdShareTheirKeys) {
   s.inv->itemsData[2] = MakeCategory("More gloves", kGloves,
                                      {MakeItem("A", 1, PriceType::cash, 1), MakeItem("B", 2, PriceType::cash, 1),

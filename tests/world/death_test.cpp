@@ -186,6 +186,26 @@ TEST(DeathHandler, PlayerAndCompanionDeathsFailTheLevel) {
   }
 }
 
+// The fail screen follows the fixed 1.5 s of ILevelFail by the death's own wait: 1 s for the
+// player, 0.5 s for the companion.
+TEST(DeathHandler, TheCompanionsFailWaitsHalfASecondThePlayersOne) {
+  struct Case {
+    const char* tag;
+    double seconds;
+  };
+  for (Case c : {Case{"Player", 2.5}, Case{"CompanionAI", 2.0}}) {
+    SCOPED_TRACE(c.tag);
+    Fight f(3);
+    SceneObject& o = f.s.w.CreateObject("someone");
+    o.SetTag(c.tag);
+    auto* d = o.AddComponent<DeathHandler>();
+    f.s.w.Frame();
+    d->TakeDamage(500);
+    const int frames = f.s.FramesUntil([&] { return f.s.winLevelFail->activeSelf(); }, 400);
+    EXPECT_NEAR(frames, c.seconds * kFps, 2);
+  }
+}
+
 TEST(DeathHandler, ASideMissionBullyIsCountedAndEndsTheMission) {
   Fight f(5);
   SceneObject& playerObj = f.s.w.CreateObject("hero");

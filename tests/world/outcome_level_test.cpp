@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -191,14 +192,21 @@ TEST(OutcomeLevel, ARatePromptDueAfterTheLevelWasLeftIsNotShown) {
 // Next leaves a won level: a second level-up still due for it (another death while the count
 // stood at the target) shows nothing in the menu, even when it falls due in Next's own frame.
 TEST(OutcomeLevel, NextEndsWhatIsStillDueForTheWonLevel) {
-  const int toWin = FramesToOutcome(false);
-  LevelRunScene s;
-  s.bully->TakeDamage(500);
-  ASSERT_NE(s.FramesUntil([&] { return s.winLevelUp->activeSelf(); }, 600), -1);
+  // The won level left alone: the thug's death brings the level-up window back.
+  auto won = [] {
+    auto s = std::make_unique<LevelRunScene>();
+    s->bully->TakeDamage(500);
+    EXPECT_NE(s->FramesUntil([&] { return s->winLevelUp->activeSelf(); }, 600), -1);
+    s->winLevelUp->SetActive(false);  // the Next button's own scene action
+    s->Character("thug", "Enemy").TakeDamage(500);  // the count still stands at the target
+    return s;
+  };
+  const int dueAfter = won()->FramesUntil([] { return GUIHandler::ins->gamePlayUI.winLevelUp->activeSelf(); }, 600);
+  ASSERT_NE(dueAfter, -1);
+  auto played = won();
+  LevelRunScene& s = *played;
   const int paid = s.Cash();
-  s.Character("thug", "Enemy").TakeDamage(500);  // the count still stands at the target
-  s.w.RunFrames(toWin - 1);
-  s.winLevelUp->SetActive(false);  // the Next button's own scene action
+  s.w.RunFrames(dueAfter - 1);
   s.gui->Next();
   s.w.RunFrames(5 * kFps);
   EXPECT_EQ(s.w.activeSceneName(), "Menu");

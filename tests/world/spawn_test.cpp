@@ -268,6 +268,28 @@ TEST(SpawnVolume, TheTopUpRefillsAfterRemovals) {
   EXPECT_EQ(p.Pooled().size(), 3u) << "placed at once, up to the target with the guard";
 }
 
+// However often the top-up is asked (strays, race wins), the population never goes past
+// maxEnemies: a full one places nobody, a short one is filled to the target exactly.
+TEST(SpawnVolume, TheTopUpNeverGoesPastMaxEnemies) {
+  struct Case {
+    const char* what;
+    int removed;   // spawned enemies taken away first
+    int topUps;    // then CheckEnemiesLeft this many times
+  };
+  const Case cases[] = {{"full", 0, 1}, {"full, asked three times", 0, 3}, {"one short", 1, 2}, {"all gone", 3, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Population p(4);  // the guard and three spawned
+    for (int i = 0; i < c.removed; ++i) p.w.Destroy(p.Pooled()[static_cast<size_t>(i)]);
+    p.w.Frame();
+    for (int i = 0; i < c.topUps; ++i) {
+      p.spawn->CheckEnemiesLeft();
+      p.w.RunSeconds(1);  // past the run's final wait
+      EXPECT_EQ(p.Pooled().size(), 3u) << "after top-up " << i + 1;
+    }
+  }
+}
+
 // Counts what the player's object hears from the spawner's sphere.
 class Hears : public ComponentOf<Hears> {
  public:

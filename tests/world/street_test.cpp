@@ -132,6 +132,22 @@ TEST(DoorSlider, OthersNeitherOpenNorCloseIt) {
   (void)player;
 }
 
+// Only the player's exit closes the door: while the player stays, an enemy leaving the doorway
+// never shuts it, not even for the one step a close would last.
+TEST(DoorSlider, AnotherLeavingNeverShutsItWhileThePlayerStays) {
+  DoorScene s;
+  Walker(s.w, "Player", "Player", {0, 0, 0});
+  SceneObject& enemy = Walker(s.w, "Enemy", "Enemy", {0.5f, 0, 0});
+  ASSERT_GT(s.FramesUntilOpen(true, 5), 0);
+  enemy.SetPosition(kFar);
+  int closedFrames = 0;
+  for (int f = 0; f < 5 * 60; ++f) {
+    s.w.Frame();
+    closedFrames += !s.Open();
+  }
+  EXPECT_EQ(closedFrames, 0);
+}
+
 TEST(DoorSlider, LeavesWithoutAnimatorsAreSkippedAndLoggedOnce) {
   DoorScene s;
   s.door->doorL.reset();
@@ -279,6 +295,36 @@ TEST(CarMove, OnlyANameWithCapitalCarStopsTheCarAndFailsTheLevel) {
     EXPECT_NEAR(shown, 150, 2);
     EXPECT_EQ(s.car->position(), stoppedAt) << "a stopped car never drives again";
   }
+}
+
+// The car drives in game time: a crawl while paused (0.009) or in the shop (0.002), still at 0.
+TEST(CarMove, DrivesInScaledTime) {
+  for (float scale : {1.0f, 0.5f, 0.009f, 0.002f, 0.0f}) {
+    SCOPED_TRACE(scale);
+    CarScene s(5, 20);
+    s.w.Frame();  // started
+    const float from = s.car->position().x;
+    s.w.time().SetTimeScale(scale);
+    s.w.RunFrames(120);  // 2 s of real time
+    EXPECT_NEAR(s.car->position().x - from, 5 * 2 * scale, 0.05f * 5 * 2 * scale + 1e-6f);
+  }
+}
+
+// A car stopped at a "Car" zone has lost the level once: more zones it touches afterwards start
+// no second fail.
+TEST(CarMove, AStoppedCarIgnoresFurtherContacts) {
+  CarScene s(5, 20);
+  int fails = 0;
+  s.w.AddEventListener([&](const EngineEvent& e) {
+    if (e.kind == EventKind::LevelOutcome && e.outcome == LevelOutcome::Fail) ++fails;
+  });
+  TriggerBox(s.w, "CarZone", {10, 0, 0});
+  ASSERT_GT(s.FramesUntil([&] { return !s.move->isMoving(); }, 300), 0);
+  s.w.RunSeconds(0.5);
+  TriggerBox(s.w, "CarZone2", s.car->position());  // appears around the stopped car
+  s.w.RunSeconds(6);
+  EXPECT_TRUE(s.Failed());
+  EXPECT_EQ(fails, 1);
 }
 
 TEST(CarMove, TheFailRoutineBelongsToTheCar) {

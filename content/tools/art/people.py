@@ -312,7 +312,8 @@ PEOPLE = {
 
 # --- clips -----------------------------------------------------------------------------------
 # Each: (seconds, loops, keys); a key is (time, {bone: (x, y, z) degrees about the rig's axes,
-# "root@": (x, y, z) metres the root moves}). Forward swings of limbs are negative x. For the
+# "root@": (x, y, z) metres the root moves}). Forward swings of legs and arms are negative x;
+# for the body and head (bones pointing up) positive x bends forward. For the
 # arms, z is how far out from the side they swing (left: positive), turned into the rotation
 # about the rig's front-to-back axis that does it.
 def sym(bone, l, r):
@@ -337,11 +338,11 @@ CLIPS = {
     "walk": (1.0, True, [(0, stride(25, 22, 30)), (0.25, dict(stride(0, 0, 0), **{"root@": (0, 0, 0.03)})),
                          (0.5, stride(-25, -22, 30)), (0.75, dict(stride(0, 0, 0), **{"root@": (0, 0, 0.03)})),
                          (1.0, stride(25, 22, 30))]),
-    "run": (0.6, True, [(0, dict(stride(45, 50, 70), spine=(-12, 0, 0), **sym("forearm", (-80, 0, 0), (-80, 0, 0)))),
-                        (0.15, dict(stride(0, 0, 40, 0.08), spine=(-12, 0, 0), **sym("forearm", (-80, 0, 0), (-80, 0, 0)))),
-                        (0.3, dict(stride(-45, -50, 70), spine=(-12, 0, 0), **sym("forearm", (-80, 0, 0), (-80, 0, 0)))),
-                        (0.45, dict(stride(0, 0, 40, 0.08), spine=(-12, 0, 0), **sym("forearm", (-80, 0, 0), (-80, 0, 0)))),
-                        (0.6, dict(stride(45, 50, 70), spine=(-12, 0, 0), **sym("forearm", (-80, 0, 0), (-80, 0, 0))))]),
+    "run": (0.6, True, [(0, dict(stride(45, 50, 70), spine=(12, 0, 0), **sym("forearm", (-80, 0, 0), (-80, 0, 0)))),
+                        (0.15, dict(stride(0, 0, 40, 0.08), spine=(12, 0, 0), **sym("forearm", (-80, 0, 0), (-80, 0, 0)))),
+                        (0.3, dict(stride(-45, -50, 70), spine=(12, 0, 0), **sym("forearm", (-80, 0, 0), (-80, 0, 0)))),
+                        (0.45, dict(stride(0, 0, 40, 0.08), spine=(12, 0, 0), **sym("forearm", (-80, 0, 0), (-80, 0, 0)))),
+                        (0.6, dict(stride(45, 50, 70), spine=(12, 0, 0), **sym("forearm", (-80, 0, 0), (-80, 0, 0))))]),
     # the right arm punches (right is .R), then the left
     "punch_a": (0.5, False, [(0, dict(ARMS_DOWN, **sym("upper_arm", (-40, 0, 10), (-40, 0, -10)),
                                       **sym("forearm", (-90, 0, 0), (-90, 0, 0)))),
@@ -359,7 +360,7 @@ CLIPS = {
                            (0.4, dict(chest=(-10, 0, -20), **sym("upper_arm", (0, 0, 10), (-110, 0, -10)),
                                       **sym("forearm", (0, 0, 0), (0, 0, 0)))),
                            (0.7, dict(ARMS_DOWN))]),
-    "hit": (0.4, False, [(0, dict(ARMS_DOWN)), (0.1, dict(ARMS_DOWN, spine=(15, 0, 0), head=(20, 0, 0),
+    "hit": (0.4, False, [(0, dict(ARMS_DOWN)), (0.1, dict(ARMS_DOWN, spine=(-15, 0, 0), head=(-20, 0, 0),
                                                            **sym("upper_arm", (-30, 0, 30), (-30, 0, -30)))),
                          (0.4, dict(ARMS_DOWN))]),
     # backwards onto the ground, then lying on the back
@@ -371,10 +372,10 @@ CLIPS = {
                         (1.0, dict(root=(-90, 0, 0), **{"root@": (0, 0, 0.13)}, head=(0, 0, 10), **sym("upper_arm", (0, 0, 52), (0, 0, -52)))),
                         (2.0, dict(root=(-90, 0, 0), **{"root@": (0, 0, 0.13)}, **sym("upper_arm", (0, 0, 50), (0, 0, -50))))]),
     "get_up": (1.0, False, [(0, dict(root=(-90, 0, 0), **{"root@": (0, 0, 0.13)}, **sym("upper_arm", (0, 0, 50), (0, 0, -50)))),
-                            (0.4, dict(root=(-45, 0, 0), spine=(-40, 0, 0), **{"root@": (0, 0, 0.05)},
+                            (0.4, dict(root=(-45, 0, 0), spine=(40, 0, 0), **{"root@": (0, 0, 0.05)},
                                        **sym("upper_arm", (-40, 0, 20), (-40, 0, -20)),
                                        **sym("thigh", (-60, 0, 0), (-60, 0, 0)), **sym("shin", (90, 0, 0), (90, 0, 0)))),
-                            (0.75, dict(spine=(-25, 0, 0), **{"root@": (0, 0, -0.25)},
+                            (0.75, dict(spine=(25, 0, 0), **{"root@": (0, 0, -0.25)},
                                         **sym("thigh", (-70, 0, 0), (-70, 0, 0)), **sym("shin", (110, 0, 0), (110, 0, 0)))),
                             (1.0, dict(ARMS_DOWN))]),
     # on a chair: the seat at about knee height
@@ -395,7 +396,7 @@ CLIPS = {
                                      **sym("thigh", (-20, 0, 0), (-20, 0, 0)), **sym("shin", (30, 0, 0), (30, 0, 0)))),
                           (0.8, dict(**sym("upper_arm", (0, 0, 160), (0, 0, -160)), **{"root@": (0, 0, 0)}))]),
     # a broom held low in both hands, swept from side to side
-    "sweep": (1.2, True, [(t, dict(chest=(-10, 0, z), spine=(-10, 0, 0), **sym("upper_arm", (-40, 0, -20), (-40, 0, 20)),
+    "sweep": (1.2, True, [(t, dict(chest=(10, 0, z), spine=(10, 0, 0), **sym("upper_arm", (-40, 0, -20), (-40, 0, 20)),
                                    **sym("forearm", (-30, 0, 0), (-30, 0, 0))))
                           for t, z in ((0, 25), (0.6, -25), (1.2, 25))]),
     # the right hand up at a wall, brushing up and down

@@ -164,6 +164,10 @@ TEST(Wardrobe, TheBundledOneDressesEachKindOfCharacter) {
   }
   SceneObject& bench = world.CreateObject("SamOnBench");
   EXPECT_EQ(w->Match(bench)->clip, "sit");
+  // Max is smaller than the students, the teachers taller.
+  EXPECT_NEAR(w->Match(world.CreateObject("Max"))->scale, 0.9f, 1e-6);
+  EXPECT_GT(w->Match(world.CreateObject("teacher_MsReed"))->scale, 1.05f);
+  EXPECT_EQ(w->Match(world.CreateObject("Student"))->scale, 1.0f) << "untagged, it is nobody in particular";
 }
 
 TEST(Wardrobe, ABrokenOneSaysWhereAndWhat) {
@@ -234,6 +238,15 @@ TEST_F(Picking, SpeedPicksIdleWalkOrRun) {
   }
 }
 
+TEST_F(Picking, ACharacterNotSeenInAFrameIsForgottenAndAFrameOfNoTimeMovesNothing) {
+  animator.Update(c, resting, lengths, 0);  // the first frame drawn has no time before it
+  animator.EndFrame();
+  Run(30, {2, 0, 0});
+  EXPECT_EQ(Clip(), "walk");
+  animator.EndFrame();  // a frame without it: gone, or hidden
+  EXPECT_EQ(animator.StateOf(c), nullptr);
+}
+
 TEST_F(Picking, ANewClipBlendsInOverAFifthOfASecond) {
   Run(10);
   ASSERT_EQ(Clip(), "idle");
@@ -278,7 +291,9 @@ TEST_F(Picking, DamageFlinchesDeathFallsAndLiesAndARevivalGetsUp) {
   health->isDead = true;
   Run(1);
   EXPECT_EQ(Clip(), "fall");
-  Run(int(lengths.Of("fall") * 60) + 2);
+  Run(int(lengths.Of("fall") * 30));
+  EXPECT_EQ(Clip(), "fall") << "halfway down";
+  Run(int(lengths.Of("fall") * 30) + 2);
   EXPECT_EQ(Clip(), "lie");
   Run(120);
   EXPECT_EQ(Clip(), "lie") << "a beaten character stays down";

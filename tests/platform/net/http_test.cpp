@@ -195,10 +195,13 @@ TEST(Http, CancellingWakesATransferAtOnce) {
   World w;
   auto& client = w.Get<HttpClient>();
   HttpLimits slow;
+  slow.connectTimeout = std::chrono::seconds(90);  // curl keeps a timer for it even once connected
   slow.totalTimeout = std::chrono::seconds(90);
   auto r = client.Get(server.Url("/hang"), slow);
   ASSERT_TRUE(Eventually([&] { return server.hits() > 0; })) << "the request never reached the server";
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // well inside its wait
+  // Past curl's own short timers of the connect: from here on the transfer's next deadline is
+  // its total timeout, and only the cancel's wake can end the wait sooner.
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
   auto cancelled = std::async(std::launch::async, [&] { client.CancelAll(); });
   // Not raced: a woken transfer stops at once, one left to its own wait takes the 90 s.
   EXPECT_EQ(cancelled.wait_for(std::chrono::seconds(30)), std::future_status::ready);

@@ -8,6 +8,7 @@
 
 #include "platform/net/http.h"
 #include "tests/platform/net/tls_server.h"
+#include "tests/support/loopback_http.h"
 #include "tests/support/temp_dir.h"
 
 namespace recess {
@@ -89,6 +90,31 @@ TEST(Https, TheBundleIsTakenWhenARequestStarts) {
   Await(*untrusted);
   EXPECT_FALSE(trusted->failed()) << trusted->error();
   EXPECT_TRUE(untrusted->failed());
+}
+
+// Redirects may go to https as to http, and the certificate is checked there too.
+TEST(Https, ARedirectToHttpsIsFollowedAndChecked) {
+  TempDir dir;
+  const TestCert authority = TestCert::Authority("recess test authority");
+  const auto caFile = authority.WritePem(dir.path() / "ca.pem");
+  LoopbackHttps trusted(TestCert::Server("loopback", "IP:127.0.0.1", &authority), "<Ads/>");
+  LoopbackHttps selfSigned(TestCert::Server("loopback", "IP:127.0.0.1", nullptr), "<Ads/>");
+  testing::LoopbackHttp plain;
+  plain.Set("/to-trusted", testing::LoopbackHttp::Response::Redirect(trusted.Url("/doc.xml")));
+  plain.Set("/to-self-signed", testing::LoopbackHttp::Response::Redirect(selfSigned.Url("/doc.xml")));
+  World w;
+  auto& client = w.Get<HttpClient>();
+  client.caBundle = caFile;
+  auto ok = client.Get(plain.Url("/to-trusted"));
+  auto refused = client.Get(plain.Url("/to-self-signed"));
+  Await(*ok);
+  Await(*refused);
+  EXPECT_FALSE(ok->failed()) << ok->error();
+  EXPECT_EQ(ok->body(), "<Ads/>");
+  EXPECT_EQ(trusted.requests(), std::vector<std::string>{"GET /doc.xml HTTP/1.1"});
+  EXPECT_TRUE(refused->failed());
+  EXPECT_NE(refused->error().find("self-signed certificate"), std::string::npos) << refused->error();
+  EXPECT_TRUE(selfSigned.requests().empty());
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ TEST(Xml, AnAttributeGivenTwiceInOneElementRefusesTheDocument) {
       {R"(<IDs x="1" y="2" x="3"/>)", "attribute \"x\" given twice in element \"IDs\""},
       {"<r>\n <a>\n  <b k='1' k='1'/></a></r>", "attribute \"k\" given twice in element \"b\" at line 3, column 4"},
       {R"(<r><a k="1"/><b k="1"/><a k="2"/></r>)", ""},  // one per element is fine
+      {R"(<r><a><b><c/></b></a><d k="1" k="2"/></r>)", "attribute \"k\" given twice in element \"d\""},
       {R"(<r><a k="1" K="2" k:x="3" x:k="4"/></r>)", ""},  // names differ by case or prefix
       {many + "/></r>", ""},
       {many + " a7=\"again\"/></r>", "attribute \"a7\" given twice in element \"e\""},

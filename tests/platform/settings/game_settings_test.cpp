@@ -78,7 +78,9 @@ TEST(GameConfig, VolumesOutsideZeroToOneAreTakenAtTheNearerEndWithALine) {
     auto s = cfg.FindSettings("GameSettings");
     EXPECT_FLOAT_EQ(s->MusicVolume, c.music);
     EXPECT_FLOAT_EQ(s->SFXVolume, c.music);
-    EXPECT_EQ(w.log().Count("GameSettings.MusicVolume " + std::string(c.shown) + " is outside"), c.lines);
+    EXPECT_EQ(w.log().Count("GameSettings.MusicVolume " + std::string(c.shown) + " is outside 0 to 1; taken as " +
+                            (c.music > 0 ? "1" : "0")),
+              c.lines);
     EXPECT_EQ(w.log().Count("is outside 0 to 1"), 2 * c.lines) << "one line per volume";
   }
   std::filesystem::remove_all(dir);

@@ -161,6 +161,9 @@ TEST(CommitFaults, ARecordThatCannotBeFinishedAtStartIsKeptWithItsFiles) {
       for (int i = 0; i < 3; ++i) w.Frame();
       stores.WaitForWrites();
       EXPECT_EQ(w.log().Count("removed"), 0u) << "the file the record names is no leftover";
+      EXPECT_EQ(w.log().Count("not saving LevelData.dat: it is saved together with what could not be read (" +
+                              std::string(kCommitRecordName) + ")"),
+                1u);
     }
     EXPECT_THAT(dir.Names(), UnorderedElementsAre("currency.json", "LevelData.dat", "LevelData.dat.tmp.1.2",
                                                   kCommitRecordName));

@@ -3,7 +3,9 @@
 // does not read costs only itself, and what the stores change on loading is logged.
 
 #include <cerrno>
+#include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,37 @@ TEST_F(StoreReads, AReadThatFailsForAMomentOrComesBackShortLosesNothing) {
       EXPECT_THAT(log.Lines(), ElementsAre());
       EXPECT_THAT(dir.Names(), ElementsAre("currency.json"));
     }
+  }
+}
+
+TEST_F(StoreReads, EachFailedReadInARowHasItsOwnRetries) {
+  // Two runs of failures, each within the retries, with a short read between them.
+  using K = ReadFault::Kind;
+  testing::TempDir dir;
+  dir.Write("prefs.json", kPrefs);
+  auto seen = std::make_shared<ReadFaultLog>();
+  PrefsStore prefs(dir.path(), log,
+                   FaultyReads("prefs.json",
+                               {{K::Error, EIO, 1, kReadRetries}, {K::Short, 0, kReadRetries + 1, 1, 1},
+                                {K::Error, EIO, kReadRetries + 2, kReadRetries}},
+                               seen));
+  EXPECT_EQ(seen->injected, 2 * kReadRetries + 1);
+  EXPECT_EQ(prefs.GetInt("4,2Buy"), 1);
+  EXPECT_THAT(log.Lines(), ElementsAre());
+}
+
+TEST_F(StoreReads, ALinkThatLeadsNowhereIsSetAsideNotLeftInPlace) {
+  // Unlike an I/O error, it will never read: nothing is lost by putting it aside and saving anew.
+  for (const char* target : {"prefs.json", "missing.json"}) {
+    SCOPED_TRACE(target);
+    testing::TempDir dir;
+    std::filesystem::create_symlink(target, dir.path() / "prefs.json");
+    log.Clear();
+    PrefsStore prefs(dir.path(), log);
+    EXPECT_FALSE(prefs.file().Unreadable());
+    EXPECT_TRUE(dir.Exists("prefs.json.bad") || std::filesystem::is_symlink(dir.path() / "prefs.json.bad"));
+    prefs.SetInt("x", 1);
+    EXPECT_TRUE(prefs.Flush());
   }
 }
 
@@ -216,17 +249,39 @@ TEST_F(StoreReads, AKeptCopyThatCannotBeWrittenLeavesTheFileUnsavedOver) {
   testing::TempDir dir;
   const std::string content = R"({"4,2Buy":1,"1,1Buy":1.5})";
   dir.Write("prefs.json", content);
+  // Only the copy's writes fail: the store's own saves would go through.
+  auto copies = std::make_shared<std::set<int>>();
   FileOps ops;
-  ops.write = [](int, const void*, size_t) -> ssize_t {
+  ops.open = [copies](const char* p, int f, mode_t m) {
+    int fd = ::open(p, f, m);
+    if (fd >= 0 && std::string(p).find(".bad.tmp.") != std::string::npos) copies->insert(fd);
+    return fd;
+  };
+  ops.write = [copies](int fd, const void* d, size_t n) -> ssize_t {
+    if (!copies->count(fd)) return ::write(fd, d, n);
     errno = ENOSPC;
     return -1;
   };
   PrefsStore prefs(dir.path(), log, ops);
   EXPECT_EQ(prefs.GetInt("4,2Buy"), 1) << "the entries that read are in use all the same";
-  EXPECT_EQ(log.Count("cannot keep a copy"), 1u);
+  EXPECT_EQ(log.Count("cannot keep a copy (write to"), 1u);
+  EXPECT_EQ(log.Count("No space left"), 1u);
   prefs.SetInt("x", 1);
   EXPECT_FALSE(prefs.Flush()) << "the file is the only copy of the dropped entry";
   EXPECT_EQ(dir.Read("prefs.json"), content);
+  EXPECT_THAT(dir.Names(), ElementsAre("prefs.json"));
+}
+
+TEST_F(StoreReads, EveryKeptCopyHasItsOwnName) {
+  testing::TempDir dir;
+  const std::string older = R"({"old":0.5})";
+  dir.Write("prefs.json.bad", older);
+  const std::string content = R"({"4,2Buy":1,"1,1Buy":1.5})";
+  dir.Write("prefs.json", content);
+  PrefsStore prefs(dir.path(), log);
+  EXPECT_EQ(dir.Read("prefs.json.bad"), older) << "an older copy is never written over";
+  EXPECT_EQ(dir.Read("prefs.json.bad.1"), content);
+  EXPECT_EQ(log.Count((dir.path() / "prefs.json.bad.1").string()), 1u);
 }
 
 TEST_F(StoreReads, WhatLoadingChangesIsLoggedOnce) {
@@ -275,6 +330,27 @@ TEST_F(StoreReads, ADuplicatePrefKeyIsLoggedOnce) {
   EXPECT_EQ(prefs.GetInt("4,2Buy"), 1);
   EXPECT_EQ(log.Count("key \"4,2Buy\" is given more than once"), 1u);
   EXPECT_EQ(log.Lines().size(), 1u);
+}
+
+TEST(Duplicates, AreKeysGivenTwiceInOneObjectOnly) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> duplicates;
+  };
+  const Case cases[] = {
+      {R"({"a":{"x":1},"x":2})", {}},
+      {R"({"a":{"x":1,"x":2},"x":3})", {"x"}},
+      {R"({"a":[{"x":1},{"x":2}]})", {}},
+      {R"({"a":{"b":{}},"b":1,"a":2})", {"a"}},
+      {R"([{"k":1,"k":2},{"j":1,"j":1}])", {"k", "j"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string why;
+    std::vector<std::string> found;
+    ASSERT_TRUE(ParseLimitedJson(c.text, why, &found)) << why;
+    EXPECT_EQ(found, c.duplicates);
+  }
 }
 
 }  // namespace
