@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tests/support/param_name.h"
 #include "app/input_script.h"
 #include "platform/input/input.h"
@@ -177,6 +180,23 @@ INSTANTIATE_TEST_SUITE_P(
                     Shape{"windows", [](size_t i) { return std::to_string(i + 1) + " window 9 " + std::to_string(i % 5 + 1); }},
                     Shape{"focus", [](size_t i) { return std::to_string(i + 1) + (i % 2 ? " focus gained" : " focus lost"); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace recess
+
+namespace recess {
+namespace {
+
+// A script written by hand need not be in frame order: it is played in frame order, lines of
+// one frame in the order they were written.
+TEST(InputScript, LinesOutOfOrderArePlayedInFrameOrder) {
+  const auto r = ParseInputScript("9 press a\n3 press b\n9 release a\n3 tap 5 6\n1 click Go\n", "s");
+  ASSERT_EQ(r.error, "");
+  std::vector<std::string> lines;
+  for (const InputCommand& c : r.commands) lines.push_back(FormatInputCommand(c.frame, c));
+  EXPECT_EQ(lines, (std::vector<std::string>{"1 click Go", "3 press b", "3 pointer 0 5 6 down", "3 pointer 0 5 6 up",
+                                             "9 press a", "9 release a"}));
+}
 
 }  // namespace
 }  // namespace recess
