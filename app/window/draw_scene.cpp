@@ -905,7 +905,8 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
     }
     const float reach = 2.6f;  // a body's half height and its shadow's length on the ground
     // Where each caster's shadow can fall: from its feet along the sun's light as far as its
-    // height takes it, with room for its arms (or its length, lying). Boxes that meet are one.
+    // height takes it, with room for its arms (or its length, lying), up to a metre above its
+    // feet (floors, desks, the foot of a wall: what a player sees it on). Boxes that meet are one.
     const float run = 2.3f / std::max(kLight.y, 0.2f);
     const Vec3 along{-kLight.x * run, 0, -kLight.z * run};
     for (auto& [o, w] : worn) {
@@ -914,7 +915,7 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
       const Vec3 p = o->position(), q = p + along;
       const float pad = 0.6f;
       footprints.push_back({Vec3{std::min(p.x, q.x) - pad, p.y - 0.3f, std::min(p.z, q.z) - pad},
-                            Vec3{std::max(p.x, q.x) + pad, p.y + 2.4f, std::max(p.z, q.z) + pad}});
+                            Vec3{std::max(p.x, q.x) + pad, p.y + 1.0f, std::max(p.z, q.z) + pad}});
     }
     for (bool merged = true; merged;) {
       merged = false;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,23 @@ TEST(PeopleModel, EveryoneIsASkinnedMeshWithinTheTriangleBudget) {
     }
     EXPECT_EQ(f.joints[top->joints[0]].name, "head") << who;
     EXPECT_EQ(f.joints[sole->joints[0]].name.substr(0, 4), "foot") << who;
+    // Faces point at several palette cells (skin, hair, clothes, eyes), and each triangle has
+    // three corners and faces outwards: the same way round as its corners' normal, every one.
+    std::set<std::pair<float, float>> cells;
+    for (const SkinnedVertex& v : m->vertices) cells.insert({v.uv[0], v.uv[1]});
+    EXPECT_GE(cells.size(), 6u) << who;
+    int outwards = 0;
+    for (size_t t = 0; t < m->indices.size(); t += 3) {
+      const SkinnedVertex &a = m->vertices[m->indices[t]], &b = m->vertices[m->indices[t + 1]],
+                          &c = m->vertices[m->indices[t + 2]];
+      ASSERT_TRUE(m->indices[t] != m->indices[t + 1] && m->indices[t + 1] != m->indices[t + 2] &&
+                  m->indices[t] != m->indices[t + 2]) << who;
+      const Vec3 pa{a.position[0], a.position[1], a.position[2]};
+      const Vec3 ab = Vec3{b.position[0], b.position[1], b.position[2]} - pa;
+      const Vec3 ac = Vec3{c.position[0], c.position[1], c.position[2]} - pa;
+      outwards += Dot(Cross(ab, ac), Vec3{a.normal[0], a.normal[1], a.normal[2]}) < 0 ? 1 : -1;
+    }
+    EXPECT_EQ(std::abs(outwards), int(m->indices.size() / 3)) << who;
     for (const SkinnedVertex& v : m->vertices) {
       int sum = 0;
       for (int k = 0; k < kJointsPerVertex; ++k) {
