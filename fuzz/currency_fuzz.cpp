@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the currency store as currency.json. Beyond not crashing: a file
-// is taken or set aside whole with a reason, no amount reads negative, and a saved amount
-// reads back the same.
+// is taken, taken in part or set aside with a reason and a copy, no amount reads negative or
+// past what the game counts, and a saved amount reads back the same.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool taken = std::filesystem::exists(fuzz::ScratchDir() / CurrencyStore::kFileName);
   fuzz::CheckTakenOrSetAside(CurrencyStore::kFileName, bytes, log, taken);
   if (wallet.Get("coins") < 0 || wallet.Get("diamonds") < 0) __builtin_trap();
+  if (wallet.Get("coins") > CurrencyStore::kMaxAmount || wallet.Get("diamonds") > CurrencyStore::kMaxAmount)
+    __builtin_trap();
   const auto coins = wallet.Get("coins");
   wallet.Set("diamonds", wallet.Get("diamonds") == 7 ? 8 : 7);
   if (!wallet.Flush()) __builtin_trap();

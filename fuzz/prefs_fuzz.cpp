@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the preference store as prefs.json. Beyond not crashing: a file
-// is taken or set aside whole with a reason, and what was taken saves and reads back the same.
+// is taken, taken in part or set aside with a reason and a copy, and what was taken saves and
+// reads back the same.
 
 #include <cstddef>
 #include <cstdint>

@@ -30,10 +30,11 @@ inline void Reset(const std::string& file, std::string_view bytes) {
   std::ofstream(ScratchDir() / file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A file is either taken (nothing logged but notes about its content) or set aside whole.
+// A file is taken whole (nothing logged but notes about its content), taken in part with a copy
+// of it kept as it was, or set aside whole; never gone without a copy.
 inline void CheckTakenOrSetAside(const std::string& file, std::string_view bytes, const Log& log, bool taken) {
   const bool aside = std::filesystem::exists(ScratchDir() / (file + ".bad"));
-  if (taken == aside) __builtin_trap();
+  if (!taken && !aside) __builtin_trap();
   if (aside) {
     std::ifstream in(ScratchDir() / (file + ".bad"), std::ios::binary);
     std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
