@@ -326,6 +326,10 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileFilesUnderAMemoryLimit, ::testing::Values
 TEST(AddressSpaceLimit, AWholeAutoplayPlaysIn64MiB) {
   const std::string binary = PlainBinary();
   if (binary.empty()) GTEST_SKIP() << "a sanitizer build: set RECESS_PLAIN_BINARY to a build without sanitizers";
+#ifdef RECESS_UNDER_EMULATOR
+  // The limit would bound the emulator's own address space, which is far larger than the game's.
+  GTEST_SKIP() << "the game runs under an emulator";
+#endif
   const auto r = testing::RunShell("ulimit -v 65536 && exec " + binary + " --headless --seed 7", testing::Streams::kStdoutOnly);
   EXPECT_EQ(r.code, 0) << r.output;
   EXPECT_NE(r.output.find("autoplay: 18 of 18 levels won"), std::string::npos) << r.output;
