@@ -42,13 +42,11 @@ void EventHub::RemoveOwner(ObjectId owner) {
 }
 
 void EventHub::Clear() {
-  for (auto& ch : channels_) {
-    if (!ch) continue;
-    RECESS_ASSERT(ch->dispatching == 0, "event subscriptions cleared during a dispatch");
-    for (Entry& en : ch->entries)
-      if (!en.ended) End(*ch, en);
-    if (ch->dispatching == 0) Sweep(*ch);
-  }
+  for (auto& ch : channels_) RECESS_ASSERT(!ch || ch->dispatching == 0, "event subscriptions cleared during a dispatch");
+  // Destroyed once the hub is empty: what the functions hold may call back in.
+  auto gone = std::move(channels_);
+  channels_.clear();
+  live_ = 0;
 }
 
 void EventHub::Dispatch(uint32_t type, const void* e, int kind, const World* world) {
@@ -67,10 +65,8 @@ void EventHub::Dispatch(uint32_t type, const void* e, int kind, const World* wor
       Entry& en = ch.entries[i];
       if (en.ended) continue;
       if (en.kind != kAnyKind && en.kind != kind) continue;
-      if (en.owner.generation != 0 && !detail::IsAlive(world, en.owner)) {
-        End(ch, en);
-        continue;
-      }
+      // Gone but not yet freed (an event told from its own OnDestroy): the freeing ends it.
+      if (en.owner.generation != 0 && !detail::IsAlive(world, en.owner)) continue;
       en.call(e);
     }
   }

@@ -63,6 +63,8 @@ World::~World() {
 // --- objects -----------------------------------------------------------------------------
 
 SceneObject& World::NewObject(std::string name, SceneObject* parent, bool asTemplate) {
+  RECESS_ASSERT(!parent || parent->world_ == this, "an object created under a parent of another world");
+  if (parent && parent->world_ != this) parent = nullptr;
   uint32_t index;
   if (!freeSlots_.empty()) {
     index = freeSlots_.back();

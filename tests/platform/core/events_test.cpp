@@ -164,16 +164,23 @@ TEST(EventOwners, ASubscriptionEndsWithItsOwnersObjectAndNotBefore) {
   hidden->gameObject().SetActive(false);
   keeper->SetEnabled(false);
 
+  // What a listener holds is let go of as its owner goes, before any later event.
+  auto held = std::make_shared<int>(0);
+  w.Subscribe<Whistle>(*child, [held](const Whistle&) {});
+  EXPECT_EQ(held.use_count(), 2);
+
   w.Emit(Bell{1});
   w.Destroy(&leaver->gameObject());
   w.Emit(Bell{2});  // destruction waits for the frame's end: still heard
+  EXPECT_EQ(w.subscriptionCount(), 5u);
   w.Frame();
+  EXPECT_EQ(w.subscriptionCount(), 2u) << "the gone owners' subscriptions end with them";
+  EXPECT_EQ(held.use_count(), 1) << "and free what they hold";
   w.Emit(Bell{3});
   EXPECT_EQ(j.lines, (std::vector<std::string>{"keeper:1", "leaver:1", "child:1", "hidden:1", "keeper:2", "leaver:2",
                                                "child:2", "hidden:2", "keeper:3", "hidden:3"}))
       << "switched off or disabled still hears; destroyed (with its parent too) does not";
-  EXPECT_EQ(w.subscriptionCount(), 2u) << "the gone owners' subscriptions are freed, not kept";
-  (void)child;
+  EXPECT_EQ(w.subscriptionCount(), 2u);
 }
 
 TEST(EventOwners, AnOwnerGoingHearsNothingFromItsOwnEndAndCannotSubscribeAgain) {
