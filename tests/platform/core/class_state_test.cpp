@@ -97,6 +97,12 @@ TEST(MisuseDeathTest, UnbalancedBatchAndParentCycleStopWithAMessage) {
         loose.Invoke(1, [] {});
       },
       "once it is on an object");
+  EXPECT_DEATH(
+      {
+        World w;
+        w.scheduler().Invoke(1, ObjectId{}, nullptr, [] {});
+      },
+      "a delayed call without an owner");
   struct Ping {};
   EXPECT_DEATH(
       {
@@ -131,6 +137,9 @@ TEST(Misuse, ReleaseBuildsKeepTheQuietFallback) {
   EXPECT_EQ(w.CreateObject("d", &c).parent(), nullptr);
   struct Ping {};
   Probe loose;
+  loose.Invoke(0, [] { ADD_FAILURE() << "a call of nobody's ran"; });
+  EXPECT_EQ(loose.StartRoutine(Routine{}), RoutineId{});
+  w.Frame();
   EXPECT_FALSE(w.Subscribe<Ping>(loose, [](const Ping&) {})) << "a component on no object owns nothing";
   EXPECT_FALSE(other.Subscribe<Ping>(*b.AddComponent<Probe>(), [](const Ping&) {}));
 }

@@ -183,6 +183,37 @@ TEST(EventOwners, ASubscriptionEndsWithItsOwnersObjectAndNotBefore) {
   EXPECT_EQ(w.subscriptionCount(), 2u);
 }
 
+TEST(EventOwners, UnsubscribeEndsAtOnceAndLetsGoOfWhatTheListenerHolds) {
+  World w;
+  EXPECT_FALSE(w.Unsubscribe(Subscription{})) << "the empty subscription names none, even in a world with none";
+  auto held = std::make_shared<int>(0);
+  int heard = 0;
+  const Subscription s = w.Subscribe<Bell>([held, &heard](const Bell&) { ++heard; });
+  w.Emit(Bell{1});
+  EXPECT_TRUE(w.Unsubscribe(s));
+  EXPECT_EQ(held.use_count(), 1) << "outside a dispatch the listener goes at once";
+  EXPECT_FALSE(w.Unsubscribe(s));
+  w.Emit(Bell{2});
+  EXPECT_EQ(heard, 1);
+}
+
+TEST(EventOwners, AnOwnerOfOneTypeAmongTypesNobodyHearsGoesCleanly) {
+  struct Unheard {};
+  struct Heard {};
+  Journal j;
+  World w;
+  w.Emit(Unheard{});  // numbered as a type, with no listener in this world
+  auto* ear = AddEar(w, j, "ear");
+  int heard = 0;
+  w.Subscribe<Heard>(*ear, [&heard](const Heard&) { ++heard; });
+  w.Emit(Heard{});
+  w.Destroy(&ear->gameObject());
+  w.Frame();
+  w.Emit(Heard{});
+  EXPECT_EQ(heard, 1);
+  EXPECT_EQ(w.subscriptionCount(), 0u);
+}
+
 TEST(EventOwners, AnOwnerGoingHearsNothingFromItsOwnEndAndCannotSubscribeAgain) {
   World w;
   Journal j;
