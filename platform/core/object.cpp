@@ -15,6 +15,8 @@ void Component::SetEnabled(bool on) {
 bool Component::isActiveAndEnabled() const { return enabled_ && object_ && object_->activeInHierarchy_; }
 
 RoutineId Component::StartRoutine(Routine r) {
+  RECESS_ASSERT(object_ != nullptr, "StartRoutine: a component starts routines once it is on an object");
+  if (!object_) return {};
   World& w = world();
   // A routine needs a live owner, as in any component engine.
   if (!object_->activeInHierarchy_ || object_->destroyed_) return {};
@@ -36,6 +38,8 @@ void Component::StopAllRoutines() {
 }
 
 void Component::Invoke(double delay, std::function<void()> fn) {
+  RECESS_ASSERT(object_ != nullptr, "Invoke: a component delays calls once it is on an object");
+  if (!object_) return;
   World& w = world();
   w.scheduler_.Invoke(w.time_.time() + delay, object_->id_, this, std::move(fn));
 }
@@ -88,7 +92,8 @@ SceneObject* SceneObject::Find(std::string_view path) const {
 
 void SceneObject::SetParent(SceneObject* parent, bool keepWorld) {
   RECESS_ASSERT(parent != this, "SetParent: an object cannot be its own parent");
-  if (parent == parent_ || parent == this) return;
+  RECESS_ASSERT(!parent || parent->world_ == world_, "SetParent: the new parent belongs to another world");
+  if (parent == parent_ || parent == this || (parent && parent->world_ != world_)) return;
   for (SceneObject* p = parent; p; p = p->parent_) {
     RECESS_ASSERT(p != this, "SetParent: the new parent is a descendant, which would make a cycle");
     if (p == this) return;

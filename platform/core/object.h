@@ -284,6 +284,7 @@ class SceneObject {
   bool destroyQueued_ = false;
   bool pendingWake_ = false;
   bool destroyed_ = false;
+  bool subscribed_ = false;  ///< a component of it subscribed to events: its end ends them
   uint64_t createdSeq_ = 0;
   uint64_t settledMark_ = 0;  ///< the end of a batch found this tree settled (World::EndBatch)
   int32_t nameSlot_ = -1, tagSlot_ = -1;

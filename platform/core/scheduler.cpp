@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/core/assert.h"
+
 namespace recess {
 namespace {
 // Game time is a sum of frame times; allow for rounding so a 0.5 s wait at 1/60 s per frame
@@ -68,6 +70,7 @@ void Scheduler::ResumeSlot(Slot& s, RoutineId id, double now, uint64_t pass) {
 
 void Scheduler::Free(RoutineId id) {
   Slot& s = slots_[id.index];
+  RECESS_ASSERT(s.used && s.generation == id.generation, "a routine's slot freed when it holds another");
   if (s.state.root) s.state.root.destroy();
   s.state = detail::RoutineState{};
   s.used = false;
@@ -131,6 +134,9 @@ void Scheduler::RunPass(double now, uint64_t pass) {
 }
 
 void Scheduler::Invoke(double at, ObjectId owner, const void* tag, std::function<void()> fn) {
+  // Runs only while its owner lives: without one it would never run.
+  RECESS_ASSERT(owner.generation != 0, "a delayed call without an owner");
+  if (owner.generation == 0) return;
   delayed_.push_back(Delayed{at, seq_++, owner, tag, std::move(fn)});
   std::push_heap(delayed_.begin(), delayed_.end(), DelayedLater{});
 }

@@ -55,7 +55,7 @@ World::~World() {
   // Subsystems go in no fixed order and some listen to the log; none may be gone while another
   // still writes to it.
   for (size_t i = 0; i < subsystemOrder_.size(); ++i) subsystemOrder_[i]->WorldEnding();
-  listeners_.clear();
+  events_.Clear();
   // The slots named objects of this world only; leave none pointing into it.
   ResetClassWideState();
 }
@@ -63,6 +63,8 @@ World::~World() {
 // --- objects -----------------------------------------------------------------------------
 
 SceneObject& World::NewObject(std::string name, SceneObject* parent, bool asTemplate) {
+  RECESS_ASSERT(!parent || parent->world_ == this, "an object created under a parent of another world");
+  if (parent && parent->world_ != this) parent = nullptr;
   uint32_t index;
   if (!freeSlots_.empty()) {
     index = freeSlots_.back();
@@ -513,6 +515,8 @@ void World::FreeTree(SceneObject& obj) {
     byName_.Remove(obj.name_, obj);
     byTag_.Remove(obj.tag_, obj);
   }
+  // Its subscriptions stopped hearing as it was marked gone; free what they hold.
+  if (obj.subscribed_) events_.RemoveOwner(obj.id_);
   uint32_t index = obj.id_.index;
   Slot& s = slots_[index];
   ++s.generation;
@@ -702,8 +706,16 @@ void World::SwitchScene(int buildIndex) {
 
 // --- events ------------------------------------------------------------------------------
 
-void World::Emit(EngineEvent e) {
-  for (auto& l : listeners_) l(e);
+void World::Emit(EngineEvent e) { events_.Emit(e, static_cast<int>(e.kind), this); }
+
+ObjectId World::OwnerOf(const Component& owner) {
+  SceneObject* o = owner.object_;
+  RECESS_ASSERT(o != nullptr, "a component subscribed to events before it was added to an object");
+  RECESS_ASSERT(o == nullptr || o->world_ == this, "a component subscribed to another world's events");
+  // Subscribed as its object goes (from OnDestroy, say): nothing is left to hear.
+  if (!o || o->world_ != this || o->destroyed_) return {};
+  o->subscribed_ = true;
+  return o->id_;
 }
 
 void World::RequestQuit() {

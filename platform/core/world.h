@@ -284,8 +284,38 @@ class World {
   Scheduler& scheduler() { return scheduler_; }
   const WorldOptions& options() const { return options_; }
 
+  // --- events (events.h tells the dispatch rules) --------------------------------------
+  /// Tells the engine event to its listeners, before returning.
   void Emit(EngineEvent e);
-  void AddEventListener(EventListener l) { listeners_.push_back(std::move(l)); }
+  /// Tells a game event to the subscribers of its type, before returning.
+  template <class E>
+  void Emit(const E& e) {
+    if constexpr (std::is_same_v<E, EngineEvent>) Emit(EngineEvent(e));
+    else events_.Emit(e, EventHub::kAnyKind, this);
+  }
+  /// Hears every engine event for as long as the world lasts (or until Unsubscribe).
+  Subscription AddEventListener(EventListener l) { return events_.Add(ObjectId{}, EventHub::kAnyKind, std::move(l)); }
+  /// Hears the engine events of one kind until Unsubscribe, or, given an owner, until the
+  /// owner's object is destroyed.
+  Subscription Subscribe(EventKind kind, EventListener l) {
+    return events_.Add(ObjectId{}, static_cast<int>(kind), std::move(l));
+  }
+  Subscription Subscribe(EventKind kind, const Component& owner, EventListener l) {
+    return AddOwned(owner, static_cast<int>(kind), std::move(l));
+  }
+  /// Hears every game event of type E (`world.Subscribe<LevelWon>(*this, ...)`), the same way.
+  template <class E>
+  Subscription Subscribe(std::function<void(const E&)> l) {
+    return events_.Add(ObjectId{}, EventHub::kAnyKind, std::move(l));
+  }
+  template <class E>
+  Subscription Subscribe(const Component& owner, std::function<void(const E&)> l) {
+    return AddOwned(owner, EventHub::kAnyKind, std::move(l));
+  }
+  /// Ends a subscription; false when it had ended already (its owner gone, or removed before).
+  bool Unsubscribe(Subscription s) { return events_.Remove(s); }
+  /// Subscriptions not yet ended.
+  size_t subscriptionCount() const { return events_.size(); }
   void RequestQuit();
   bool quitRequested() const { return quitRequested_; }
   void OpenURL(std::string url);
@@ -384,7 +414,15 @@ class World {
   Random random_;
   Scheduler scheduler_;
   Time time_;
-  std::vector<EventListener> listeners_;
+  EventHub events_;
+  /// The object whose end ends a subscription `owner` makes; empty when it is gone already.
+  ObjectId OwnerOf(const Component& owner);
+  template <class E>
+  Subscription AddOwned(const Component& owner, int kind, std::function<void(const E&)> l) {
+    const ObjectId id = OwnerOf(owner);
+    if (id.generation == 0) return {};  // it would end at once: nothing to hear
+    return events_.Add(id, kind, std::move(l));
+  }
   bool quitRequested_ = false;
 
   std::vector<Slot> slots_;

@@ -75,6 +75,50 @@ TEST(MisuseDeathTest, UnbalancedBatchAndParentCycleStopWithAMessage) {
         a.SetParent(&a);
       },
       "its own parent");
+  EXPECT_DEATH(
+      {
+        World w;
+        World other;
+        auto& a = w.CreateObject("a");
+        a.SetParent(&other.CreateObject("b"));
+      },
+      "belongs to another world");
+  EXPECT_DEATH(
+      {
+        World w;
+        World other;
+        w.CreateObject("a", &other.CreateObject("b"));
+      },
+      "parent of another world");
+  EXPECT_DEATH(
+      {
+        World w;
+        Probe loose;
+        loose.Invoke(1, [] {});
+      },
+      "once it is on an object");
+  EXPECT_DEATH(
+      {
+        World w;
+        w.scheduler().Invoke(1, ObjectId{}, nullptr, [] {});
+      },
+      "a delayed call without an owner");
+  struct Ping {};
+  EXPECT_DEATH(
+      {
+        World w;
+        World other;
+        auto* p = w.CreateObject("a").AddComponent<Probe>();
+        (void)other.Subscribe<Ping>(*p, [](const Ping&) {});
+      },
+      "another world's events");
+  EXPECT_DEATH(
+      {
+        World w;
+        Probe loose;
+        (void)w.Subscribe<Ping>(loose, [](const Ping&) {});
+      },
+      "before it was added to an object");
 }
 #else
 TEST(Misuse, ReleaseBuildsKeepTheQuietFallback) {
@@ -85,6 +129,19 @@ TEST(Misuse, ReleaseBuildsKeepTheQuietFallback) {
   a.SetParent(&b);
   EXPECT_EQ(b.parent(), &a);
   EXPECT_EQ(a.parent(), nullptr);
+  // Another world's object is never taken as a parent.
+  World other;
+  auto& c = other.CreateObject("c");
+  c.SetParent(&a);
+  EXPECT_EQ(c.parent(), nullptr);
+  EXPECT_EQ(w.CreateObject("d", &c).parent(), nullptr);
+  struct Ping {};
+  Probe loose;
+  loose.Invoke(0, [] { ADD_FAILURE() << "a call of nobody's ran"; });
+  EXPECT_EQ(loose.StartRoutine(Routine{}), RoutineId{});
+  w.Frame();
+  EXPECT_FALSE(w.Subscribe<Ping>(loose, [](const Ping&) {})) << "a component on no object owns nothing";
+  EXPECT_FALSE(other.Subscribe<Ping>(*b.AddComponent<Probe>(), [](const Ping&) {}));
 }
 #endif
 
