@@ -120,7 +120,9 @@ def collar(m):
 
 
 def backpack(m):
-    # Its front against the wearer's back (the object stands 0.4 behind the body's middle).
+    # Its front against the wearer's back (the object stands 0.4 behind the body's middle), its
+    # top at the shoulders (the object stands lower, at the small of the back).
+    m = Shifted(m, (0, 0, 0.12))
     m.box((0, -0.13, 0), (0.36, 0.18, 0.44), None, "backpack")
     m.box((0, -0.13, 0.2), (0.37, 0.19, 0.08), None, "tie_red")   # the flap
     m.box((0, -0.01, -0.08), (0.26, 0.08, 0.2), None, "tie_red")  # the front pocket, at the back
