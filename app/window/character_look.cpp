@@ -49,6 +49,18 @@ std::optional<Wardrobe> Wardrobe::Load(const std::string& path, std::string& err
   if (!doc.contains("rules") || !doc["rules"].is_array()) return fail("\"rules\": a list expected");
   Wardrobe w;
   w.model = doc["model"].get<std::string>();
+  if (doc.contains("wearables")) {
+    if (!doc["wearables"].is_string()) return fail("\"wearables\": a file name expected");
+    w.itemsModel = doc["wearables"].get<std::string>();
+  }
+  if (doc.contains("items")) {
+    if (!doc["items"].is_object()) return fail("\"items\": an object of scene object name to mesh expected");
+    if (w.itemsModel.empty()) return fail("\"items\" without \"wearables\"");
+    for (const auto& [object, mesh] : doc["items"].items()) {
+      if (!mesh.is_string()) return fail("items[\"" + object + "\"]: a mesh name expected");
+      w.items[object] = mesh.get<std::string>();
+    }
+  }
   size_t i = 0;
   for (const auto& r : doc["rules"]) {
     const std::string at = "rules[" + std::to_string(i++) + "]";
@@ -89,6 +101,11 @@ const WearRule* Wardrobe::Match(const SceneObject& o) const {
     return &r;
   }
   return nullptr;
+}
+
+const std::string* Wardrobe::ItemFor(const std::string& objectName) const {
+  auto it = items.find(objectName);
+  return it == items.end() ? nullptr : &it->second;
 }
 
 float ClipLengths::Of(const std::string& clip) const {

@@ -33,11 +33,18 @@ struct WearRule {
 struct Wardrobe {
   std::string model;  ///< the .glb file, beside the wardrobe file
   std::vector<WearRule> rules;
+  /// What they wear and hold: the .glb beside the wardrobe file (empty: none), and which of its
+  /// meshes each worn or held scene object is drawn as, by the object's name. An empty mesh name
+  /// is a part its parent's mesh already shows (a cap's visor): not drawn.
+  std::string itemsModel;
+  std::map<std::string, std::string> items;
 
   /// Reads the file; nothing with `error` ("FILE: what") when it is broken.
   static std::optional<Wardrobe> Load(const std::string& path, std::string& error);
   /// The first rule the object matches, or null (it is drawn as a plain figure).
   const WearRule* Match(const SceneObject& o) const;
+  /// The mesh an attached object of this name is drawn as: null when it keeps its own shape.
+  const std::string* ItemFor(const std::string& objectName) const;
 };
 
 /// One character's animation as the window plays it.

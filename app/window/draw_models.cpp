@@ -92,6 +92,7 @@ ModelDrawer::~ModelDrawer() {
     glDeleteBuffers(1, &m.ibo);
   }
   if (texture_) glDeleteTextures(1, &texture_);
+  if (itemTexture_) glDeleteTextures(1, &itemTexture_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
   if (program_) glDeleteProgram(program_);
@@ -139,23 +140,24 @@ bool ModelDrawer::InitGl(std::string& error) {
   return true;
 }
 
-bool ModelDrawer::LoadModels(const std::string& dir, std::string& error) {
-  auto wardrobe = Wardrobe::Load(dir + "/wears.map", error);
-  if (!wardrobe) return false;
-  auto file = LoadModelFile(dir + "/" + wardrobe->model, error);
-  if (!file) return false;
-  for (const WearRule& r : wardrobe->rules)
-    for (const std::string& m : r.meshes)
-      if (!file->Mesh(m)) {
-        error = dir + "/wears.map: mesh \"" + m + "\" is not in " + wardrobe->model;
-        return false;
-      }
-  wardrobe_ = std::move(*wardrobe);
-  file_ = std::move(*file);
-  for (const ModelClip& c : file_.clips) lengths_.seconds[c.name] = c.length;
-
-  for (const ModelMesh& m : file_.meshes) {
+unsigned ModelDrawer::Upload(const ModelFile& file, int first) {
+  // The palette: cells of flat colour, so no filtering between them.
+  unsigned texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  const ModelImage& im = file.baseColour;
+  const uint8_t white[4] = {255, 255, 255, 255};
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, im.width ? im.width : 1, im.width ? im.height : 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               im.width ? im.rgba.data() : white);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  meshes_.resize(size_t(first));
+  for (const ModelMesh& m : file.meshes) {
     GpuMesh g;
+    g.texture = texture;
     glGenVertexArrays(1, &g.vao);
     glGenBuffers(1, &g.vbo);
     glGenBuffers(1, &g.ibo);
@@ -179,18 +181,53 @@ bool ModelDrawer::LoadModels(const std::string& dir, std::string& error) {
     g.count = int(m.indices.size());
     meshes_.push_back(g);
   }
-  // The palette: cells of flat colour, so no filtering between them.
-  glGenTextures(1, &texture_);
-  glBindTexture(GL_TEXTURE_2D, texture_);
-  const ModelImage& im = file_.baseColour;
-  const uint8_t white[4] = {255, 255, 255, 255};
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, im.width ? im.width : 1, im.width ? im.height : 1, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               im.width ? im.rgba.data() : white);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glBindTexture(GL_TEXTURE_2D, 0);
+  return texture;
+}
+
+int ModelDrawer::ItemMesh(std::string_view name) const {
+  if (itemBase_ < 0) return -1;
+  for (size_t i = 0; i < items_.meshes.size(); ++i)
+    if (items_.meshes[i].name == name) return itemBase_ + int(i);
+  return -1;
+}
+
+int ModelDrawer::DrawItem(int mesh, const Mat4& world, const Lighting& light) {
+  if (mesh < itemBase_ || itemBase_ < 0) return 0;
+  // Unskinned: every vertex follows joint 0, here the object's whole transform.
+  ModelInstance m;
+  m.mesh = mesh;
+  m.skin.assign(1, world);
+  return Draw(m, light);
+}
+
+bool ModelDrawer::LoadModels(const std::string& dir, std::string& error) {
+  auto wardrobe = Wardrobe::Load(dir + "/wears.map", error);
+  if (!wardrobe) return false;
+  auto file = LoadModelFile(dir + "/" + wardrobe->model, error);
+  if (!file) return false;
+  for (const WearRule& r : wardrobe->rules)
+    for (const std::string& m : r.meshes)
+      if (!file->Mesh(m)) {
+        error = dir + "/wears.map: mesh \"" + m + "\" is not in " + wardrobe->model;
+        return false;
+      }
+  wardrobe_ = std::move(*wardrobe);
+  file_ = std::move(*file);
+  for (const ModelClip& c : file_.clips) lengths_.seconds[c.name] = c.length;
+
+  texture_ = Upload(file_, 0);
+  if (!wardrobe_.itemsModel.empty()) {
+    auto items = LoadModelFile(dir + "/" + wardrobe_.itemsModel, error);
+    if (!items) return false;
+    for (const auto& [object, mesh] : wardrobe_.items)
+      if (!mesh.empty() && !items->Mesh(mesh)) {
+        error = dir + "/wears.map: item mesh \"" + mesh + "\" (for \"" + object + "\") is not in " + wardrobe_.itemsModel;
+        return false;
+      }
+    items_ = std::move(*items);
+    itemBase_ = int(meshes_.size());
+    itemTexture_ = Upload(items_, itemBase_);
+  }
   return true;
 }
 
@@ -246,8 +283,8 @@ int ModelDrawer::Draw(const ModelInstance& m, const Lighting& light) {
   glUniformMatrix4fv(uJoints_, GLsizei(m.skin.size()), GL_FALSE, m.skin[0].m.data());
   glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, texture_);
   const GpuMesh& g = meshes_[size_t(m.mesh)];
+  glBindTexture(GL_TEXTURE_2D, g.texture);
   glBindVertexArray(g.vao);
   glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
   glBindVertexArray(0);

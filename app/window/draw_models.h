@@ -61,12 +61,25 @@ class ModelDrawer {
   /// Draws one model lit; returns its triangles.
   int Draw(const ModelInstance& m, const Lighting& light);
 
+  /// What is worn and held (empty when the wardrobe names no wearables file).
+  const ModelFile& items() const { return items_; }
+  /// The drawable index of the worn or held mesh of this name, or -1.
+  int ItemMesh(std::string_view name) const;
+  /// Draws a worn or held mesh at `world` (its object's frame in the world); returns its triangles.
+  int DrawItem(int mesh, const Mat4& world, const Lighting& light);
+
  private:
   struct GpuMesh {
     unsigned vao = 0, vbo = 0, ibo = 0;
     int count = 0;
+    unsigned texture = 0;
   };
-  ModelFile file_;
+  /// Uploads `file`'s meshes as drawables from index `first` on, and its palette; returns the texture.
+  unsigned Upload(const ModelFile& file, int first);
+
+  ModelFile file_, items_;
+  int itemBase_ = -1;
+  unsigned itemTexture_ = 0;
   Wardrobe wardrobe_;
   ClipLengths lengths_;
   std::vector<GpuMesh> meshes_;

@@ -997,6 +997,18 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
         const int bone = BoneFor(models_.file(), o, *a);
         if (bone >= 0 && size_t(bone) < w->second.instance.skin.size())
           extra = w->second.instance.model * w->second.instance.skin[size_t(bone)] * w->second.restInverse;
+        // A worn or held thing with a model of its own: that, in the object's frame (the shape's
+        // size and offset are the primitive's, not the model's); a part of one is in it already.
+        if (const std::string* item = models_.wardrobe().ItemFor(o.name())) {
+          if (item->empty()) return;
+          if (const int mesh = models_.ItemMesh(*item); mesh >= 0) {
+            stats_.triangles += models_.DrawItem(mesh, extra * TranslateRotateScale(o.position(), o.rotation(), o.lossyScale()), light);
+            ++stats_.drawCalls;
+            glUseProgram(program_);
+            shadowedInUse_ = false;
+            return;
+          }
+        }
         break;
       }
       auto it = poses.find(a);

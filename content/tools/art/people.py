@@ -462,4 +462,5 @@ def main():
                               export_extras=False, export_cameras=False, export_lights=False)
 
 
-main()
+if __name__ == "__main__":  # the other families import the builder and the palette
+    main()

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/window/character_look.h"
 #include "app/window/model_file.h"
@@ -200,6 +204,10 @@ TEST(Wardrobe, ABrokenOneSaysWhereAndWhat) {
       {"{\"model\": \"a.glb\", \"rules\": [{\"mesh\": \"x\"}]}", "rules[0]: matches nothing"},
       {"{\"model\": \"a.glb\", \"rules\": [{\"tag\": \"Player\"}]}", "rules[0]: \"mesh\""},
       {"{\"model\": \"a.glb\", \"rules\": [{\"tag\": \"Player\", \"mesh\": \"x\", \"scale\": 0}]}", "\"scale\""},
+      {"{\"model\": \"a.glb\", \"wearables\": 3, \"rules\": []}", "\"wearables\""},
+      {"{\"model\": \"a.glb\", \"wearables\": \"w.glb\", \"items\": [1], \"rules\": []}", "\"items\""},
+      {"{\"model\": \"a.glb\", \"items\": {\"Cap\": \"Cap\"}, \"rules\": []}", "without \"wearables\""},
+      {"{\"model\": \"a.glb\", \"wearables\": \"w.glb\", \"items\": {\"Cap\": 1}, \"rules\": []}", "items[\"Cap\"]"},
   };
   for (const Case& c : cases) {
     const std::string path = (dir.path() / "wears.map").string();
@@ -209,6 +217,70 @@ TEST(Wardrobe, ABrokenOneSaysWhereAndWhat) {
     EXPECT_NE(error.find("wears.map"), std::string::npos) << error;
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
   }
+}
+
+// --- what they wear and hold ------------------------------------------------------------------
+
+// Every thing the school's player can wear or hold (each shop item, the broom, the backpack) is
+// named in the wardrobe and found in the wearables model: an unskinned mesh on the palette, small,
+// about the size of the shape it replaces, so it sits where that shape sat.
+TEST(WearablesModel, EveryThingThePlayerWearsOrHoldsHasItsMesh) {
+  std::string error;
+  auto w = Wardrobe::Load(kModels + "/wears.map", error);
+  ASSERT_TRUE(w) << error;
+  ASSERT_FALSE(w->itemsModel.empty());
+  auto items = LoadModelFile(kModels + "/" + w->itemsModel, error);
+  ASSERT_TRUE(items) << error;
+  EXPECT_GT(items->baseColour.width, 0) << "the palette texture";
+
+  std::ifstream in(std::string(RECESS_CONTENT_DIR) + "/scenes/School.json");
+  const nlohmann::json school = nlohmann::json::parse(in, nullptr, false);
+  ASSERT_FALSE(school.is_discarded());
+  // The player's things are under these children of "Student"; the broom and backpack are them.
+  const nlohmann::json* student = nullptr;
+  std::vector<const nlohmann::json*> todo{&school};
+  while (!todo.empty() && !student) {
+    const nlohmann::json* j = todo.back();
+    todo.pop_back();
+    if (j->is_object() && j->value("name", "") == "Student" && j->contains("children")) student = j;
+    if (j->is_object() || j->is_array())
+      for (const auto& v : *j) todo.push_back(&v);
+  }
+  ASSERT_NE(student, nullptr);
+  std::set<std::string> seen;
+  std::function<void(const nlohmann::json&)> visit = [&](const nlohmann::json& o) {
+    const std::string name = o.value("name", "");
+    for (const auto& c : o.value("components", nlohmann::json::array())) {
+      if (c.value("type", "") != "Renderer") continue;
+      const std::string* mesh = w->ItemFor(name);
+      ASSERT_NE(mesh, nullptr) << name << " has no model in the wardrobe";
+      seen.insert(name);
+      if (mesh->empty()) continue;  // a part of its parent's model
+      const ModelMesh* m = items->Mesh(*mesh);
+      ASSERT_NE(m, nullptr) << name << ": mesh " << *mesh << " is not in " << w->itemsModel;
+      EXPECT_GE(m->indices.size() / 3, 12u) << name;
+      EXPECT_LE(m->indices.size() / 3, 400u) << name;
+      for (const SkinnedVertex& v : m->vertices) {
+        ASSERT_EQ(v.joints[0], 0) << name << " is one rigid piece";
+        ASSERT_EQ(v.weights[0], 255) << name;
+      }
+      // Its largest extent against the shape's: near enough that it sits where the shape did.
+      const nlohmann::json size = c["fields"].value("size", nlohmann::json{1, 1, 1});
+      const float shape = std::max({size[0].get<float>(), size[1].get<float>(), size[2].get<float>()});
+      const Vec3 e = m->high - m->low;
+      const float model = std::max({e.x, e.y, e.z});
+      EXPECT_GT(model, shape * 0.6f) << name;
+      EXPECT_LT(model, shape * 1.6f) << name;
+    }
+    for (const auto& k : o.value("children", nlohmann::json::array())) visit(k);
+  };
+  for (const auto& child : (*student)["children"]) {
+    const std::string n = child.value("name", "");
+    if (n == "Hats" || n == "Watches" || n == "LeftHand" || n == "RightHand" || n == "Broom" || n == "Backpack") visit(child);
+  }
+  for (const char* kind : {"Glove", "Bat", "Ruler", "HockeyStick", "Pebble", "Rock", "LuckyStone", "Cap", "Beanie",
+                           "Bandana", "DigitalWatch", "GoldWatch", "Bracers", "PunkBracers", "Broom", "Backpack"})
+    EXPECT_TRUE(seen.count(kind)) << kind << " is not among the player's things in the school";
 }
 
 // --- which clip plays ------------------------------------------------------------------------

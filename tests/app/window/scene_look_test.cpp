@@ -544,5 +544,60 @@ TEST_F(SceneLook, BullyBuildsGoToFightersNotToRacers) {
   }
 }
 
+// A thing worn or held by a character drawn from a model is drawn from its own model, where its
+// shape was: none of the shape's colour shows (bright magenta here, which no model has), and the
+// picture differs from the empty-handed one around the hand and the head. A thing the wardrobe
+// has no model for keeps its shape, so the colour test does see a shape drawn; a cap's visor is
+// part of the cap's model and is not drawn on its own.
+TEST_F(SceneLook, WhatTheyWearAndHoldIsDrawnFromItsModel) {
+  std::filesystem::create_directories(dir.path() / "content");
+  std::filesystem::create_directory_symlink(std::string(RECESS_CONTENT_DIR) + "/models", dir.path() / "content" / "models");
+  const json magenta = {1, 0, 1, 1};
+  auto thing = [&](const std::string& name, json pos, json size) {
+    json o = Obj(name, {Comp("Renderer", {{"shape", "Box"}, {"size", size}, {"color", magenta}})}, pos);
+    return o;
+  };
+  auto scene = [&](json rightHand, json hats) {
+    json p = Person("Student", "Player", {0, 0, 0}, {0.2, 0.4, 0.85, 1});
+    p["rotation"] = {0, 180, 0};  // facing the camera
+    p["children"].push_back(Obj("RightHand", json::array(), {0, 0, 0}, rightHand));
+    p["children"].push_back(Obj("Hats", json::array(), {0, 0, 0}, hats));
+    json camera = Camera({0, 1.2, -10}, true);
+    camera["components"][0]["fields"]["orthographicSize"] = 1.6;
+    return json{camera, p};
+  };
+  json cap = thing("Cap", {0, 2.16, 0}, {0.5, 0.14, 0.5});
+  cap["children"].push_back(thing("Visor", {0, -0.05, 0.32}, {0.34, 0.04, 0.22}));
+  const Png bare = Draw(scene(json::array(), json::array()));
+  const Png dressed = Draw(scene(json{thing("Bat", {0.42, 1.1, 0.3}, {0.1, 0.9, 0.1})}, json{cap}));
+  const Png unknown = Draw(scene(json{thing("Flag", {0.42, 1.1, 0.3}, {0.1, 0.9, 0.1})}, json::array()));
+  ASSERT_EQ(bare.w, 1280);
+  ASSERT_EQ(dressed.w, 1280);
+  ASSERT_EQ(unknown.w, 1280);
+  auto count = [](const Png& png, auto&& pick) {
+    int n = 0;
+    for (int y = 0; y < png.h; ++y)
+      for (int x = 0; x < png.w; ++x) n += pick(png.at(x, y), x, y) ? 1 : 0;
+    return n;
+  };
+  auto isMagenta = [](std::array<int, 3> c, int, int) { return c[0] > 150 && c[2] > 150 && c[1] < 90; };
+  EXPECT_GT(count(unknown, isMagenta), 200) << "a thing with no model keeps its shape";
+  EXPECT_EQ(count(dressed, isMagenta), 0) << "no shape drawn for the bat, the cap or its visor";
+  // 225 pixels a unit, the camera 1.2 units up at the picture's middle. The player faces the
+  // camera: its right hand is on the picture's left.
+  auto differs = [&](int x0, int x1, int y0, int y1) {
+    return count(dressed, [&](std::array<int, 3> c, int x, int y) {
+      if (x < x0 || x >= x1 || y < y0 || y >= y1) return false;
+      const auto b = bare.at(x, y);
+      return std::abs(c[0] - b[0]) + std::abs(c[1] - b[1]) + std::abs(c[2] - b[2]) > 60;
+    });
+  };
+  const int cx = 640, cy = 360;
+  auto px = [&](float x) { return cx + int(x * 225); };
+  auto py = [&](float y) { return cy - int((y - 1.2f) * 225); };
+  EXPECT_GT(differs(px(-0.7f), px(-0.2f), py(1.6f), py(0.6f)), 300) << "the bat in the right hand";
+  EXPECT_GT(differs(px(-0.35f), px(0.35f), py(2.45f), py(2.05f)), 300) << "the cap on the head";
+}
+
 }  // namespace
 }  // namespace recess
