@@ -1,0 +1,162 @@
+// Windows over the play screen: an open window lies over every part of the HUD (the bars, the
+// stick, the action buttons, the minimap drawn by the window front-end) and over the windows
+// opened before it, and a press goes to what is drawn on top: each button the top window shows
+// is pressed by a press at its centre, and no press reaches a HUD control beneath the window.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/window/draw_ui.h"
+#include "tests/app/window/walk.h"
+
+namespace recess {
+namespace {
+
+const std::string kRoot = "MainParent/";
+const std::string kGp = kRoot + "GamePlayPanel/";
+
+// The play screen's parts that no window may leave uncovered.
+const char* const kHud[] = {"HUD/Health",           "HUD/Stamina",           "Controls/Joystick",
+                            "Controls/AttackButton", "Controls/SprintButton", "Controls/LockOnButton",
+                            "Controls/ChangeWeaponButton", "Main/PauseButton"};
+
+struct Opening {
+  const char* name;
+  std::function<bool(WalkedGame&)> open;
+  std::string top;  ///< the window that must lie on top
+};
+
+bool Show(WalkedGame& g, const std::string& path) {
+  SceneObject* o = FindByPath(g.w, path);
+  if (!o) return false;
+  o->SetActive(true);  // what the level's events do to the side mission's message
+  g.w.Frame();
+  return true;
+}
+
+// Clicks the button at `path` and runs frames until the window at `window` is shown.
+bool ClickOpening(WalkedGame& g, const std::string& path, const std::string& window) {
+  SceneObject* w = FindByPath(g.w, window);
+  if (!w) return false;
+  g.w.Get<Input>().Click(path);
+  for (int i = 0; i < 60 && !w->activeInHierarchy(); ++i) g.w.Frame();
+  g.w.Frame();
+  return w->activeInHierarchy();
+}
+
+bool Pause(WalkedGame& g) { return ClickOpening(g, kGp + "Main/PauseButton", kGp + "Pause"); }
+bool ShopFromPause(WalkedGame& g) { return ClickOpening(g, kGp + "Pause/ShopButton", kRoot + "Shop"); }
+
+const Opening kOpenings[] = {
+    {"pause", Pause, kGp + "Pause"},
+    {"side mission", [](WalkedGame& g) { return Show(g, kGp + "SideMission"); }, kGp + "SideMission"},
+    {"side mission, then pause", [](WalkedGame& g) { return Show(g, kGp + "SideMission") && Pause(g); },
+     kGp + "Pause"},
+    {"shop from the pause window",
+     [](WalkedGame& g) { return Pause(g) && ShopFromPause(g); },
+     kRoot + "Shop"},
+    {"side mission, then the shop from the pause window",
+     [](WalkedGame& g) {
+       return Show(g, kGp + "SideMission") && Pause(g) && ShopFromPause(g);
+     },
+     kRoot + "Shop"},
+};
+
+bool Within(const SceneObject* o, const SceneObject& root) {
+  for (; o; o = o->parent())
+    if (o == &root) return true;
+  return false;
+}
+
+struct Shape {
+  int w, h;
+};
+
+class WindowLayers : public ::testing::TestWithParam<Shape> {};
+
+void CheckOpening(const Opening& c, Shape shape) {
+  {
+    SCOPED_TRACE(c.name);
+    WalkedGame g(shape.w, shape.h);
+    ASSERT_NE(g.ui, nullptr);
+    ASSERT_TRUE(g.ClickUntil(kRoot + "MainMenu/PlayButton", kRoot + "LevelSelection/Grid/1"));
+    ASSERT_TRUE(g.ClickUntil(kRoot + "LevelSelection/Grid/1", kGp + "Instructions/OkButton"));
+    ASSERT_TRUE(g.ClickUntil(kGp + "Instructions/OkButton", kGp + "Controls/AttackButton"));
+    ASSERT_TRUE(c.open(g));
+    SceneObject* top = FindByPath(g.w, c.top);
+    ASSERT_TRUE(top && top->activeInHierarchy());
+
+    g.ui->Build();
+    const std::vector<UiElement>& elements = g.ui->elements();
+    auto indexOf = [&](const SceneObject& o) {
+      for (size_t i = 0; i < elements.size(); ++i)
+        if (elements[i].object == &o) return i;
+      return elements.size();
+    };
+    const size_t topAt = indexOf(*top);
+    ASSERT_LT(topAt, elements.size());
+
+    // The minimap and the conversation line go before the first cover of the screen: this
+    // window's own backdrop or one beneath it.
+    const float ppu = g.ui->pixelsPerUnit();
+    const Rect screen{0, 0, float(g.ui->screenWidth()) / ppu, float(g.ui->screenHeight()) / ppu};
+    const size_t playEnd = window::PlayLayerEnd(elements, screen);
+    const size_t topCover = topAt + window::PlayLayerEnd({elements.begin() + long(topAt), elements.end()}, screen);
+    ASSERT_LT(topCover, elements.size()) << "the window dims nothing";
+    EXPECT_TRUE(Within(elements[topCover].object, *top)) << Path(*elements[topCover].object) << " covers the window";
+    EXPECT_LE(playEnd, topCover);
+
+    // Every part of the HUD that is shown lies beneath the window, and a press on it lands in the window.
+    int shown = 0;
+    for (const char* part : kHud) {
+      SCOPED_TRACE(part);
+      SceneObject* o = FindByPath(g.w, kGp + part);
+      ASSERT_NE(o, nullptr);
+      const size_t at = indexOf(*o);
+      if (at == elements.size()) continue;  // hidden while the window is open
+      ++shown;
+      EXPECT_LT(at, topAt) << "drawn over the window";
+      EXPECT_LT(at, playEnd) << "drawn over the window's backdrop";
+      // Where a picture of the window (its panel, not its backdrop) overlaps it, that picture hides it.
+      for (size_t i = topAt; i < elements.size(); ++i) {
+        const Rect& a = elements[i].rect;
+        const Rect& b = elements[at].rect;
+        auto* img = elements[i].object->GetComponent<Image>();
+        if (i == topCover || !img || elements[i].object->parent() != top) continue;
+        if (a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h) {
+          EXPECT_GE(img->color.a, 1.0f) << "shows through " << Path(*elements[i].object);
+        }
+      }
+      const UiElement* hit = g.ui->HitTest(elements[at].rect.centre());
+      ASSERT_NE(hit, nullptr);
+      EXPECT_TRUE(Within(hit->object, *top)) << "a press there lands on " << Path(*hit->object);
+    }
+    EXPECT_GE(shown, 5);
+
+    // Every button of the window that is shown is pressed by a press at its centre.
+    int buttons = 0;
+    for (size_t i = topAt; i < elements.size(); ++i) {
+      const SceneObject& o = *elements[i].object;
+      auto* b = o.GetComponent<Button>();
+      if (!b || !b->interactable || !Within(&o, *top)) continue;
+      ++buttons;
+      EXPECT_EQ(g.ui->PressTarget(elements[i].rect.centre()), b) << Path(o) << " is hidden";
+    }
+    EXPECT_GE(buttons, 1);
+  }
+}
+
+TEST_P(WindowLayers, TheWindowOpenedLastLiesOverTheHudAndTakesThePresses) {
+  for (const Opening& c : kOpenings) CheckOpening(c, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, WindowLayers, ::testing::Values(Shape{1280, 720}, Shape{2400, 1080}, Shape{2048, 1536}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+                         });
+
+}  // namespace
+}  // namespace recess
