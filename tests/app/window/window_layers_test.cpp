@@ -5,12 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "app/window/draw_ui.h"
+#include "tests/app/window/png_image.h"
 #include "tests/app/window/walk.h"
+#include "tests/app/window/window_command.h"
 
 namespace recess {
 namespace {
@@ -41,6 +44,7 @@ bool Show(WalkedGame& g, const std::string& path) {
 bool ClickOpening(WalkedGame& g, const std::string& path, const std::string& window) {
   SceneObject* w = FindByPath(g.w, window);
   if (!w) return false;
+  g.script += std::to_string(g.w.time().frameCount() + 1) + " click " + path + "\n";
   g.w.Get<Input>().Click(path);
   for (int i = 0; i < 60 && !w->activeInHierarchy(); ++i) g.w.Frame();
   g.w.Frame();
@@ -77,14 +81,18 @@ struct Shape {
 
 class WindowLayers : public ::testing::TestWithParam<Shape> {};
 
+// Level 1 in play, its instructions done.
+bool ToPlay(WalkedGame& g) {
+  return g.ui && g.ClickUntil(kRoot + "MainMenu/PlayButton", kRoot + "LevelSelection/Grid/1") &&
+         g.ClickUntil(kRoot + "LevelSelection/Grid/1", kGp + "Instructions/OkButton") &&
+         g.ClickUntil(kGp + "Instructions/OkButton", kGp + "Controls/AttackButton");
+}
+
 void CheckOpening(const Opening& c, Shape shape) {
   {
     SCOPED_TRACE(c.name);
     WalkedGame g(shape.w, shape.h);
-    ASSERT_NE(g.ui, nullptr);
-    ASSERT_TRUE(g.ClickUntil(kRoot + "MainMenu/PlayButton", kRoot + "LevelSelection/Grid/1"));
-    ASSERT_TRUE(g.ClickUntil(kRoot + "LevelSelection/Grid/1", kGp + "Instructions/OkButton"));
-    ASSERT_TRUE(g.ClickUntil(kGp + "Instructions/OkButton", kGp + "Controls/AttackButton"));
+    ASSERT_TRUE(ToPlay(g));
     ASSERT_TRUE(c.open(g));
     SceneObject* top = FindByPath(g.w, c.top);
     ASSERT_TRUE(top && top->activeInHierarchy());
@@ -151,6 +159,52 @@ void CheckOpening(const Opening& c, Shape shape) {
 
 TEST_P(WindowLayers, TheWindowOpenedLastLiesOverTheHudAndTakesThePresses) {
   for (const Opening& c : kOpenings) CheckOpening(c, GetParam());
+}
+
+// The window draws the minimap over the play screen and beneath the shop opened from the pause
+// window, whose Close button it used to hide.
+TEST(WindowLayersDrawn, TheMapShowsInPlayAndLiesBeneathTheShop) {
+  if (!testing::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
+  WalkedGame g(1280, 720);
+  ASSERT_TRUE(ToPlay(g));
+  const std::string inPlay = g.script;
+  const int playFrames = int(g.w.time().frameCount()) + 20;
+  g.w.RunFrames(20);
+  ASSERT_TRUE(Pause(g) && ShopFromPause(g));
+  const int shopFrames = int(g.w.time().frameCount());
+  SceneObject* close = FindByPath(g.w, kRoot + "Shop/CloseButton");
+  ASSERT_TRUE(close && g.CanPress(kRoot + "Shop/CloseButton"));
+  const Box closeBox = g.Pixels(*g.ui->RectOf(*close));
+  const Color closeColor = close->GetComponent<Image>()->color;
+
+  auto shoot = [&](const std::string& script, int frames, testing::Png& png) {
+    testing::TempDir run;
+    testing::WriteProgress(run, testing::Progress(testing::kBundledLevels, testing::kBundledLevels));
+    std::ofstream(run.path() / "clicks.input") << script;
+    const auto shot = run.path() / "shot.png";
+    auto r = testing::RunShell(testing::WindowCommand(
+        "--no-autoplay --frames " + std::to_string(frames) + " --input " + (run.path() / "clicks.input").string() +
+        " --data-dir " + run.path().string() + " --screenshot " + shot.string()));
+    ASSERT_EQ(r.code, 0) << r.output;
+    ASSERT_TRUE(png.Load(shot)) << r.output;
+    ASSERT_EQ(png.w, 1280);
+  };
+  // The map's middle, where the player's arrow is: 170 pixels square, 20 from the right, 110 from the top.
+  const int mapX = 1280 - 20 - 85, mapY = 110 + 85;
+  testing::Png play, shop;
+  shoot(inPlay, playFrames, play);
+  shoot(g.script, shopFrames, shop);
+  const auto arrow = play.at(mapX, mapY);
+  EXPECT_GT(arrow[2], 200) << "no map in play: " << testing::Describe(arrow);
+  EXPECT_LT(arrow[0], 120) << testing::Describe(arrow);
+  const auto under = shop.at(mapX, mapY);
+  EXPECT_LT(under[2], 80) << "the map shows over the shop: " << testing::Describe(under);
+  for (float fx : {0.1f, 0.5f, 0.9f}) {
+    const auto got = shop.at(int(closeBox.x0 + closeBox.w() * fx), int(closeBox.y0 + closeBox.h() * 0.3f));
+    EXPECT_NEAR(got[0], int(closeColor.r * 255), 30) << testing::Describe(got);
+    EXPECT_NEAR(got[1], int(closeColor.g * 255), 30) << testing::Describe(got);
+    EXPECT_NEAR(got[2], int(closeColor.b * 255), 30) << testing::Describe(got);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WindowLayers, ::testing::Values(Shape{1280, 720}, Shape{2400, 1080}, Shape{2048, 1536}),
