@@ -161,6 +161,34 @@ TEST_P(WindowLayers, TheWindowOpenedLastLiesOverTheHudAndTakesThePresses) {
   for (const Opening& c : kOpenings) CheckOpening(c, GetParam());
 }
 
+// The play screen's drawings go before the first element that covers the screen with a visible
+// picture, whichever element that is (the very first included), and after them all when none does.
+TEST(WindowLayersDrawn, ThePlayLayerEndsAtTheFirstCoverOfTheScreen) {
+  World w;
+  const Rect screen{0, 0, 1280, 720};
+  const Rect all{-10, -10, 1300, 740}, part{0, 0, 640, 720};
+  SceneObject& a = w.CreateObject("A");
+  SceneObject& b = w.CreateObject("B");
+  SceneObject& clear = w.CreateObject("Clear");
+  clear.AddComponent<Image>()->color = {0, 0, 0, 0};
+  a.AddComponent<Image>()->color = {0, 0, 0, 0.45f};
+  b.AddComponent<RawImage>()->color = {0, 0, 0, 1};
+  struct Case {
+    const char* name;
+    std::vector<UiElement> elements;
+    size_t want;
+  };
+  const Case cases[] = {
+      {"a cover first", {{&a, all}, {&b, all}}, 0},
+      {"a cover second", {{&b, part}, {&a, all}}, 1},
+      {"a raw image covers", {{&a, part}, {&b, all}}, 1},
+      {"an invisible picture covers nothing", {{&clear, all}, {&a, part}}, 2},
+      {"nothing covers", {{&a, part}, {&b, part}}, 2},
+      {"no elements", {}, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(window::PlayLayerEnd(c.elements, screen), c.want) << c.name;
+}
+
 // The window draws the minimap over the play screen and beneath the shop opened from the pause
 // window, whose Close button it used to hide.
 TEST(WindowLayersDrawn, TheMapShowsInPlayAndLiesBeneathTheShop) {
