@@ -429,6 +429,16 @@ bool CoversScreen(const SceneObject& o, const Rect& r, const Rect& screen) {
   return c && c->a > 0.01f && r.x <= screen.x && r.y <= screen.y && r.x + r.w >= screen.w && r.y + r.h >= screen.h;
 }
 
+}  // namespace
+
+size_t PlayLayerEnd(const std::vector<UiElement>& elements, const Rect& screen) {
+  for (size_t i = 0; i < elements.size(); ++i)
+    if (CoversScreen(*elements[i].object, elements[i].rect, screen)) return i;
+  return elements.size();
+}
+
+namespace {
+
 const Button* OwningButton(const SceneObject& o) {
   for (const SceneObject* s = &o; s; s = s->parent())
     if (auto* b = s->GetComponent<Button>()) return b;
@@ -443,17 +453,20 @@ void UiDrawer::Draw(World& world) {
   model.Build();
   Painter p{*this, ImGui::GetBackgroundDrawList(), CanvasScale(kUiReference, io.DisplaySize.x, io.DisplaySize.y),
             io.DisplaySize.y};
-  // The map is part of the play screen: whatever covers the whole screen (an open window's dim,
-  // the fade, the loading screen) lies over it.
-  bool mapDrawn = false;
+  // The map and the conversation line are part of the play screen: whatever covers the whole
+  // screen (an open window's dim, the fade, the loading screen) lies over them.
   const Rect screen{0, 0, io.DisplaySize.x / p.ppu, io.DisplaySize.y / p.ppu};
-  for (const UiElement& e : model.elements()) {
+  const std::vector<UiElement>& elements = model.elements();
+  const size_t playEnd = PlayLayerEnd(elements, screen);
+  for (size_t i = 0; i <= elements.size(); ++i) {
+    if (i == playEnd) {
+      DrawMinimap(p, world, io.DisplaySize.x);
+      DrawDialogue(p, io.DisplaySize.x);
+    }
+    if (i == elements.size()) break;
+    const UiElement& e = elements[i];
     const SceneObject& o = *e.object;
     const bool cover = CoversScreen(o, e.rect, screen);
-    if (!mapDrawn && cover) {
-      DrawMinimap(p, world, io.DisplaySize.x);
-      mapDrawn = true;
-    }
     float dim = 1;
     if (const Button* b = e.underButton || o.GetComponent<Button>() ? OwningButton(o) : nullptr; b && !b->interactable)
       dim = 0.5f;
@@ -474,8 +487,6 @@ void UiDrawer::Draw(World& world) {
     if (auto* t = o.GetComponent<recess::Text>(); t && t->enabled()) p.Text(*t, e.rect, e.unit, dim);
     if (auto* j = o.GetComponent<recess::Joystick>(); j && j->isActiveAndEnabled()) p.Joystick(*j);
   }
-  if (!mapDrawn) DrawMinimap(p, world, io.DisplaySize.x);
-  DrawDialogue(p, io.DisplaySize.x);
 }
 
 }  // namespace recess::window

@@ -7,8 +7,12 @@
 // Call Init once after the ImGui context exists and before its first frame; Draw between
 // ImGui::NewFrame and ImGui::Render.
 
+#include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "platform/ui/layout.h"
 
 struct ImFont;
 
@@ -17,6 +21,12 @@ class World;
 }
 
 namespace recess::window {
+
+/// Where the play screen's own drawings (the minimap, the conversation line) go among the UI
+/// model's elements in drawing order: just before the first one that covers the whole screen
+/// (an open window's backdrop, the fade, the loading screen), so every window lies over them;
+/// after them all when nothing covers the screen. `screen` is the screen in UI units.
+size_t PlayLayerEnd(const std::vector<UiElement>& elements, const Rect& screen);
 
 class UiDrawer {
  public:

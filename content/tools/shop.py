@@ -92,7 +92,11 @@ def panel(button):
         power("Attack", "Attack", -60), power("Stun", "Stun", -100), power("Crit", "Critical", -140),
     ])
     close = [click, show("Shop", False), call(R, "CloseInventory")]
-    return obj("Shop", [rect(0, -30, 1180, 620), comp("Image", color=[0.08, 0.1, 0.16, 0.97])], [
+    # Opened from the pause window the level runs on behind it: the backdrop dims the play screen
+    # (the map with it) and keeps presses from its controls.
+    return obj("Shop", [rect(0, -30, 1180, 620)], [
+        obj("Backdrop", [rect(0, 0, 4000, 4000), comp("Image", color=[0, 0, 0, 0.45])]),
+        obj("Panel", [rect(0, 0, 1180, 620), comp("Image", color=[0.08, 0.1, 0.16, 1])]),
         obj("Title", [rect(-470, 280, 200, 50), text("Shop", 40, [1, 0.85, 0.2, 1])]),
         obj("Tabs", [rect(0, 0, 1180, 620)], tabs),
         obj("Tiles", [rect(0, 0, 1180, 620)], tiles),
@@ -105,7 +109,7 @@ def panel(button):
     ], active=False)
 
 def not_enough(button):
-    return obj("NotEnough", [rect(0, 0, 520, 220), comp("Image", color=[0.25, 0.08, 0.08, 0.97])], [
+    return obj("NotEnough", [rect(0, 0, 520, 220), comp("Image", color=[0.25, 0.08, 0.08, 1])], [
         obj("Text", [rect(0, 40, 480, 60), text("Not enough cash or diamonds!", 30)]),
         button("OkButton", "OK", [call(R, "PlaySound"), show("NotEnough", False)], 0, -50, 160),
     ], active=False)

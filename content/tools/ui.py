@@ -10,11 +10,12 @@ def button(name, label, actions, x=0, y=0, w=220, h=84, active=None, extra=(), a
                [obj("Label", [rect(0, 0, w, h), text(label, 26)])], active=active)
 
 # A window: the game behind it dimmed and out of reach (the backdrop takes every press that
-# misses the window's own buttons), then the panel, its title and its contents.
+# misses the window's own buttons), then the panel (opaque: nothing beneath shows through it), its title and
+# its contents.
 def window(name, title, children, active=False, h=460):
     return obj(name, [rect(0, 0, 700, 460)],
                [obj("Backdrop", [rect(0, 0, 4000, 4000), comp("Image", color=[0, 0, 0, 0.45])]),
-                obj("Panel", [rect(0, 0, 700, h), comp("Image", color=[0.1, 0.1, 0.15, 0.94])]),
+                obj("Panel", [rect(0, 0, 700, h), comp("Image", color=[0.1, 0.1, 0.15, 1])]),
                 obj("Title", [rect(0, h // 2 - 60, 600, 60), text(title, 40)])] + children, active=active)
 
 click = call(R, "PlaySound")
@@ -142,11 +143,13 @@ side_mission = window("SideMission", "Side mission", [
     button("CloseButton", "Close", [show(GP + "/SideMission", False)], 0, -150),
 ])
 
+# Later siblings lie on top: the play screen's own parts first, then the side mission's message
+# (it pops up during play), then the windows a player or the level's end opens over it all.
 gameplay = obj(GP, [fill()], [
-    hud, controls, main_win, instructions, pause, level_up, level_up_rate, level_fail, watch_video,
-    game_over, side_mission,
-    button("SkipButton", "Skip", [call(R, "SkipCutScene")], -80, 70, 140, active=False, anchor=BR),
+    hud, controls, main_win,
     obj("Tutorial", [rect(0, 0, 600, 100), text("Drag the stick to walk.", 24)], active=False),
+    side_mission, instructions, pause, level_up, level_up_rate, level_fail, watch_video, game_over,
+    button("SkipButton", "Skip", [call(R, "SkipCutScene")], -80, 70, 140, active=False, anchor=BR),
 ], active=False)
 
 # Cash and diamonds, each a number beside its icon, left of the pause button's corner: a strip
