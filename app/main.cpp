@@ -1,5 +1,29 @@
 // The recess executable: the headless runner and small tools.
 
+#include <cstdio>
+#include <cstdlib>
+
+// Runs before every other static initialiser of the program (CLI11's validators in this file
+// and the game's own tables): with an address-space limit that lets the loader map the
+// libraries but leaves too little for the heap, one of those would fail to allocate and, with
+// no room even for the exception, abort before main. A reservation larger than all of them
+// need together turns that into one line and code 1.
+namespace {
+constexpr size_t kStaticInitHeadroom = 512 * 1024;
+struct EnoughToStart {
+  EnoughToStart() {
+    // Volatile, so that the compiler keeps an allocation nothing reads.
+    void* volatile p = std::malloc(kStaticInitHeadroom);
+    if (!p) {
+      std::fputs("recess: not enough memory to start; stopping\n", stderr);
+      std::_Exit(1);
+    }
+    std::free(p);
+  }
+};
+__attribute__((init_priority(101))) const EnoughToStart enoughToStart;
+}  // namespace
+
 #include <CLI/CLI.hpp>
 #include <pthread.h>
 #if defined(__GLIBC__)

@@ -361,5 +361,42 @@ TEST_P(TooLittleAddressSpace, EndsWithOneLineAndCodeOne) {
 INSTANTIATE_TEST_SUITE_P(KiB, TooLittleAddressSpace, ::testing::Values(44500, 45000, 45500, 46000, 46500, 47000, 48000, 50000),
                          [](const auto& info) { return std::to_string(info.param); });
 
+// Just above the least address space the loader maps the libraries in, the heap may not fit
+// the static initialisers (the command line's tables, the game's own): the run ends with the
+// one line and code 1 there too, never with an abort. The edge is found on this machine (it
+// moves with the libraries), then the band above it is walked.
+TEST(TooLittleAddressSpaceEdge, JustAboveWhatTheLoaderNeedsEndsWithOneLine) {
+  const std::string binary = PlainBinary();
+  if (binary.empty()) GTEST_SKIP() << "a sanitizer build: set RECESS_PLAIN_BINARY to a build without sanitizers";
+  auto run = [&](int kib, const std::string& args) {
+    return testing::RunShell("(ulimit -v " + std::to_string(kib) + " && exec " + binary + " " + args + " 2>&1 >/dev/null)");
+  };
+  constexpr int kLoaderRefuses = 127;
+  // The least limit the loader gets through: --version ends otherwise than the loader's code.
+  int lo = 8 * 1024, hi = 64 * 1024;
+  ASSERT_EQ(run(lo, "--version").code, kLoaderRefuses);
+  ASSERT_EQ(run(hi, "--version").code, 0);
+  while (hi - lo > 4) {
+    const int mid = (lo + hi) / 2;
+    (run(mid, "--version").code == kLoaderRefuses ? lo : hi) = mid;
+  }
+  int ended = 0;
+  for (int kib = hi - 64; kib <= hi + 1024; kib += 16) {
+    for (const char* args : {"--version", "--headless --seed 7"}) {
+      SCOPED_TRACE(std::to_string(kib) + " KiB, " + args);
+      const auto r = run(kib, args);
+      if (r.code == kLoaderRefuses) continue;
+      ASSERT_LE(r.code, 1) << "ended by a signal or an abort\n" << r.output.substr(0, 2000);
+      if (r.code == 0) continue;
+      ++ended;
+      size_t lines = 0;
+      for (size_t at = r.output.find("recess: "); at != std::string::npos; at = r.output.find("recess: ", at + 1)) ++lines;
+      EXPECT_EQ(lines, 1u) << r.output.substr(0, 2000);
+      EXPECT_EQ(r.output.find("terminate"), std::string::npos) << r.output.substr(0, 2000);
+    }
+  }
+  EXPECT_GT(ended, 0) << "no limit in the band was too little: the walk showed nothing";
+}
+
 }  // namespace
 }  // namespace recess

@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "app/input_script.h"
 #include "app/monkey.h"
 #include "level/global_handler.h"
+#include "platform/input/input.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/widgets.h"
 #include "progress/level_manger.h"
@@ -190,6 +192,107 @@ TEST(MonkeyNotices, TheFirstBrokenCheckIsTheOneReported) {
   ASSERT_TRUE(r.monkey().broken());
   EXPECT_THAT(r.monkey().broken()->what, HasSubstr("level 3 was won outside its level"));
   EXPECT_EQ(r.monkey().broken()->frame, kAt);
+}
+
+// A way out that only one of the tries finds: the cover goes away on Escape, or on a press of
+// the one button on it. Before the monkey stalls neither does anything, so that its own random
+// Escapes and taps cannot open the way before it looks for one.
+TEST(MonkeyNotices, AWayOutIsFoundByEachTry) {
+  for (bool byEscape : {true, false}) {
+    SCOPED_TRACE(byEscape ? "only Escape leads out" : "only the button leads out");
+    MonkeyRun r;
+    r.Play(kAt);
+    CoverTheScreen(r.w);
+    SceneObject* cover = r.w.Find("Cover");
+    bool opened = false;
+    uint64_t stalledAt = 0, openedAt = 0;
+    auto open = [&] {
+      if (opened || r.monkey().figures().stalls == 0) return;
+      opened = true;
+      openedAt = r.w.time().frameCount();
+      r.w.Destroy(cover);
+    };
+    if (!byEscape) {
+      SceneObject& b = r.w.CreateObject("Door", r.w.Find("Black"));
+      b.AddComponent<RectTransform>();
+      b.AddComponent<Image>();
+      b.AddComponent<Button>()->AddListener(open);
+    }
+    r.Play(Monkey::kStallFrames + 4 * Monkey::kProbeFrames, [&](uint64_t frame) {
+      if (!stalledAt && r.monkey().figures().stalls > 0) stalledAt = frame;
+      if (byEscape && r.w.Get<Input>().GetKey("escape")) open();
+    });
+    EXPECT_TRUE(opened) << "the monkey never tried it";
+    // Escape is the first try, the buttons follow in turn.
+    if (byEscape) {
+      EXPECT_LE(openedAt, stalledAt + Monkey::kProbeFrames + 2);
+    }
+    EXPECT_FALSE(r.monkey().broken()) << r.monkey().broken()->what;
+    EXPECT_EQ(r.monkey().figures().stalls, 1u);
+  }
+}
+
+// The stall is 600 quiet frames: the cover is lifted after 599 of them, or after 600.
+TEST(MonkeyNotices, AStallIsSixHundredQuietFrames) {
+  for (uint64_t quiet : {Monkey::kStallFrames - 1, Monkey::kStallFrames}) {
+    SCOPED_TRACE(quiet);
+    MonkeyRun r;
+    r.Play(kAt);
+    CoverTheScreen(r.w);
+    r.Play(1);  // the cover is on screen from here
+    const uint64_t from = r.w.time().frameCount();
+    const uint64_t stallsBefore = r.monkey().figures().stalls;
+    r.Play(quiet);
+    ASSERT_EQ(r.w.time().frameCount(), from + quiet);
+    EXPECT_EQ(r.monkey().figures().stalls - stallsBefore, quiet < Monkey::kStallFrames ? 0u : 1u);
+  }
+}
+
+// A level unlocks only in the frame a press of Next lands in, after the level was won: either
+// alone is flagged. The cover's one button is named as the game's Next is and unlocks the next
+// level when pressed; the monkey goes for it by itself.
+TEST(MonkeyNotices, AnUnlockNeedsAWinAndNext) {
+  struct Case {
+    const char* name;
+    bool win, next;
+  };
+  for (const Case& c : {Case{"a win and Next", true, true}, Case{"Next without a win", false, true},
+                        Case{"a win without Next", true, false}}) {
+    SCOPED_TRACE(c.name);
+    MonkeyRun r;
+    r.Play(kAt);
+    ASSERT_TRUE(r.w.LoadScene("School"));
+    r.Play(5);
+    ASSERT_EQ(r.w.activeSceneName(), "School");
+    ASSERT_FALSE(r.monkey().broken()) << r.monkey().broken()->what;
+    LevelManger* m = LevelManger::ins.ptr();
+    ASSERT_NE(m, nullptr);
+    const auto at = static_cast<size_t>(std::count(m->Levels.begin(), m->Levels.end(), true));
+    ASSERT_LT(at, m->Levels.size());
+    if (c.win) r.w.Emit({EventKind::LevelOutcome, "", static_cast<int>(at), LevelOutcome::Up});
+    CoverTheScreen(r.w);
+    bool unlocked = false;
+    auto unlock = [&] {
+      if (unlocked) return;
+      unlocked = true;
+      m->Levels.at(at) = true;
+    };
+    SceneObject& b = r.w.CreateObject(c.next ? "NextButton" : "OtherButton", r.w.Find("Black"));
+    b.AddComponent<RectTransform>();
+    b.AddComponent<Image>();
+    b.AddComponent<Button>()->AddListener(unlock);
+    r.Play(Monkey::kStallFrames, [&](uint64_t) {
+      // Without Next, the unlock comes from elsewhere once the button was pressed.
+      if (!c.next && unlocked) m->Levels.at(at) = true;
+    });
+    ASSERT_TRUE(unlocked) << "the monkey never pressed the button";
+    if (c.win && c.next) {
+      EXPECT_FALSE(r.monkey().broken()) << r.monkey().broken()->what;
+    } else {
+      ASSERT_TRUE(r.monkey().broken());
+      EXPECT_THAT(r.monkey().broken()->what, HasSubstr("unlocked without Next after a won level"));
+    }
+  }
 }
 
 // One more object kept across scenes at the second return to the menu than at the first.
