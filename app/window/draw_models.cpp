@@ -185,7 +185,6 @@ unsigned ModelDrawer::Upload(const ModelFile& file, int first) {
 }
 
 int ModelDrawer::ItemMesh(std::string_view name) const {
-  if (itemBase_ < 0) return -1;
   for (size_t i = 0; i < items_.meshes.size(); ++i)
     if (items_.meshes[i].name == name) return itemBase_ + int(i);
   return -1;

@@ -564,7 +564,8 @@ TEST_F(SceneLook, WhatTheyWearAndHoldIsDrawnFromItsModel) {
     p["children"].push_back(Obj("Hats", json::array(), {0, 0, 0}, hats));
     json camera = Camera({0, 1.2, -10}, true);
     camera["components"][0]["fields"]["orthographicSize"] = 1.6;
-    return json{camera, p};
+    // Behind the player, drawn after what it holds: the shapes are still drawn as shapes.
+    return json{camera, p, Box("Wall", {2.0, 1.2, 3}, {1.5, 1.0, 0.2}, {0.1, 0.8, 0.1, 1})};
   };
   json cap = thing("Cap", {0, 2.16, 0}, {0.5, 0.14, 0.5});
   cap["children"].push_back(thing("Visor", {0, -0.05, 0.32}, {0.34, 0.04, 0.22}));
@@ -596,6 +597,13 @@ TEST_F(SceneLook, WhatTheyWearAndHoldIsDrawnFromItsModel) {
   auto px = [&](float x) { return cx + int(x * 225); };
   auto py = [&](float y) { return cy - int((y - 1.2f) * 225); };
   EXPECT_GT(differs(px(-0.7f), px(-0.2f), py(1.6f), py(0.6f)), 300) << "the bat in the right hand";
+  // In the palette's colours: wood brown where the bat is, the wall still green behind.
+  const int wood = count(dressed, [&](std::array<int, 3> c, int x, int y) {
+    return x >= px(-0.7f) && x < px(-0.2f) && y >= py(1.6f) && y < py(0.6f) && c[0] > c[2] + 25 && c[1] > c[2];
+  });
+  EXPECT_GT(wood, 150) << "the bat is wood brown";
+  const auto wall = dressed.at(px(2.0f), py(1.2f));
+  EXPECT_TRUE(wall[1] > 120 && wall[0] < 90 && wall[2] < 90) << Describe(wall);
   EXPECT_GT(differs(px(-0.35f), px(0.35f), py(2.45f), py(2.05f)), 300) << "the cap on the head";
 }
 
