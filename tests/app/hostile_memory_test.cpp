@@ -383,11 +383,12 @@ TEST(TooLittleAddressSpaceEdge, JustAboveWhatTheLoaderNeedsEndsWithOneLine) {
       const auto r = run(kib, args);
       if (r.code == kLoaderRefuses) continue;
       ASSERT_LE(r.code, 1) << "ended by a signal or an abort\n" << r.output.substr(0, 2000);
-      if (r.code == 0) continue;
-      ++ended;
       size_t lines = 0;
       for (size_t at = r.output.find("recess: "); at != std::string::npos; at = r.output.find("recess: ", at + 1)) ++lines;
-      EXPECT_EQ(lines, 1u) << r.output.substr(0, 2000);
+      // A run that stopped for want of memory does not say it succeeded.
+      EXPECT_EQ(lines, r.code == 0 ? 0u : 1u) << r.output.substr(0, 2000);
+      if (r.code == 0) continue;
+      ++ended;
       EXPECT_EQ(r.output.find("terminate"), std::string::npos) << r.output.substr(0, 2000);
     }
   }
