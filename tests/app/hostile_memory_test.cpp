@@ -340,9 +340,9 @@ class TooLittleAddressSpace : public ::testing::TestWithParam<int> {};
 TEST_P(TooLittleAddressSpace, EndsWithOneLineAndCodeOne) {
   const std::string binary = PlainBinary();
   if (binary.empty()) GTEST_SKIP() << "a sanitizer build: set RECESS_PLAIN_BINARY to a build without sanitizers";
-  // With too little even to load the libraries and build the command line's static tables,
-  // the process ends before any code of the game runs (the loader's code 127, or an abort in
-  // a static initialiser): nothing of ours can say a word there.
+  // With too little even to load the libraries, the process ends before any code of the game
+  // runs (the loader's code 127): nothing of ours can say a word there. Just above that,
+  // --version itself stops with the one line (TooLittleAddressSpaceEdge).
   const std::string limit = "(ulimit -v " + std::to_string(GetParam()) + " && exec " + binary;
   if (testing::RunShell(limit + " --version >/dev/null 2>&1)").code != 0)
     GTEST_SKIP() << "too little address space for the process to reach main";
@@ -387,11 +387,12 @@ TEST(TooLittleAddressSpaceEdge, JustAboveWhatTheLoaderNeedsEndsWithOneLine) {
       const auto r = run(kib, args);
       if (r.code == kLoaderRefuses) continue;
       ASSERT_LE(r.code, 1) << "ended by a signal or an abort\n" << r.output.substr(0, 2000);
-      if (r.code == 0) continue;
-      ++ended;
       size_t lines = 0;
       for (size_t at = r.output.find("recess: "); at != std::string::npos; at = r.output.find("recess: ", at + 1)) ++lines;
-      EXPECT_EQ(lines, 1u) << r.output.substr(0, 2000);
+      // A run that stopped for want of memory does not say it succeeded.
+      EXPECT_EQ(lines, r.code == 0 ? 0u : 1u) << r.output.substr(0, 2000);
+      if (r.code == 0) continue;
+      ++ended;
       EXPECT_EQ(r.output.find("terminate"), std::string::npos) << r.output.substr(0, 2000);
     }
   }
