@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ bool Within(const SceneObject* o, const SceneObject& root) {
 struct Shape {
   int w, h;
 };
+// Test names and failures read as the screen's size instead of a byte dump.
+void PrintTo(const Shape& s, std::ostream* os) { *os << s.w << "x" << s.h; }
 
 class WindowLayers : public ::testing::TestWithParam<Shape> {};
 
