@@ -393,29 +393,11 @@ std::optional<std::string> ReadFile(const fs::path& file, std::string* error, si
   return std::move(r.bytes);
 }
 
-std::optional<fs::path> MoveAside(const fs::path& file, std::string& error, const FileOps& hooks) {
-  const FileOps ops = Resolve(hooks);
-  // Bounded so a folder full of old .bad files cannot hang startup.
-  for (int n = 0; n < 1000; ++n) {
-    fs::path candidate = file;
-    candidate += n == 0 ? std::string(".bad") : ".bad." + std::to_string(n);
-    std::error_code ec;
-    (void)fs::symlink_status(candidate, ec);
-    if (!ec) continue;  // taken
-    if (ec != std::errc::no_such_file_or_directory) {
-      error = "cannot check " + candidate.string() + ": " + ec.message();
-      return std::nullopt;
-    }
-    if (ops.rename(file.c_str(), candidate.c_str()) == 0) return candidate;
-    error = "rename to " + candidate.string() + ": " + ErrnoText(errno);
-    return std::nullopt;
-  }
-  error = "no free .bad name";
-  return std::nullopt;
-}
+namespace {
 
-std::optional<fs::path> CopyAside(const fs::path& file, std::string_view bytes, std::string& error,
-                                  const FileOps& hooks) {
+// The first of "file.bad", "file.bad.1", … that names nothing; bounded so a folder full of old
+// .bad files cannot hang startup.
+std::optional<fs::path> FreeBadName(const fs::path& file, std::string& error) {
   for (int n = 0; n < 1000; ++n) {
     fs::path candidate = file;
     candidate += n == 0 ? std::string(".bad") : ".bad." + std::to_string(n);
@@ -424,17 +406,35 @@ std::optional<fs::path> CopyAside(const fs::path& file, std::string_view bytes, 
     if (!ec) continue;  // taken
     if (ec != std::errc::no_such_file_or_directory) {
       error = "cannot check " + candidate.string() + ": " + ec.message();
-      return std::nullopt;
-    }
-    // Only this process writes the folder (its lock), so the free name stays free.
-    if (auto wrote = WriteFileAtomic(candidate, bytes, hooks); !wrote) {
-      error = wrote.error;
       return std::nullopt;
     }
     return candidate;
   }
   error = "no free .bad name";
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<fs::path> MoveAside(const fs::path& file, std::string& error, const FileOps& hooks) {
+  const FileOps ops = Resolve(hooks);
+  auto candidate = FreeBadName(file, error);
+  if (!candidate) return std::nullopt;
+  if (ops.rename(file.c_str(), candidate->c_str()) == 0) return candidate;
+  error = "rename to " + candidate->string() + ": " + ErrnoText(errno);
+  return std::nullopt;
+}
+
+std::optional<fs::path> CopyAside(const fs::path& file, std::string_view bytes, std::string& error,
+                                  const FileOps& hooks) {
+  auto candidate = FreeBadName(file, error);
+  if (!candidate) return std::nullopt;
+  // Only this process writes the folder (its lock), so the free name stays free.
+  if (auto wrote = WriteFileAtomic(*candidate, bytes, hooks); !wrote) {
+    error = wrote.error;
+    return std::nullopt;
+  }
+  return candidate;
 }
 
 }  // namespace recess
