@@ -16,5 +16,6 @@ namespace recess::detail {
   ((condition) ? (void)0 : ::recess::detail::AssertFailed(#condition, message, __FILE__, __LINE__))
 #else
 #define RECESS_ASSERTS_ON 0
-#define RECESS_ASSERT(condition, message) ((void)0)
+// Not evaluated, but what it names counts as used, so a variable kept only for a check builds.
+#define RECESS_ASSERT(condition, message) ((void)sizeof((condition) ? 1 : 0))
 #endif
