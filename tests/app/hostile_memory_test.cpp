@@ -253,6 +253,16 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileMemory, ::testing::ValuesIn(Cases()),
 // AddressSanitizer and ThreadSanitizer reserve far more address space than that, so a
 // sanitizer build runs this only with RECESS_PLAIN_BINARY naming a build without them
 // (scripts/memory-test builds one and runs it).
+// A limit on address space bounds the process it is set on: in a cross build that is the
+// emulator, whose own needs are far larger than the game's.
+bool UnderEmulator() {
+#ifdef RECESS_UNDER_EMULATOR
+  return true;
+#else
+  return false;
+#endif
+}
+
 std::string PlainBinary() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   const char* plain = std::getenv("RECESS_PLAIN_BINARY");
@@ -326,10 +336,7 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileFilesUnderAMemoryLimit, ::testing::Values
 TEST(AddressSpaceLimit, AWholeAutoplayPlaysIn64MiB) {
   const std::string binary = PlainBinary();
   if (binary.empty()) GTEST_SKIP() << "a sanitizer build: set RECESS_PLAIN_BINARY to a build without sanitizers";
-#ifdef RECESS_UNDER_EMULATOR
-  // The limit would bound the emulator's own address space, which is far larger than the game's.
-  GTEST_SKIP() << "the game runs under an emulator";
-#endif
+  if (UnderEmulator()) GTEST_SKIP() << "the game runs under an emulator";
   const auto r = testing::RunShell("ulimit -v 65536 && exec " + binary + " --headless --seed 7", testing::Streams::kStdoutOnly);
   EXPECT_EQ(r.code, 0) << r.output;
   EXPECT_NE(r.output.find("autoplay: 18 of 18 levels won"), std::string::npos) << r.output;
@@ -368,6 +375,7 @@ INSTANTIATE_TEST_SUITE_P(KiB, TooLittleAddressSpace, ::testing::Values(44500, 45
 TEST(TooLittleAddressSpaceEdge, JustAboveWhatTheLoaderNeedsEndsWithOneLine) {
   const std::string binary = PlainBinary();
   if (binary.empty()) GTEST_SKIP() << "a sanitizer build: set RECESS_PLAIN_BINARY to a build without sanitizers";
+  if (UnderEmulator()) GTEST_SKIP() << "the game runs under an emulator";
   auto run = [&](int kib, const std::string& args) {
     return testing::RunShell("(ulimit -v " + std::to_string(kib) + " && exec " + binary + " " + args + " 2>&1 >/dev/null)");
   };
