@@ -311,6 +311,7 @@ TEST_P(HostileFilesUnderAMemoryLimit, TheGameRefusesItAndEndsOnItsOwn) {
   const Case& c = GetParam();
   const std::string binary = PlainBinary();
   if (binary.empty()) GTEST_SKIP() << "a sanitizer build: set RECESS_PLAIN_BINARY to a build without sanitizers";
+  if (UnderEmulator()) GTEST_SKIP() << "the game runs under an emulator";
   TempDir dir;
   PlaceForGame(c, dir);
   const std::string limit = "ulimit -v 524288 && exec " + binary + " ";
