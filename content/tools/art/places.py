@@ -201,8 +201,336 @@ def classroom():
     return k
 
 
+def moved(k, origin):
+    """The kit's points from the world into the frame of an object standing at `origin`."""
+    k.verts = [tuple(round(v[i] - origin[i], 4) for i in range(3)) for v in k.verts]
+    return k
+
+
+def tree(k, x, z, h=4.0, r=1.6, colour="leaf"):
+    k.cylinder((x, 0, z), (x, h * 0.62, z), 0.22, "bark", rb=0.16, sides=7)
+    k.ball((x, h * 0.7, z), (r, r * 0.8, r), colour, segs=9, rings=5)
+    k.ball((x + r * 0.45, h * 0.62, z - r * 0.3), (r * 0.6, r * 0.5, r * 0.6), "leaf_light", segs=7, rings=4)
+    k.ball((x - r * 0.5, h * 0.6, z + r * 0.25), (r * 0.55, r * 0.45, r * 0.55), colour, segs=7, rings=4)
+
+
+def bench(k, x, z, yaw=0.0, length=3.0):
+    """A park bench facing -z (turned by `yaw`): slats, a back, iron ends."""
+    a = math.radians(yaw)
+    at = lambda dx, dz: (x + dx * math.cos(a) + dz * math.sin(a), z - dx * math.sin(a) + dz * math.cos(a))
+    for i, dz in enumerate((-0.22, -0.08, 0.06)):
+        px, pz = at(0, dz)
+        k.box((px, 0.45, pz), (length, 0.05, 0.12), "wood_light" if i % 2 else "wood", yaw=yaw)
+    for i, dy in enumerate((0.65, 0.8)):
+        px, pz = at(0, 0.17)
+        k.box((px, dy, pz), (length, 0.1, 0.04), "wood" if i % 2 else "wood_light", yaw=yaw)
+    for dx in (-length / 2 + 0.15, length / 2 - 0.15):
+        for dz, h in ((-0.25, 0.45), (0.17, 0.85)):
+            px, pz = at(dx, dz)
+            k.box((px, h / 2, pz), (0.07, h, 0.07), "metal_dark", yaw=yaw)
+        px, pz = at(dx, -0.04)
+        k.box((px, 0.42, pz), (0.07, 0.05, 0.5), "metal_dark", yaw=yaw)
+
+
+def yard():
+    """School/Campus/Yard: asphalt x -15..15, z -29..-7, a basketball court marked on it, a hoop,
+    benches along its side, a drain and hopscotch."""
+    k = Kit()
+    k.box((0, 0.01, -18), (30, 0.02, 22), "asphalt", sides="kerb")
+    k.box((0, 0.03, -7.1), (30.2, 0.06, 0.2), "kerb")
+    k.box((0, 0.03, -28.9), (30.2, 0.06, 0.2), "kerb")
+    for x in (-15.05, 15.05):
+        k.box((x, 0.03, -18), (0.2, 0.06, 22.2), "kerb")
+    y = 0.021
+    line = lambda cx, cz, w, d, c="road_white": k.slab((cx, y, cz), (w, d), c)
+    # The court: x -7..7, z -27..-9, its middle line and circle, a key at each end.
+    for cz in (-27, -9):
+        line(0, cz, 14, 0.08)
+    for cx in (-7, 7):
+        line(cx, -18, 0.08, 18)
+    line(0, -18, 14, 0.08)
+    for i in range(20):
+        a0, a1 = 2 * math.pi * i / 20, 2 * math.pi * (i + 1) / 20
+        r0, r1 = 1.8, 1.88
+        k.face([(r0 * math.cos(a0), y, -18 + r0 * math.sin(a0)), (r1 * math.cos(a0), y, -18 + r1 * math.sin(a0)),
+                (r1 * math.cos(a1), y, -18 + r1 * math.sin(a1)), (r0 * math.cos(a1), y, -18 + r0 * math.sin(a1))],
+               "road_white", (0, 1, 0))
+    key = 4.4
+    for end in (-27, -9):
+        s = 1 if end < -18 else -1
+        k.slab((0, y - 0.0005, end + s * key / 2), (3.6, key), "track_red")
+        line(-1.8, end + s * key / 2, 0.08, key)
+        line(1.8, end + s * key / 2, 0.08, key)
+        line(0, end + s * key, 3.68, 0.08)
+        for i in range(10):  # the half circle over the key's top
+            a0, a1 = math.pi * i / 10, math.pi * (i + 1) / 10
+            c = end + s * key
+            pts = [(1.8 * math.cos(a0), y, c + s * 1.8 * math.sin(a0)), (1.88 * math.cos(a0), y, c + s * 1.88 * math.sin(a0)),
+                   (1.88 * math.cos(a1), y, c + s * 1.88 * math.sin(a1)), (1.8 * math.cos(a1), y, c + s * 1.8 * math.sin(a1))]
+            k.face(pts, "road_white", (0, 1, 0))
+    # A hoop at each end of the court, facing its middle.
+    for end in (-27, -9):
+        s = 1 if end < -18 else -1
+        z = end - s * 1.3
+        k.cylinder((0, 0, z), (0, 3.3, z), 0.09, "metal_dark", sides=8)
+        k.box((0, 3.25, z + s * 0.3), (0.12, 0.12, 0.7), "metal_dark")
+        k.box((0, 3.4, z + s * 0.7), (1.8, 1.05, 0.06), "plastic_white")
+        facing = "+z" if s > 0 else "-z"
+        k.panel((0, 3.3, z + s * 0.735), (0.6, 0.45), "hoop_orange", facing)
+        k.panel((0, 3.3, z + s * 0.74), (0.5, 0.35), "plastic_white", facing)
+        rim = z + s * 1.0
+        for i in range(12):
+            a0, a1 = 2 * math.pi * i / 12, 2 * math.pi * (i + 1) / 12
+            p0 = (0.23 * math.cos(a0), 3.05, rim + 0.23 * math.sin(a0))
+            p1 = (0.23 * math.cos(a1), 3.05, rim + 0.23 * math.sin(a1))
+            k.cylinder(p0, p1, 0.02, "hoop_orange", sides=4, caps=False)
+            k.cylinder(p0, (p0[0] * 0.6, 2.7, rim + (p0[2] - rim) * 0.6), 0.008, "net_white", sides=3, caps=False)
+    # Hopscotch in chalk by the school side, and a drain.
+    for n, (cx, cz) in enumerate(((-11, -10), (-11, -10.6), (-11.3, -11.2), (-10.7, -11.2), (-11, -11.8), (-11, -12.4))):
+        k.slab((cx, y + 0.001, cz), (0.55, 0.55), "chalk_yellow" if n % 2 else "chalk")
+        k.slab((cx, y + 0.0015, cz), (0.45, 0.45), "asphalt_light")
+    k.slab((9, y + 0.001, -8), (0.6, 0.4), "metal_dark")
+    # Benches along the yard's east side, and bins.
+    for z in (-12, -18, -24):
+        bench(k, 14, z, yaw=-90)
+    for z in (-15, -21):
+        k.cylinder((14.3, 0, z), (14.3, 0.8, z), 0.25, "bench_green", sides=8)
+        k.slab((14.3, 0.81, z), (0.4, 0.4), "metal_dark")
+    return moved(k, (0, 0.01, -18))
+
+
+def bench_place():
+    """School/Campus/Bench: the bench by the yard where Sam sits."""
+    k = Kit()
+    bench(k, -10, -14, yaw=180)
+    return moved(k, (-10, 0.4, -14))
+
+
+def tree_place():
+    """The campus trees (their objects stand at their foot)."""
+    k = Kit()
+    tree(k, 0, 0, h=5.2, r=1.8)
+    return k
+
+
+def fence():
+    """School/Campus/Fence: railings along z = -30 from x -20 to 20, a gate standing open in the
+    middle, the school's sign on it."""
+    k = Kit()
+    z = -30
+    for x0, x1 in ((-20, -1.6), (1.6, 20)):
+        k.box(((x0 + x1) / 2, 1.1, z), (x1 - x0, 0.06, 0.06), "fence_green")
+        k.box(((x0 + x1) / 2, 0.25, z), (x1 - x0, 0.06, 0.06), "fence_green")
+        n = int((x1 - x0) / 0.25)
+        for i in range(n + 1):
+            x = x0 + i * (x1 - x0) / n
+            k.box((x, 0.6, z), (0.03, 1.2, 0.03), "fence_green")
+        for x in (x0, x1):
+            k.box((x, 0.7, z), (0.14, 1.4, 0.14), "fence_green")
+            k.ball((x, 1.45, z), (0.09, 0.09, 0.09), "gold", segs=6, rings=3)
+    # The gate's two leaves, swung open toward the street.
+    for s in (-1, 1):
+        hinge = s * 1.6
+        for i in range(6):
+            d = 0.25 * (i + 0.5)
+            k.box((hinge - s * d * 0.5, 0.65, z - d * 0.87), (0.03, 1.1, 0.03), "metal_dark", yaw=s * 60)
+        k.box((hinge - s * 0.35, 1.15, z - 0.6), (0.05, 0.05, 1.5), "metal_dark", yaw=s * 30)
+        k.box((hinge - s * 0.35, 0.2, z - 0.6), (0.05, 0.05, 1.5), "metal_dark", yaw=s * 30)
+    # The sign over the gate.
+    for x in (-1.75, 1.75):
+        k.box((x, 1.5, z), (0.12, 3.0, 0.12), "metal_dark")
+    k.box((0, 2.75, z), (3.6, 0.6, 0.08), "sign_blue")
+    k.strokes((-1.3, 2.65, z - 0.05), text_strokes("SCHOOL"), "sign_white", "-z", size=0.22)
+    k.strokes((1.3, 2.65, z + 0.05), text_strokes("SCHOOL"), "sign_white", "+z", size=0.22)
+    return moved(k, (0, 0.6, -30))
+
+
+def street():
+    """School/Campus/Street: the road x -45..45, z -40..-32 with its markings, pavements on both
+    sides, a zebra crossing by the gate, lamp posts and cars parked on the far side."""
+    k = Kit()
+    k.box((0, 0.01, -36), (90, 0.02, 8), "asphalt")
+    y = 0.021
+    for i in range(30):
+        k.slab((-43.5 + i * 3, y, -36), (1.6, 0.14), "road_white")
+    for zz in (-32.4, -39.6):
+        k.slab((0, y, zz), (90, 0.1), "road_yellow")
+    for i in range(8):  # the crossing
+        k.slab((-2.1 + i * 0.6, y + 0.001, -36), (0.35, 6.6), "road_white")
+    # Pavements with kerbs.
+    for zc, d in ((-31.5, 1.0), (-40.75, 1.5)):
+        k.box((0, 0.08, zc), (90, 0.16, d), "paving")
+        edge = zc + (-d / 2 if zc > -36 else d / 2)
+        k.box((0, 0.09, edge), (90, 0.18, 0.12), "kerb")
+    # Lamp posts along the far side.
+    for x in range(-40, 41, 16):
+        k.cylinder((x, 0.16, -41.1), (x, 4.2, -41.1), 0.07, "metal_dark", sides=6)
+        k.box((x, 4.2, -40.7), (0.12, 0.08, 0.9), "metal_dark")
+        k.box((x, 4.12, -40.3), (0.3, 0.1, 0.2), "light_yellow")
+    # Parked cars on the far side of the road.
+    for x, colour in ((-30, "car_red"), (-18, "car_blue"), (26, "car_green"), (36, "car_red")):
+        car(k, x, -38.9, colour)
+    return moved(k, (0, 0.02, -36))
+
+
+def car(k, x, z, colour):
+    """A small car along x, its wheels at rest."""
+    k.box((x, 0.55, z), (3.6, 0.6, 1.6), colour)
+    k.box((x - 0.2, 1.1, z), (2.0, 0.55, 1.45), colour)
+    for dz in (-0.73, 0.73):
+        k.panel((x - 0.2, 1.12, z + dz * 1.0), (1.7, 0.4), "glass_dark", "+z" if dz > 0 else "-z")
+    k.panel((x + 0.81, 1.12, z), (1.2, 0.4), "glass_dark", "+x")
+    k.panel((x - 1.21, 1.12, z), (1.2, 0.4), "glass_dark", "-x")
+    for dx in (-1.2, 1.2):
+        for dz in (-0.8, 0.8):
+            k.cylinder((x + dx, 0.33, z + dz * 0.95), (x + dx, 0.33, z + dz * 1.1), 0.33, "tyre", sides=10)
+    k.box((x + 1.81, 0.6, z), (0.04, 0.2, 1.3), "chrome")
+    for dz in (-0.55, 0.55):
+        k.box((x + 1.82, 0.72, z + dz), (0.03, 0.12, 0.25), "light_white")
+
+
+def ground():
+    """School/Campus/Ground: grass, paths between the places, hedges and trees round the edge."""
+    k = Kit()
+    k.box((0, -0.03, 0), (90, 0.06, 90), "grass")
+    for x0, z0, x1, z1 in ((-44, -44, 44, -30.6), ):
+        pass
+    # Darker tufts of grass.
+    for i in range(40):
+        x = ((i * 37) % 80) - 40
+        z = ((i * 53) % 80) - 40
+        if -16 < x < 16 and -30 < z < 18:
+            continue
+        if -45 < x < 45 and -42 < z < -30:
+            continue
+        k.slab((x, 0.002, z), (2.5, 1.6), "grass_dark", yaw=(i * 23) % 90)
+    # Paths: from the school door to the yard, and to the canteen.
+    k.slab((0, 0.003, 1.5), (3.2, 11), "paving")
+    k.slab((16.5, 0.003, 5), (15, 2.4), "paving", yaw=-35)
+    k.slab((24, 0.003, 16), (3, 6), "paving")
+    # Hedges and trees round the edge.
+    for x in range(-42, 43, 7):
+        tree(k, x, 42, h=5 + (x % 3), r=1.9, colour="leaf" if x % 2 else "hedge")
+    for z in range(-26, 40, 8):
+        tree(k, -42, z, h=5, r=1.8)
+        tree(k, 42, z, h=5.5, r=2.0, colour="hedge")
+    for x, z in ((-22, 0), (-26, 12), (-20, 24), (34, 8), (10, 30), (-8, 30)):
+        tree(k, x, z, h=5.5, r=2.0)
+    for x0, x1, z in ((-44, -17, -29.2), (17, 44, -29.2)):
+        k.box(((x0 + x1) / 2, 0.5, z), (x1 - x0, 1.0, 0.8), "hedge")
+    return k
+
+
+def school():
+    """School/Campus/SchoolBuilding: brick, two floors of windows, the entrance with steps and a
+    canopy, a sign, the roof. Its object stands at the building's middle (0, 4, 12)."""
+    k = Kit()
+    x0, x1, z0, z1 = -15, 15, 7, 17
+    k.box((0, 4, 12), (30, 8, 10), "brick")
+    k.box((0, 0.4, 6.95), (30.2, 0.8, 0.14), "stone")  # the base course
+    for y in (3.95, 7.9):
+        k.box((0, y, 6.95), (30.2, 0.18, 0.14), "stone")  # floor bands
+    # The roof: an overhang and a low ridge.
+    k.box((0, 8.3, 12), (31, 0.6, 11), "roof")
+    k.box((0, 8.75, 12), (29, 0.3, 8), "roof")
+    k.box((0, 8.62, 6.45), (31.2, 0.16, 0.12), "plaster_white")
+    # Windows, two rows, skipping the entrance.
+    for row, yc in enumerate((2.3, 5.9)):
+        for i in range(10):
+            x = -13.5 + i * 3
+            if row == 0 and abs(x) < 3:
+                continue
+            k.box((x, yc, 6.93), (1.9, 1.9, 0.08), "frame_white")
+            k.panel((x, yc, 6.88), (1.7, 1.7), "glass", "-z")
+            k.box((x, yc, 6.86), (0.06, 1.7, 0.04), "frame_white")
+            k.box((x, yc + 0.2, 6.86), (1.7, 0.06, 0.04), "frame_white")
+            k.box((x, yc - 0.98, 6.85), (2.0, 0.08, 0.2), "stone")
+    # The entrance: doors, a canopy on posts, steps, the sign.
+    k.box((0, 1.6, 6.92), (3.4, 3.3, 0.1), "stone")
+    for x in (-0.76, 0.76):
+        k.box((x, 1.45, 6.86), (1.45, 2.9, 0.06), "door_green")
+        k.panel((x, 1.9, 6.825), (0.9, 1.3), "glass_dark", "-z")
+        k.box((x * 0.15, 1.4, 6.8), (0.06, 0.35, 0.05), "handle")
+    k.box((0, 3.45, 5.6), (5.0, 0.18, 2.8), "plaster_white")
+    for x in (-2.3, 2.3):
+        k.box((x, 1.7, 4.4), (0.16, 3.4, 0.16), "plaster_white")
+    for i, (d, h) in enumerate(((3.0, 0.15), (2.5, 0.3), (2.0, 0.45))):
+        k.box((0, h / 2, 6.9 - d / 2), (5.0 - i * 0.4, h, d), "concrete")
+    k.box((0, 4.6, 6.88), (7.0, 0.9, 0.1), "sign_blue")
+    k.strokes((-3.0, 4.4, 6.82), text_strokes("RECESS SCHOOL"), "sign_white", "-z", size=0.3)
+    # A clock over the sign, drain pipes at the corners.
+    k.cylinder((0, 6.9, 6.9), (0, 6.9, 6.8), 0.45, "plastic_white", sides=14)
+    k.box((0, 7.0, 6.78), (0.05, 0.3, 0.02), "ink")
+    k.box((0.1, 6.9, 6.78), (0.22, 0.05, 0.02), "ink")
+    for x in (-14.8, 14.8):
+        k.cylinder((x, 0, 6.85), (x, 8.0, 6.85), 0.07, "metal_dark", sides=6)
+    # The sides and back: a few windows each.
+    for z in (9, 12, 15):
+        for x, facing in ((-15.04, "-x"), (15.04, "+x")):
+            for yc in (2.3, 5.9):
+                k.panel((x + (0.01 if facing == "+x" else -0.01), yc, z), (1.7, 1.7), "glass", facing)
+    return moved(k, (0, 4, 12))
+
+
+def canteen():
+    """School/Campus/Canteen: a low building with big windows onto its hall (the counter,
+    trays and food, tables and stools seen through them), the red sign and the door."""
+    k = Kit()
+    cx, cz = 24, 24
+    # Walls: solid at the back and sides, glass along the front beside the door.
+    k.box((cx, 2.5, 29), (12, 5, 0.2), "wall_peach")
+    for x in (18, 30):
+        k.box((x, 2.5, cz), (0.2, 5, 10), "wall_peach")
+    k.box((cx, 0.45, 19), (12, 0.9, 0.2), "wall_peach")
+    k.box((cx, 4.2, 19), (12, 1.6, 0.2), "wall_peach")
+    for x in (18.5, 20.5, 27.5, 29.5, 22.8, 25.2):
+        k.box((x, 2.15, 19), (0.16, 2.5, 0.16), "frame_white")
+    for x0, x1 in ((18.1, 22.8), (25.2, 29.9)):
+        k.panel(((x0 + x1) / 2, 2.15, 18.95), (x1 - x0, 2.5), "glass", "-z")
+    k.box((cx, 5.1, cz), (12.6, 0.3, 10.6), "roof")
+    k.box((cx, 0.01, cz), (11.8, 0.02, 9.8), "tile_light")
+    for i in range(6):
+        for j in range(5):
+            if (i + j) % 2:
+                k.slab((18.9 + i * 2, 0.021, 19.9 + j * 2), (1.0, 1.0), "tile_dark")
+    # The door (in the scene's place), the sign over it.
+    k.box((cx, 1.5, 18.93), (2.4, 3.0, 0.08), "door_wood")
+    k.panel((cx, 2.0, 18.88), (1.6, 1.2), "glass_dark", "-z")
+    k.box((cx, 4.5, 18.88), (6, 1, 0.1), "poster_red")
+    k.strokes((cx - 2.4, 4.3, 18.82), text_strokes("CANTEEN"), "sign_white", "-z", size=0.32)
+    # Inside: the counter along the back with trays and food, tables with stools.
+    k.box((cx, 0.5, 27.6), (9, 1.0, 0.9), "metal", top="plastic_white")
+    k.box((cx, 1.3, 27.9), (9, 0.06, 0.5), "metal")
+    for i in range(7):
+        x = 20.4 + i * 1.2
+        k.box((x, 1.03, 27.5), (0.5, 0.04, 0.35), "tray")
+        k.ball((x - 0.1, 1.09, 27.5), (0.08, 0.05, 0.08), "food", segs=6, rings=3)
+        k.box((x + 0.12, 1.08, 27.45), (0.12, 0.06, 0.1), "poster_green")
+    for tx in (21, 24, 27):
+        for tz in (21.5, 24.5):
+            k.box((tx, 0.74, tz), (1.8, 0.06, 0.9), "plastic_white")
+            k.box((tx, 0.37, tz), (0.1, 0.74, 0.1), "metal_dark")
+            for dx in (-0.55, 0.55):
+                for dz in (-0.7, 0.7):
+                    k.cylinder((tx + dx, 0, tz + dz), (tx + dx, 0.45, tz + dz), 0.04, "metal_dark", sides=5, caps=False)
+                    k.cylinder((tx + dx, 0.45, tz + dz), (tx + dx, 0.5, tz + dz), 0.18, "chair_red", sides=8)
+            k.box((tx - 0.3, 0.79, tz), (0.45, 0.03, 0.32), "tray")
+    # Lamps in the hall's ceiling, seen through the glass.
+    for tx in (21, 24, 27):
+        k.box((tx, 4.85, 23), (1.2, 0.08, 0.3), "light_white")
+    return moved(k, (24, 2.5, 24))
+
+
 PLACES = {
     "classroom": classroom,
+    "ground": ground,
+    "yard": yard,
+    "bench": bench_place,
+    "tree": tree_place,
+    "fence": fence,
+    "street": street,
+    "school": school,
+    "canteen": canteen,
 }
 
 
