@@ -521,6 +521,105 @@ def canteen():
     return moved(k, (24, 2.5, 24))
 
 
+def corridor():
+    """School/Corridor: x -102.5..-97.5, z -15..15. Lockers on the left, the mural wall on the
+    right with primed panels where the paintings go, class room doors, a notice board, the
+    library corner at the far end (its shelf and table are models of their own)."""
+    k = Kit()
+    k.box((-100, 0, 0), (5, 0.05, 30), "lino")
+    for i in range(10):
+        for j in range(60):
+            if (i + j) % 2:
+                k.slab((-102.25 + i * 0.5, 0.026, -14.75 + j * 0.5), (0.5, 0.5), "lino_dark")
+    wall_x(k, -102.5, -15, 15, 0.2, +1, lower="wall_blue", gaps=[(5, 1.3, 0, 2.3), (12.5, 1.3, 0, 2.3)])
+    wall_x(k, -97.5, -15, 15, 0.2, -1, lower="wall_blue", gaps=[(-12, 1.3, 0, 2.3)])
+    for zc, x, facing, s in ((5, -102.45, "+x", 1), (12.5, -102.45, "+x", 1), (-12, -97.55, "-x", -1)):
+        k.box((x, 1.15, zc), (0.06, 2.3, 1.3), "door_wood")
+        k.panel((x + s * 0.04, 1.75, zc), (0.5, 0.45), "light_sky", facing)
+        for dz in (-0.7, 0.7):
+            k.box((x + s * 0.03, 1.2, zc + dz), (0.08, 2.4, 0.1), "frame_white")
+        k.box((x + s * 0.03, 2.36, zc), (0.08, 0.1, 1.5), "frame_white")
+        k.box((x + s * 0.06, 1.05, zc - 0.45), (0.06, 0.05, 0.16), "handle")
+    # The library's end has a wall and a window; the other end stays open, where the camera
+    # stands behind the player as a level starts.
+    wall_z(k, 15, -102.5, -97.5, 0.2, -1, lower="wall_blue", gaps=[(-100, 2.4, 1.2, 2.8)])
+    window(k, -100, 2.0, 14.9, 2.4, 1.6, "-z")
+    # The lockers, door by door, where the scene's lockers stand.
+    for i in range(20):
+        z = -8.75 + i * 0.5
+        colour = "locker_blue" if i % 2 else "locker_dark"
+        k.box((-102.1, 1.0, z), (0.6, 2.0, 0.48), colour)
+        k.box((-101.79, 1.0, z), (0.02, 1.9, 0.44), colour)
+        for dy in (1.7, 1.6, 1.5):
+            k.box((-101.775, dy, z), (0.01, 0.03, 0.3), "metal_dark")
+        k.box((-101.77, 1.05, z + 0.15), (0.02, 0.12, 0.03), "handle")
+    k.box((-102.1, 2.02, -4), (0.62, 0.04, 10.0), "metal_dark")
+    # The mural wall: three primed panels with pencil lines, where the paintings go.
+    for z in (-8, -1, 6):
+        k.box((-97.59, 1.6, z), (0.02, 1.5, 2.1), "wood_light")
+        k.panel((-97.605, 1.6, z), (2.0, 1.4), "canvas", "-x")
+        for dy, w in ((0.3, 1.2), (0.0, 1.6), (-0.35, 0.9)):
+            k.panel((-97.607, 1.6 + dy, z), (w, 0.02), "ink", "-x")
+    k.strokes((-97.6, 2.7, -3.6), text_strokes("ART"), "poster_purple", "-x", size=0.2)
+    # A notice board by the far doors.
+    k.box((-102.38, 1.7, -9.8), (0.04, 1.0, 1.5), "wood")
+    k.panel((-102.355, 1.7, -9.8), (1.4, 0.9), "sand", "+x")
+    for dz, dy, c in ((-0.4, 0.15, "paper"), (0.1, 0.2, "poster_yellow"), (0.45, -0.1, "poster_blue"), (-0.2, -0.2, "paper")):
+        k.panel((-102.35, 1.7 + dy, -9.8 + dz), (0.35, 0.4), c, "+x")
+    # The library corner: a sign, a rug under the table, a shelf on the left wall.
+    k.box((-100, 3.1, 14.88), (2.6, 0.5, 0.06), "sign_blue")
+    k.strokes((-101.0, 3.0, 14.84), text_strokes("LIBRARY"), "sign_white", "-z", size=0.17)
+    k.slab((-100, 0.03, 9.5), (2.6, 3.2), "poster_red")
+    k.slab((-100, 0.031, 9.5), (2.2, 2.8), "wood_light")
+    shelf(k, -102.1, 9.0, 2.4, "+x")
+    for z in (-6, 0, 8):
+        plant(k, -98.0 if z != 8 else -102.0, z + 3.4 if z != 8 else 14.3, 0.8)
+    return k
+
+
+def shelf(k, x, z, width, facing, height=2.4):
+    """A bookshelf against a wall at `x`, facing `facing`, full of books."""
+    s = 1 if facing == "+x" else -1
+    k.box((x, height / 2, z), (0.6, height, width), "wood", sides="wood_dark")
+    colours = ["book_red", "book_blue", "book_green", "book_yellow", "book_brown", "book_teal"]
+    n = 0
+    for row in range(4):
+        y = 0.12 + row * (height - 0.2) / 4
+        k.box((x + s * 0.02, y, z), (0.56, 0.04, width - 0.06), "wood_dark")
+        zz = z - width / 2 + 0.08
+        while zz < z + width / 2 - 0.12:
+            w = 0.06 + (n * 7 % 5) * 0.015
+            h = 0.3 + (n * 3 % 4) * 0.04
+            k.box((x + s * 0.05, y + 0.02 + h / 2, zz + w / 2), (0.44, h, w), colours[n % 6])
+            zz += w + 0.008
+            n += 1
+
+
+def library_shelf():
+    """School/Corridor/Bookshelf: against the right wall at the corridor's end."""
+    k = Kit()
+    shelf(k, -97.9, 10, 4, "-x")
+    return moved(k, (-97.9, 1.2, 10))
+
+
+def library_table():
+    """School/Corridor/StudyTable: a reading table with books, a lamp and two chairs."""
+    k = Kit()
+    k.box((-100, 0.76, 9), (1.6, 0.06, 1.0), "wood_light", sides="wood")
+    for dx in (-0.72, 0.72):
+        for dz in (-0.42, 0.42):
+            k.box((-100 + dx, 0.37, 9 + dz), (0.06, 0.74, 0.06), "wood_dark")
+    k.box((-100.4, 0.82, 9.1), (0.3, 0.06, 0.4), "book_green", yaw=15)
+    k.box((-100.38, 0.87, 9.1), (0.28, 0.05, 0.38), "book_yellow", yaw=-10)
+    k.box((-99.6, 0.8, 8.85), (0.42, 0.02, 0.3), "paper", yaw=8)
+    k.cylinder((-99.4, 0.79, 9.3), (-99.4, 1.15, 9.3), 0.02, "metal_dark", sides=5)
+    k.cylinder((-99.4, 1.1, 9.3), (-99.4, 1.25, 9.3), 0.12, "poster_green", rb=0.06, sides=8)
+    k.box((-99.4, 1.1, 9.3), (0.12, 0.01, 0.12), "light_yellow")
+    chair(k, -100, 8.45, "chair_red")
+    chair(k, -100, 9.55, "chair_red", yaw=180)
+    return moved(k, (-100, 0.4, 9))
+
+
 PLACES = {
     "classroom": classroom,
     "ground": ground,
@@ -531,6 +630,9 @@ PLACES = {
     "street": street,
     "school": school,
     "canteen": canteen,
+    "corridor": corridor,
+    "library_shelf": library_shelf,
+    "library_table": library_table,
 }
 
 

@@ -174,6 +174,93 @@ def sun():
     return k
 
 
+def painting(kind):
+    """A finished mural panel (the object stands at its middle, on the right-hand wall, facing
+    -x): 2 wide, 1.4 high, in bright paint."""
+    def build():
+        k = Kit()
+        k.box((0, 0, 0), (0.05, 1.4, 2.0), "canvas")
+        x = -0.03
+        sky, ground = {"sun": ("paint_blue", "paint_green"), "sea": ("paint_yellow", "paint_blue"),
+                       "city": ("paint_pink", "paint_purple")}[kind]
+        k.panel((x, 0.3, 0), (1.96, 0.76), sky, "-x")
+        k.panel((x, -0.4, 0), (1.96, 0.56), ground, "-x")
+        if kind == "sun":
+            for i in range(10):
+                a0, a1 = 2 * math.pi * i / 10, 2 * math.pi * (i + 1) / 10
+                k.face([(x - 0.005, 0.35, 0.5), (x - 0.005, 0.35 + 0.25 * math.sin(a0), 0.5 + 0.25 * math.cos(a0)),
+                        (x - 0.005, 0.35 + 0.25 * math.sin(a1), 0.5 + 0.25 * math.cos(a1))], "paint_yellow", (-1, 0, 0))
+            for dz in (-0.6, -0.2):  # two trees
+                k.panel((x - 0.005, -0.2, dz), (0.08, 0.5), "wood_dark", "-x")
+                k.panel((x - 0.006, 0.1, dz), (0.35, 0.3), "paint_green", "-x")
+        elif kind == "sea":
+            for i in range(5):
+                k.panel((x - 0.005, -0.3 + (i % 2) * 0.1, -0.8 + i * 0.4), (0.3, 0.05), "plastic_white", "-x")
+            k.face([(x - 0.006, -0.05, -0.3), (x - 0.006, 0.5, 0.0), (x - 0.006, -0.05, 0.3)], "plastic_white", (-1, 0, 0))
+            k.panel((x - 0.006, -0.1, 0), (0.1, 0.12), "paint_orange", "-x")
+        else:
+            for i, h in enumerate((0.5, 0.8, 0.4, 0.65, 0.55)):
+                k.panel((x - 0.005, -0.12 + h / 2, -0.8 + i * 0.4), (0.3, h), "ink", "-x")
+                for j in range(int(h / 0.2)):
+                    k.panel((x - 0.006, -0.05 + j * 0.18, -0.8 + i * 0.4), (0.08, 0.06), "paint_yellow", "-x")
+        k.box((0, 0.72, 0), (0.07, 0.05, 2.06), "wood_light")
+        k.box((0, -0.72, 0), (0.07, 0.05, 2.06), "wood_light")
+        return k
+    return build
+
+
+def easel():
+    """The easel by the first panel, a tin of paint at its foot (its object stands at its middle,
+    0.8 up)."""
+    k = Kit()
+    for dx, dz in ((-0.2, -0.12), (0.2, -0.12)):
+        k.cylinder((dx, -0.8, dz), (dx * 0.3, 0.8, 0.0), 0.025, "easel", sides=5)
+    k.cylinder((0, -0.8, 0.22), (0, 0.7, 0.0), 0.025, "easel", sides=5)
+    k.box((0, 0.05, -0.05), (0.45, 0.04, 0.08), "easel")
+    k.box((0, 0.3, -0.08), (0.42, 0.5, 0.02), "canvas")
+    k.panel((0, 0.35, -0.095), (0.3, 0.2), "paint_orange", "-z")
+    k.cylinder((0.22, -0.8, -0.25), (0.22, -0.65, -0.25), 0.08, "metal", sides=8, cap_colour="paint_blue")
+    return k
+
+
+def banner():
+    """The finale's banner over the corridor's end: WELL DONE in gold on red."""
+    k = Kit()
+    k.box((0, 0, 0), (4.6, 0.8, 0.06), "poster_red")
+    k.strokes((-1.85, -0.14, -0.035), text_strokes("WELL DONE"), "light_gold", "-z", size=0.2)
+    k.strokes((1.85, -0.14, 0.035), text_strokes("WELL DONE"), "light_gold", "+z", size=0.2)
+    for x in (-2.2, 2.2):
+        k.cylinder((x, 0.4, 0), (x * 1.05, 1.2, 0), 0.01, "metal_dark", sides=3)
+    return k
+
+
+def report_sheet():
+    """The test taped to the locker: a sheet with a big red D (facing +x, off the locker)."""
+    k = Kit()
+    k.box((0, 0, 0), (0.01, 0.4, 0.3), "paper")
+    k.strokes((0.006, 0.02, -0.05), [((0, 0), (0, 1.4)), ((0, 1.4), (0.7, 1.2)), ((0.7, 1.2), (1, 0.7)),
+                                     ((1, 0.7), (0.7, 0.2)), ((0.7, 0.2), (0, 0))], "poster_red", "+x", size=0.1)
+    for i in range(4):
+        k.panel((0.006, -0.1 - i * 0.03, 0), (0.22, 0.01), "ink", "+x")
+    k.panel((0.006, 0.19, 0), (0.1, 0.03), "plastic_white", "+x")  # the tape
+    return k
+
+
+def litter_paper():
+    k = Kit()
+    k.ball((-0.05, 0, 0), (0.09, 0.06, 0.08), "paper", segs=6, rings=4)
+    k.ball((0.08, -0.02, 0.04), (0.06, 0.04, 0.06), "plastic_white", segs=5, rings=3)
+    k.box((0.02, -0.045, -0.05), (0.2, 0.01, 0.12), "paper", yaw=30)
+    return k
+
+
+def litter_can():
+    k = Kit()
+    k.cylinder((-0.1, 0, 0), (0.1, 0, 0), 0.05, "poster_red", sides=8, cap_colour="metal")
+    k.box((0.05, -0.045, 0.06), (0.12, 0.01, 0.09), "paper", yaw=-20)
+    return k
+
+
 THINGS = {
     "find_sheet": sheet,
     "find_book": book,
@@ -187,6 +274,14 @@ THINGS = {
     "spot_fight": spot(icon_fight, "light_red"),
     "zone_marker": zone_marker,
     "sun": sun,
+    "mural_1": painting("sun"),
+    "mural_2": painting("sea"),
+    "mural_3": painting("city"),
+    "easel": easel,
+    "finale_banner": banner,
+    "report_sheet": report_sheet,
+    "litter_paper": litter_paper,
+    "litter_can": litter_can,
 }
 
 
