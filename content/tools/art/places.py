@@ -268,8 +268,9 @@ def yard():
             pts = [(1.8 * math.cos(a0), y, c + s * 1.8 * math.sin(a0)), (1.88 * math.cos(a0), y, c + s * 1.88 * math.sin(a0)),
                    (1.88 * math.cos(a1), y, c + s * 1.88 * math.sin(a1)), (1.8 * math.cos(a1), y, c + s * 1.8 * math.sin(a1))]
             k.face(pts, "road_white", (0, 1, 0))
-    # A hoop at each end of the court, facing its middle.
-    for end in (-27, -9):
+    # A hoop at the court's end by the school, facing its middle (the far end is kept clear: the
+    # ring's camera stands there).
+    for end in (-9,):
         s = 1 if end < -18 else -1
         z = end - s * 1.3
         k.cylinder((0, 0, z), (0, 3.3, z), 0.09, "metal_dark", sides=8)
@@ -367,6 +368,15 @@ def street():
         k.cylinder((x, 0.16, -41.1), (x, 4.2, -41.1), 0.07, "metal_dark", sides=6)
         k.box((x, 4.2, -40.7), (0.12, 0.08, 0.9), "metal_dark")
         k.box((x, 4.12, -40.3), (0.3, 0.1, 0.2), "light_yellow")
+    # The bus shelter by the stop: a roof on posts, a glass back, a bench.
+    for x in (24.0, 27.0):
+        k.box((x, 1.2, -31.3), (0.08, 2.4, 0.08), "metal_dark")
+        k.box((x, 1.2, -30.6), (0.08, 2.4, 0.08), "metal_dark")
+    k.box((25.5, 2.45, -30.95), (3.3, 0.08, 1.1), "sign_blue")
+    k.panel((25.5, 1.3, -30.58), (2.9, 1.9), "glass", "-z")
+    k.box((25.5, 0.45, -30.8), (2.6, 0.06, 0.35), "wood")
+    k.box((25.5, 2.6, -31.45), (2.0, 0.22, 0.04), "sign_blue")
+    k.strokes((24.95, 2.53, -31.48), text_strokes("BUS"), "sign_white", "-z", size=0.1)
     # Parked cars on the far side of the road.
     for x, colour in ((-30, "car_red"), (-18, "car_blue"), (26, "car_green"), (36, "car_red")):
         car(k, x, -38.9, colour)
@@ -416,7 +426,7 @@ def ground():
         tree(k, 42, z, h=5.5, r=2.0, colour="hedge")
     for x, z in ((-22, 0), (-26, 12), (-20, 24), (34, 8), (10, 30), (-8, 30)):
         tree(k, x, z, h=5.5, r=2.0)
-    for x0, x1, z in ((-44, -17, -29.2), (17, 44, -29.2)):
+    for x0, x1, z in ((-44, -24, -29.2), (24, 44, -29.2)):  # clear of the way round the fence to the stop
         k.box(((x0 + x1) / 2, 0.5, z), (x1 - x0, 1.0, 0.8), "hedge")
     return k
 
@@ -620,6 +630,235 @@ def library_table():
     return moved(k, (-100, 0.4, 9))
 
 
+def bus_stop():
+    """Levels/L11_Bus/BusStopSign: the stop's pole and round sign (its shelter is the street's)."""
+    k = Kit()
+    k.cylinder((0, -1.25, 0), (0, 1.1, 0), 0.05, "metal", sides=6)
+    k.cylinder((0, 0.95, -0.04), (0, 0.95, 0.04), 0.3, "sign_blue", sides=14, cap_colour="sign_blue")
+    k.cylinder((0, 0.95, -0.045), (0, 0.95, 0.045), 0.24, "sign_white", sides=14, caps=True)
+    k.strokes((-0.16, 0.88, -0.05), text_strokes("BUS"), "sign_blue", "-z", size=0.09)
+    k.strokes((0.16, 0.88, 0.05), text_strokes("BUS"), "sign_blue", "+z", size=0.09)
+    k.box((0, 0.2, 0.0), (0.3, 0.4, 0.04), "plastic_white")  # the timetable
+    return k
+
+
+def bus():
+    """Levels/L11_Bus/SchoolBus: a yellow school bus along x (it drives toward +x), 7 long; its
+    object stands at its middle, 1.6 up; the wheels are models of their own."""
+    k = Kit()
+    k.box((0, -0.35, 0), (7, 1.3, 2.9), "bus_yellow")
+    k.box((-0.3, 0.8, 0), (6.4, 1.0, 2.85), "bus_yellow")
+    k.box((-0.3, 1.33, 0), (6.3, 0.06, 2.7), "plastic_white")  # the roof
+    k.box((3.2, -0.05, 0), (0.6, 0.7, 2.8), "bus_yellow")  # the bonnet
+    for side, facing in ((1.43, "+z"), (-1.43, "-z")):
+        for i in range(6):
+            k.panel((-3.0 + i * 0.95, 0.8, side), (0.8, 0.65), "glass_dark", facing)
+        out = 1 if facing == "+z" else -1
+        k.box((0, 0.22, out * 1.465), (7.0, 0.1, 0.02), "ink")
+        k.box((0, -0.5, out * 1.465), (7.0, 0.1, 0.02), "ink")
+        k.strokes((-2.4 * out, -0.3, out * 1.48), text_strokes("SCHOOL BUS"), "ink", facing, size=0.16)
+    k.panel((2.91, 0.85, 0), (2.5, 0.75), "glass_dark", "+x")  # the windscreen
+    k.panel((-3.51, 0.8, 0), (2.2, 0.6), "glass_dark", "-x")
+    k.box((3.52, -0.6, 0), (0.08, 0.25, 2.9), "ink")  # bumpers
+    k.box((-3.52, -0.6, 0), (0.08, 0.25, 2.9), "ink")
+    for z in (-1.0, 1.0):
+        k.box((3.53, -0.2, z), (0.04, 0.18, 0.35), "light_white")
+        k.box((-3.53, -0.2, z), (0.04, 0.18, 0.3), "light_red")
+    k.box((3.0, 0.1, 1.48), (0.05, 0.25, 0.4), "poster_red")  # the stop sign arm
+    return k
+
+
+def wheel():
+    """A wheel of the bus, its axle along z: tyre, rim and hub, and spokes so a turn shows."""
+    k = Kit()
+    k.cylinder((0, 0, -0.15), (0, 0, 0.15), 0.5, "tyre", sides=14)
+    for z, s in ((-0.155, -1), (0.155, 1)):
+        k.cylinder((0, 0, z), (0, 0, z + s * 0.01), 0.3, "chrome", sides=12)
+        for a in range(5):
+            ang = a * 2 * math.pi / 5
+            k.box((0.15 * math.cos(ang), 0.15 * math.sin(ang), z + s * 0.015), (0.3, 0.05, 0.01), "metal_dark",
+                  yaw=0)
+            last = len(k.verts) - 24
+            c, sn = math.cos(ang), math.sin(ang)
+            cx, cy = 0.15 * c, 0.15 * sn
+            k.verts[last:] = [((x - cx) * c - (y - cy) * sn + cx, (x - cx) * sn + (y - cy) * c + cy, zz)
+                              for x, y, zz in k.verts[last:]]
+        k.cylinder((0, 0, z), (0, 0, z + s * 0.03), 0.08, "metal_dark", sides=8)
+    return k
+
+
+def stage():
+    """Levels/L12_Assembly/Stage/Platform: the school fair's stage, 8 by 3, its top 0.8 up, with
+    steps, speakers, a drum kit and a microphone; bunting along its front."""
+    k = Kit()
+    k.box((0, 0, 0), (8, 0.8, 3), "wood", top="wood_light")
+    k.box((0, -0.1, -1.52), (8.02, 0.6, 0.04), "poster_red")  # the skirt
+    for i, h in enumerate((0.27, 0.54)):
+        k.box((4.4 - i * 0.0, -0.4 + h / 2, -1.0 + i * 0.35), (0.8, h, 0.35), "wood_dark")
+    for x in (-3.6, 3.6):
+        k.box((x, 0.95, 1.0), (0.6, 1.1, 0.5), "ink")
+        for y in (0.75, 1.2):
+            k.cylinder((x, y, 0.74), (x, y, 0.72), 0.16, "metal_dark", sides=10)
+    # Drums by the drummer, a microphone by the singer.
+    for dx, r in ((-2.4, 0.3), (-1.7, 0.22), (-2.0, 0.18)):
+        k.cylinder((dx, 0.4, 0.2), (dx, 0.4 + r * 1.3, 0.2), r, "poster_blue", sides=10, cap_colour="plastic_white")
+    k.cylinder((1.5, 0.4, -0.7), (1.5, 1.85, -0.7), 0.02, "metal_dark", sides=5)
+    k.ball((1.5, 1.9, -0.7), (0.05, 0.06, 0.05), "ink", segs=6, rings=3)
+    # Bunting on a line over the front edge.
+    for i in range(16):
+        x = -3.75 + i * 0.5
+        colour = ("poster_red", "poster_yellow", "poster_blue", "poster_green")[i % 4]
+        k.face([(x - 0.2, 1.9, -1.45), (x + 0.2, 1.9, -1.45), (x, 1.6, -1.45)], colour, (0, 0, -1))
+    k.cylinder((-4, 1.9, -1.45), (4, 1.9, -1.45), 0.01, "ink", sides=3, caps=False)
+    for x in (-4, 4):
+        k.cylinder((x, 0.4, -1.45), (x, 1.95, -1.45), 0.03, "metal_dark", sides=5)
+    return k
+
+
+def door_leaf():
+    """A sliding door's glass leaf, 1.2 by 2.8, in a metal frame with a handle bar."""
+    k = Kit()
+    k.panel((0, 0, 0), (1.1, 2.7), "glass", "-z")
+    k.panel((0, 0, 0.001), (1.1, 2.7), "glass", "+z")
+    for x in (-0.57, 0.57):
+        k.box((x, 0, 0), (0.06, 2.8, 0.1), "metal")
+    for y in (-1.37, 1.37, -0.4):
+        k.box((0, y, 0), (1.2, 0.06, 0.1), "metal")
+    k.box((0, 0.0, -0.07), (0.7, 0.04, 0.04), "chrome")
+    return k
+
+
+def race_flag():
+    """A race waypoint (the object stands 1 up): a glowing ring on the grass, a white post and
+    an orange pennant."""
+    k = Kit()
+    for i in range(24):
+        a0, a1 = 2 * math.pi * i / 24, 2 * math.pi * (i + 1) / 24
+        r0, r1 = 1.15, 1.3
+        k.face([(r0 * math.cos(a0), -0.96, r0 * math.sin(a0)), (r1 * math.cos(a0), -0.96, r1 * math.sin(a0)),
+                (r1 * math.cos(a1), -0.96, r1 * math.sin(a1)), (r0 * math.cos(a1), -0.96, r0 * math.sin(a1))],
+               "light_orange", (0, 1, 0))
+    k.cylinder((0, -1.0, 0), (0, 2.0, 0), 0.05, "post_white", sides=6)
+    k.ball((0, 2.02, 0), (0.07, 0.07, 0.07), "gold", segs=6, rings=3)
+    k.face([(0.05, 1.95, 0), (0.75, 1.7, 0), (0.05, 1.45, 0)], "flag_orange", (0, 0, -1))
+    k.face([(0.05, 1.95, 0.005), (0.75, 1.7, 0.005), (0.05, 1.45, 0.005)], "flag_orange", (0, 0, 1))
+    return k
+
+
+def start_line():
+    """Levels/L16_SportsDay/Course/StartLine: the white line, lane marks and START painted on."""
+    k = Kit()
+    k.slab((0, 0.0, 0), (5, 0.15), "road_white")
+    for x in (-2.5, -1.25, 0, 1.25, 2.5):
+        k.slab((x, 0.0005, -0.35), (0.08, 0.6), "road_white")
+    k.strokes((-1.6, 0.001, -0.55), [((x0, y0), (x1, y1)) for (x0, y0), (x1, y1) in text_strokes("START")],
+              "road_white", "+y", size=0.3)
+    return k
+
+
+def finish_line():
+    """Levels/L16_SportsDay/Course/FinishLine (its object stands 1 up): a chequered strip, two
+    red posts and the FINISH banner between them."""
+    k = Kit()
+    for i in range(20):
+        for j in range(2):
+            k.slab((-2.85 + i * 0.3, -0.97, -0.15 + j * 0.3), (0.3, 0.3), "plastic_white" if (i + j) % 2 else "ink")
+    for x in (-3.1, 3.1):
+        k.cylinder((x, -1, 0), (x, 2.3, 0), 0.08, "rope_red", sides=8)
+    k.box((0, 2.0, 0), (6.3, 0.6, 0.06), "rope_red")
+    k.strokes((-1.9, 1.88, -0.035), text_strokes("FINISH"), "sign_white", "-z", size=0.2)
+    k.strokes((1.9, 1.88, 0.035), text_strokes("FINISH"), "sign_white", "+z", size=0.2)
+    return k
+
+
+def ring():
+    """Levels/L17_Rematch/Ring: a boxing ring on the ground behind the gym, 8 by 8 round
+    (-3, -21): the blue canvas, corner posts, three ropes a side, stools in two corners."""
+    k = Kit()
+    cx, cz = -3, -21
+    k.box((cx, 0.025, cz), (8.4, 0.05, 8.4), "mat_edge")
+    k.box((cx, 0.03, cz), (8, 0.05, 8), "mat_blue")
+    k.slab((cx, 0.056, cz), (1.6, 1.6), "mat_edge", yaw=45)
+    k.slab((cx, 0.057, cz), (1.4, 1.4), "mat_blue", yaw=45)
+    corners = [(cx - 4, cz - 4, "rope_red"), (cx + 4, cz - 4, "post_white"), (cx + 4, cz + 4, "sign_blue"), (cx - 4, cz + 4, "post_white")]
+    for x, z, c in corners:
+        k.cylinder((x, 0, z), (x, 1.4, z), 0.08, c, sides=8)
+        for y in (0.5, 0.8, 1.1):
+            k.box((x, y, z), (0.2, 0.1, 0.2), "ink")
+    for i in range(4):
+        x0, z0, _ = corners[i]
+        x1, z1, _ = corners[(i + 1) % 4]
+        for y, c in ((0.5, "rope_red"), (0.8, "post_white"), (1.1, "rope_red")):
+            k.cylinder((x0, y, z0), (x1, y, z1), 0.035, c, sides=5, caps=False)
+    for x, z in ((cx - 4.6, cz - 4.6), (cx + 4.6, cz + 4.6)):
+        k.cylinder((x, 0, z), (x, 0.5, z), 0.2, "wood_dark", sides=8)
+    return moved(k, (0, 0, 0))
+
+
+def guide_arrow():
+    """The race's guide arrow over the player's head, pointing +z: a glowing yellow arrow."""
+    k = Kit()
+    k.box((0, 0, -0.15), (0.2, 0.08, 0.8), "light_yellow")
+    k.face([(-0.4, 0.04, 0.25), (0.4, 0.04, 0.25), (0, 0.04, 0.85)], "light_yellow", (0, 1, 0))
+    k.face([(-0.4, -0.04, 0.25), (0.4, -0.04, 0.25), (0, -0.04, 0.85)], "light_orange", (0, -1, 0))
+    for (a, b) in (((-0.4, 0.25), (0.4, 0.25)), ((0.4, 0.25), (0, 0.85)), ((0, 0.85), (-0.4, 0.25))):
+        k.face([(a[0], -0.04, a[1]), (b[0], -0.04, b[1]), (b[0], 0.04, b[1]), (a[0], 0.04, a[1])], "light_orange",
+               ((a[0] + b[0]) / 2, 0, (a[1] + b[1]) / 2 - 0.45))
+    return k
+
+
+def menu_backdrop():
+    """Menu/Backdrop: what the menu and the level selection stand in front of: the school's
+    front in the morning sun, its sign, a flag on its pole, trees, a bench and the yellow bus
+    waiting by the path."""
+    k = Kit()
+    k.box((0, -0.03, 0), (40, 0.06, 40), "grass")
+    k.slab((0, 0.002, -2), (3.0, 16), "paving")
+    k.slab((0, 0.003, 4.5), (10, 2.6), "paving")
+    # The front: brick, two rows of windows, the door, a canopy, the sign on top.
+    k.box((0, 3, 8), (16, 6, 4), "brick")
+    k.box((0, 6.2, 8), (16.6, 0.4, 4.6), "roof")
+    k.box((0, 0.3, 5.95), (16.2, 0.6, 0.12), "stone")
+    k.box((0, 3.05, 5.95), (16.2, 0.14, 0.12), "stone")
+    for row, yc in enumerate((1.7, 4.4)):
+        for i in range(6):
+            x = -6.5 + i * 2.6
+            if row == 0 and abs(x) < 2:
+                continue
+            k.box((x, yc, 5.94), (1.6, 1.5, 0.08), "frame_white")
+            k.panel((x, yc, 5.89), (1.4, 1.3), "glass", "-z")
+            k.box((x, yc, 5.87), (0.05, 1.3, 0.03), "frame_white")
+            k.box((x, yc + 0.15, 5.87), (1.4, 0.05, 0.03), "frame_white")
+    for x in (-0.52, 0.52):
+        k.box((x, 1.5, 5.9), (1.0, 3.0, 0.1), "door_green")
+        k.panel((x, 1.95, 5.84), (0.6, 1.2), "glass_dark", "-z")
+    k.box((0, 3.35, 5.1), (3.4, 0.15, 1.8), "plastic_white")
+    for x in (-1.55, 1.55):
+        k.box((x, 1.65, 4.3), (0.12, 3.3, 0.12), "plastic_white")
+    # The sign's board only: the menu's title stands over it.
+    k.box((0, 5.4, 5.9), (6.4, 0.9, 0.1), "sign_blue")
+    # The flag on its pole where the scene's pole stands.
+    k.cylinder((-6, 0, 4), (-6, 5.0, 4), 0.06, "post_white", sides=6)
+    k.ball((-6, 5.05, 4), (0.09, 0.09, 0.09), "gold", segs=6, rings=3)
+    for j in range(6):  # a flag caught by the wind, in strips
+        x0 = -5.94 + j * 0.28
+        wave = 0.08 * math.sin(j * 1.1)
+        k.panel((x0 + 0.14, 4.55, 4 + wave), (0.28, 0.8), "poster_blue" if j < 2 else "poster_yellow", "-z")
+    # Trees, bushes, a bench, the bus waiting at the side.
+    for x, z, h in ((-11, 7, 5.5), (11, 7.5, 6), (-15, 2, 5), (15, 1, 5), (-9, -2, 4.2), (13, -4, 4.5)):
+        tree(k, x, z, h=h, r=1.7)
+    for x in (-7.5, -3.5, 3.5, 7.5):
+        k.ball((x, 0.4, 5.6), (0.9, 0.5, 0.45), "hedge", segs=7, rings=4)
+    bench(k, 5, 2.5, yaw=180, length=2.2)
+    k.box((-8.5, 1.1, -1.5), (6, 2.2, 2.4), "bus_yellow")
+    k.box((-8.5, 1.6, -1.5), (5.2, 0.7, 2.45), "glass_dark")
+    k.box((-8.5, 2.25, -1.5), (5.8, 0.1, 2.3), "plastic_white")
+    for x in (-10.5, -6.5):
+        for z in (-2.7, -0.3):
+            k.cylinder((x, 0.42, z - 0.1), (x, 0.42, z + 0.1), 0.42, "tyre", sides=10)
+    return k
+
+
 PLACES = {
     "classroom": classroom,
     "ground": ground,
@@ -633,6 +872,17 @@ PLACES = {
     "corridor": corridor,
     "library_shelf": library_shelf,
     "library_table": library_table,
+    "bus_stop": bus_stop,
+    "bus": bus,
+    "wheel": wheel,
+    "stage": stage,
+    "door_leaf": door_leaf,
+    "race_flag": race_flag,
+    "start_line": start_line,
+    "finish_line": finish_line,
+    "ring": ring,
+    "guide_arrow": guide_arrow,
+    "menu_backdrop": menu_backdrop,
 }
 
 

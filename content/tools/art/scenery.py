@@ -206,6 +206,8 @@ class Kit:
                 pts.append((o[0] + lx, o[1] + ly, o[2]))
             elif facing == "+z":  # seen from +z: right is -x
                 pts.append((o[0] - lx, o[1] + ly, o[2]))
+            elif facing == "+y":  # on the ground, read from the south: right is +x, up is +z
+                pts.append((o[0] + lx, o[1], o[2] + ly))
             elif facing == "+x":  # seen from +x: right is +z
                 pts.append((o[0], o[1] + ly, o[2] + lx))
             else:                 # seen from -x: right is -z

@@ -100,7 +100,7 @@ def spot(icon, colour="light_cyan"):
             k.face([(0.5 * c - 0.08 * s, FLOOR + 0.006, 0.5 * s + 0.08 * c), (0.36 * c, FLOOR + 0.006, 0.36 * s),
                     (0.5 * c + 0.08 * s, FLOOR + 0.006, 0.5 * s - 0.08 * c)], colour, (0, 1, 0))
         # The icon over the ring, on a round badge seen from every side.
-        k.cylinder((0, ICON_AT, -0.03), (0, ICON_AT, 0.03), 0.3, "plastic_white", sides=16, cap_colour="light_white")
+        k.cylinder((0, ICON_AT, -0.012), (0, ICON_AT, 0.012), 0.3, "plastic_white", sides=16, cap_colour="light_white")
         icon(k, ICON_AT)
         return k
     return build
@@ -128,30 +128,30 @@ def icon_idle(k, y):
 
 
 def icon_clean(k, y):
-    k.cylinder((-0.14, y + 0.18, 0), (0.08, y - 0.08, 0), 0.018, "wood_light", sides=6)
-    k.cylinder((0.08, y - 0.08, 0), (0.16, y - 0.2, 0), 0.03, "light_yellow", rb=0.08, sides=8)
+    k.cylinder((-0.14, y + 0.18, 0), (0.08, y - 0.08, 0), 0.035, "wood_dark", sides=6)
+    k.cylinder((0.08, y - 0.08, 0), (0.16, y - 0.2, 0), 0.05, "light_orange", rb=0.1, sides=8)
 
 
 def icon_paint(k, y):
-    k.ball((0, y, 0), (0.2, 0.15, 0.03), "wood_light", segs=10, rings=3)
+    k.ball((0, y, 0), (0.2, 0.15, 0.05), "wood_light", segs=10, rings=3)
     for (dx, dy), c in zip(((-0.1, 0.05), (0, 0.09), (0.1, 0.05), (-0.06, -0.06)),
                            ("light_red", "light_yellow", "light_blue", "light_green")):
-        k.cylinder((dx, y + dy, -0.04), (dx, y + dy, 0.04), 0.035, c, sides=6)
-    k.cylinder((0.05, y - 0.05, 0), (0.24, y - 0.22, 0), 0.015, "wood_dark", sides=5)
+        k.cylinder((dx, y + dy, -0.065), (dx, y + dy, 0.065), 0.035, c, sides=6)
+    k.cylinder((0.05, y - 0.05, 0), (0.24, y - 0.22, 0), 0.03, "wood_dark", sides=5)
 
 
 def icon_race(k, y):
-    k.cylinder((-0.12, y - 0.22, 0), (-0.12, y + 0.22, 0), 0.015, "metal", sides=5)
+    k.cylinder((-0.12, y - 0.22, 0), (-0.12, y + 0.22, 0), 0.03, "metal_dark", sides=5)
     for i in range(3):
         for j in range(2):
-            k.box((-0.06 + i * 0.09, y + 0.16 - j * 0.09, 0), (0.09, 0.09, 0.03),
+            k.box((-0.06 + i * 0.09, y + 0.16 - j * 0.09, 0), (0.09, 0.09, 0.1),
                   "light_white" if (i + j) % 2 == 0 else "ink")
 
 
 def icon_fight(k, y):
     k.ball((0, y + 0.02, 0), (0.14, 0.12, 0.1), "light_red", segs=8, rings=4)
     k.ball((-0.12, y - 0.02, 0.02), (0.06, 0.07, 0.06), "light_red", segs=6, rings=3)
-    k.box((0.02, y - 0.14, 0), (0.16, 0.08, 0.12), "shoe" if False else "plastic_white")
+    k.box((0.02, y - 0.14, 0), (0.16, 0.08, 0.12), "poster_red")
 
 
 def zone_marker():

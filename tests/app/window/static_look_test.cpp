@@ -332,9 +332,10 @@ TEST(SceneryModels, EveryMappedObjectOfTheBundledScenesHasAMeshTheSizeOfItsShape
       };
   std::function<void(const nlohmann::json&, std::vector<std::string>, const std::string&)> visit =
       [&](const nlohmann::json& o, std::vector<std::string> ancestors, const std::string& file) {
-        if (IsPerson(o) || IsUi(o)) return;
+        if (IsUi(o)) return;
         const std::string name = o.value("name", "");
-        const int rule = map->Match(name, o.value("tag", ""), ancestors);
+        // A person keeps its own look, but what it carries may be a model (the guide arrow).
+        const int rule = IsPerson(o) ? -1 : map->Match(name, o.value("tag", ""), ancestors);
         if (rule >= 0) {
           used.insert(size_t(rule));
           const StaticRule& r = map->rules[size_t(rule)];
