@@ -197,13 +197,11 @@ TEST(Outcomes, PauseStretchesTheRemainingWaits) {
   EXPECT_NEAR(frames, 120 - 600 * 0.009, 2);
 }
 
-TEST(Outcomes, RoutineOwnedElsewhereEndsQuietlyWhenTheControllerGoes) {
+TEST(Outcomes, AWinToldAsTheControllerGoesPaysNothing) {
   PlayScene s;
   s.AddGui();
-  SceneObject& owner = s.w.CreateObject("enemy");
-  auto* keeper = owner.AddComponent<EventHook>();
   s.w.Frame();
-  keeper->StartRoutine(s.gui->ILevelUp(2.5f));
+  s.w.Emit(LevelWon{2.5f});
   s.w.Destroy(&s.gui->gameObject());
   s.w.RunFrames(400);
   EXPECT_EQ(GlobalHandler::SavedCash(s.w), 0);

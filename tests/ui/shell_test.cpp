@@ -53,6 +53,7 @@ TEST(GuiStartUp, ComingBackFromALevelOpensTheLevelSelectionOnce) {
                  Case{"plain start", false, false, false}}) {
     SCOPED_TRACE(c.name);
     PlayScene s;
+    s.w.CreateObject("LevelManager").AddComponent<LevelManger>();  // it tells the UI where to open
     LevelManger::next = c.next;
     LevelManger::reset = c.reset;
     s.AddGui();
@@ -62,6 +63,7 @@ TEST(GuiStartUp, ComingBackFromALevelOpensTheLevelSelectionOnce) {
     EXPECT_FALSE(LevelManger::next.get() || LevelManger::reset.get());
 
     PlayScene later;  // a later start-up opens the main menu again
+    later.w.CreateObject("LevelManager").AddComponent<LevelManger>();
     later.AddGui();
     later.w.Frame();
     EXPECT_TRUE(later.menuObj->activeSelf());
