@@ -146,6 +146,7 @@ TEST(GuiWindows, NextRecordsTheLevelWhenTheLevelManagerExists) {
   ASSERT_EQ(LevelManger::ins.ptr(), lm);
   t.gui->Next();
   EXPECT_TRUE(LevelManger::next.get()) << "LevelCompleted(0) ran";
+  EXPECT_EQ(t.w.log().Count("no level manager"), 0u);
 }
 
 // Notes the time scale at the moment its object is shown.

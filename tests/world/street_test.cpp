@@ -334,6 +334,7 @@ TEST(CarMove, ALossToTheCarOutlivesTheCar) {
   s.car->SetActive(false);  // the street hidden as the level is lost: the loss still shows
   s.w.RunSeconds(4);
   EXPECT_TRUE(s.Failed());
+  EXPECT_EQ(GUIHandler::ins->failCause(), FailCause::CarFirst);
 }
 
 TEST(CarMove, ACarThePlayerSwitchedOffNeitherDrivesNorFails) {
