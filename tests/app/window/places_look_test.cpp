@@ -116,5 +116,70 @@ TEST_F(PlacesLook, ThePrimitivePathDrawsNothingWhereAModelStands) {
   EXPECT_GT(wall[1], wall[2]) << "the back wall, not the sky " << recess::testing::Describe(wall);
 }
 
+json Person(const std::string& name, const std::string& tag, json pos) {
+  json body = Comp("Renderer", {{"shape", "Capsule"}, {"size", {0.7, 1.8, 0.7}}, {"offset", {0, 0.9, 0}},
+                                {"color", {0.2, 0.4, 0.85, 1}}});
+  json head = Obj("Head", {Comp("Renderer", {{"shape", "Sphere"}, {"size", {0.45, 0.45, 0.45}}, {"color", {0.95, 0.8, 0.65, 1}}})},
+                  {0, 1.95, 0});
+  json o = Obj(name, {body}, pos, {head});
+  o["tag"] = tag;
+  return o;
+}
+
+// Looking straight down on the class room's model floor, 120 pixels a metre, the camera's right
+// the world's x and its up the world's z.
+json TopDown() {
+  json c = Camera({0, 10, 0}, {90, 0, 0});
+  c["components"][0]["fields"]["orthographic"] = true;
+  c["components"][0]["fields"]["orthographicSize"] = 3;
+  return c;
+}
+json Room() { return Obj("ClassRoom", json::array(), {-100, 0, 0}, {Box("Floor", {100, 0, 0}, {14, 0.05, 14}, {1, 0, 1, 1})}); }
+
+int Brightness(const Png& png, int x0, int y0, int x1, int y1) {
+  long sum = 0, n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x, ++n) {
+      const auto c = png.at(x, y);
+      sum += c[0] + c[1] + c[2];
+    }
+  return n ? int(sum / n) : 0;
+}
+
+// A character's shadow falls on a floor drawn from a model as it does on a shape: away from the
+// sun (which stands high, to the right and toward the camera's back), about a metre from its feet.
+TEST_F(PlacesLook, ACharactersShadowFallsOnAModelsFloor) {
+  const Shot empty = Draw({TopDown(), Room()});
+  const Shot standing = Draw({TopDown(), Room(), Person("Student", "Player", {0, 0, 0})});
+  ASSERT_EQ(empty.png.w, 1280);
+  ASSERT_EQ(standing.png.w, 1280);
+  EXPECT_EQ(standing.shapes, 0) << "the floor is the model's";
+  // Up and to the left of the feet on the picture, clear of the body; on the far side, none.
+  const int shade = Brightness(standing.png, 640 - 100, 360 - 110, 640 - 60, 360 - 70);
+  const int bare = Brightness(empty.png, 640 - 100, 360 - 110, 640 - 60, 360 - 70);
+  EXPECT_LT(shade, bare * 0.8) << "in the shadow " << shade << ", the same floor without anyone " << bare;
+  const int lit = Brightness(standing.png, 640 + 60, 360 + 70, 640 + 100, 360 + 110);
+  const int litBare = Brightness(empty.png, 640 + 60, 360 + 70, 640 + 100, 360 + 110);
+  EXPECT_NEAR(lit, litBare, 6) << "on the sun's side the floor is as lit as without anyone";
+}
+
+// A homework sheet glows and sparkles in its own warm colour, so it is seen across a room: around
+// it, the floor is brighter and warmer than where there is none.
+TEST_F(PlacesLook, AHomeworkSheetGlowsInItsColour) {
+  json sheet = Obj("Homework1", {Comp("BoxCollider", {{"isTrigger", true}, {"size", {0.8, 0.8, 0.8}}}),
+                                 Comp("Renderer", {{"shape", "Box"}, {"size", {0.8, 0.8, 0.8}}, {"color", {1, 1, 1, 1}}})},
+                   {0, 0.9, 0});
+  sheet["tag"] = "homework";
+  const Shot without = Draw({TopDown(), Room()}), with = Draw({TopDown(), Room(), sheet});
+  ASSERT_EQ(with.png.w, 1280);
+  EXPECT_EQ(with.shapes, 0);
+  EXPECT_GE(with.models, 2) << "the room and the sheet";
+  // A ring round the sheet, half a metre out: the halo's.
+  const auto a = with.png.at(640 + 60, 360), b = without.png.at(640 + 60, 360);
+  EXPECT_GT(a[0] + a[1] + a[2], b[0] + b[1] + b[2] + 40) << recess::testing::Describe(a) << " against " << recess::testing::Describe(b);
+  EXPECT_GE(a[0] - b[0], a[2] - b[2]) << "a warm glow: more red added than blue";
+  EXPECT_GT(a[1] - b[1], a[2] - b[2]) << "and more green than blue";
+}
+
 }  // namespace
 }  // namespace recess
