@@ -323,9 +323,9 @@ def fence():
         k.box(((x0 + x1) / 2, 1.1, z), (x1 - x0, 0.06, 0.06), "fence_green")
         k.box(((x0 + x1) / 2, 0.25, z), (x1 - x0, 0.06, 0.06), "fence_green")
         n = int((x1 - x0) / 0.25)
-        for i in range(n + 1):
+        for i in range(n + 1):  # each bar a flat strip both sides see: a quarter of a box's faces
             x = x0 + i * (x1 - x0) / n
-            k.box((x, 0.6, z), (0.03, 1.2, 0.03), "fence_green")
+            k.panel((x, 0.6, z), (0.035, 1.2), "fence_green", "-z")
         for x in (x0, x1):
             k.box((x, 0.7, z), (0.14, 1.4, 0.14), "fence_green")
             k.ball((x, 1.45, z), (0.09, 0.09, 0.09), "gold", segs=6, rings=3)
@@ -418,17 +418,30 @@ def ground():
     k.slab((0, 0.003, 1.5), (3.2, 11), "paving")
     k.slab((16.5, 0.003, 5), (15, 2.4), "paving", yaw=-35)
     k.slab((24, 0.003, 16), (3, 6), "paving")
-    # Hedges and trees round the edge.
-    for x in range(-42, 43, 7):
-        tree(k, x, 42, h=5 + (x % 3), r=1.9, colour="leaf" if x % 2 else "hedge")
-    for z in range(-26, 40, 8):
-        tree(k, -42, z, h=5, r=1.8)
-        tree(k, 42, z, h=5.5, r=2.0, colour="hedge")
-    for x, z in ((-22, 0), (-26, 12), (-20, 24), (34, 8), (10, 30), (-8, 30)):
-        tree(k, x, z, h=5.5, r=2.0)
-    for x0, x1, z in ((-44, -24, -29.2), (24, 44, -29.2)):  # clear of the way round the fence to the stop
-        k.box(((x0 + x1) / 2, 0.5, z), (x1 - x0, 1.0, 0.8), "hedge")
     return k
+
+
+def ground_trees(side):
+    """The trees and hedges round the campus, one side a mesh (each its own bounds)."""
+    def build():
+        k = Kit()
+        if side == "north":
+            for x in range(-42, 43, 7):
+                tree(k, x, 42, h=5 + (x % 3), r=1.9, colour="leaf" if x % 2 else "hedge")
+        elif side == "west":
+            for z in range(-26, 40, 8):
+                tree(k, -42, z, h=5, r=1.8)
+        elif side == "east":
+            for z in range(-26, 40, 8):
+                tree(k, 42, z, h=5.5, r=2.0, colour="hedge")
+        elif side == "inner":
+            for x, z in ((-22, 0), (-26, 12), (-20, 24), (34, 8), (10, 30), (-8, 30)):
+                tree(k, x, z, h=5.5, r=2.0)
+        else:  # along the fence, clear of the way round it to the stop
+            for x0, x1, z in ((-44, -24, -29.2), (24, 44, -29.2)):
+                k.box(((x0 + x1) / 2, 0.5, z), (x1 - x0, 1.0, 0.8), "hedge")
+        return k
+    return build
 
 
 def school():
@@ -862,6 +875,11 @@ def menu_backdrop():
 PLACES = {
     "classroom": classroom,
     "ground": ground,
+    "ground_trees_north": ground_trees("north"),
+    "ground_trees_west": ground_trees("west"),
+    "ground_trees_east": ground_trees("east"),
+    "ground_trees_inner": ground_trees("inner"),
+    "ground_hedges": ground_trees("hedges"),
     "yard": yard,
     "bench": bench_place,
     "tree": tree_place,
