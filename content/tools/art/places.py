@@ -268,24 +268,21 @@ def yard():
             pts = [(1.8 * math.cos(a0), y, c + s * 1.8 * math.sin(a0)), (1.88 * math.cos(a0), y, c + s * 1.88 * math.sin(a0)),
                    (1.88 * math.cos(a1), y, c + s * 1.88 * math.sin(a1)), (1.8 * math.cos(a1), y, c + s * 1.8 * math.sin(a1))]
             k.face(pts, "road_white", (0, 1, 0))
-    # A hoop at the court's end by the school, facing its middle (the far end is kept clear: the
-    # ring's camera stands there).
-    for end in (-9,):
-        s = 1 if end < -18 else -1
-        z = end - s * 1.3
-        k.cylinder((0, 0, z), (0, 3.3, z), 0.09, "metal_dark", sides=8)
-        k.box((0, 3.25, z + s * 0.3), (0.12, 0.12, 0.7), "metal_dark")
-        k.box((0, 3.4, z + s * 0.7), (1.8, 1.05, 0.06), "plastic_white")
-        facing = "+z" if s > 0 else "-z"
-        k.panel((0, 3.3, z + s * 0.735), (0.6, 0.45), "hoop_orange", facing)
-        k.panel((0, 3.3, z + s * 0.74), (0.5, 0.35), "plastic_white", facing)
-        rim = z + s * 1.0
-        for i in range(12):
-            a0, a1 = 2 * math.pi * i / 12, 2 * math.pi * (i + 1) / 12
-            p0 = (0.23 * math.cos(a0), 3.05, rim + 0.23 * math.sin(a0))
-            p1 = (0.23 * math.cos(a1), 3.05, rim + 0.23 * math.sin(a1))
-            k.cylinder(p0, p1, 0.02, "hoop_orange", sides=4, caps=False)
-            k.cylinder(p0, (p0[0] * 0.6, 2.7, rim + (p0[2] - rim) * 0.6), 0.008, "net_white", sides=3, caps=False)
+    # A hoop at the yard's west edge, facing the court (clear of the view to the school and of
+    # the ring's camera at the far end).
+    hx, hz = -14.6, -20
+    k.cylinder((hx, 0, hz), (hx, 3.3, hz), 0.09, "metal_dark", sides=8)
+    k.box((hx + 0.3, 3.25, hz), (0.7, 0.12, 0.12), "metal_dark")
+    k.box((hx + 0.7, 3.4, hz), (0.06, 1.05, 1.8), "plastic_white")
+    k.panel((hx + 0.735, 3.3, hz), (0.6, 0.45), "hoop_orange", "+x")
+    k.panel((hx + 0.74, 3.3, hz), (0.5, 0.35), "plastic_white", "+x")
+    rim = hx + 1.0
+    for i in range(12):
+        a0, a1 = 2 * math.pi * i / 12, 2 * math.pi * (i + 1) / 12
+        p0 = (rim + 0.23 * math.cos(a0), 3.05, hz + 0.23 * math.sin(a0))
+        p1 = (rim + 0.23 * math.cos(a1), 3.05, hz + 0.23 * math.sin(a1))
+        k.cylinder(p0, p1, 0.02, "hoop_orange", sides=4, caps=False)
+        k.cylinder(p0, (rim + (p0[0] - rim) * 0.6, 2.7, hz + (p0[2] - hz) * 0.6), 0.008, "net_white", sides=3, caps=False)
     # Hopscotch in chalk by the school side, and a drain.
     for n, (cx, cz) in enumerate(((-11, -10), (-11, -10.6), (-11.3, -11.2), (-10.7, -11.2), (-11, -11.8), (-11, -12.4))):
         k.slab((cx, y + 0.001, cz), (0.55, 0.55), "chalk_yellow" if n % 2 else "chalk")
