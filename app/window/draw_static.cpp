@@ -180,6 +180,14 @@ int StaticModels::Find(const std::string& name) const {
   return -1;
 }
 
+std::vector<int> StaticModels::Pieces(const StaticRule& rule) const {
+  std::vector<int> out;
+  if (rule.mesh.empty()) return out;
+  for (size_t k = 0; k <= rule.with.size(); ++k)
+    if (const int m = Find(k == 0 ? rule.mesh : rule.with[k - 1]); m >= 0) out.push_back(m);
+  return out;
+}
+
 Mat4 PlacedModel(const StaticRule& rule, const SceneObject& o, const StaticMesh& mesh, const Vec3* shapeSize,
                  double seconds, Vec3 shapeOffset) {
   Mat4 model = TranslateRotateScale(o.position(), o.rotation(), o.lossyScale());
@@ -303,9 +311,7 @@ void StaticDrawer::Place(const StaticFrame& frame, double seconds) {
     const StaticMesh& m = models_.meshes[size_t(mesh)];
     const Vec3* size = s.shape ? &s.shape->size : nullptr;
     const Mat4 model = PlacedModel(rule, *s.object, m, size, seconds, s.shape ? s.shape->offset : Vec3{});
-    for (size_t k = 0; k <= rule.with.size(); ++k) {
-      const int piece = k == 0 ? mesh : models_.Find(rule.with[k - 1]);
-      if (piece < 0) continue;
+    for (const int piece : models_.Pieces(rule)) {
       Placed p{piece, s.rule, model, {}, {}};
       WorldBounds(p.model, models_.meshes[size_t(piece)], p.low, p.high);
       placed_.push_back(p);

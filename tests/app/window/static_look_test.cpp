@@ -92,6 +92,22 @@ TEST(StaticMap, AMeshNoSceneryFileHasSaysWhichRule) {
   EXPECT_NE(error.find("places.glb: "), std::string::npos) << error;
 }
 
+// A place in pieces draws each of them, its own mesh first; a rule that draws nothing draws none.
+TEST(StaticModels, APlaceInPiecesDrawsEveryPiece) {
+  StaticModels models;
+  for (const char* n : {"grass", "trees_north", "trees_west", "hedges"}) models.meshes.push_back(StaticMesh{n});
+  StaticRule ground;
+  ground.mesh = "grass";
+  ground.with = {"trees_west", "trees_north", "hedges"};
+  EXPECT_EQ(models.Pieces(ground), (std::vector<int>{0, 2, 1, 3}));
+  StaticRule one;
+  one.mesh = "hedges";
+  EXPECT_EQ(models.Pieces(one), (std::vector<int>{3}));
+  StaticRule none;
+  none.with = {"grass"};
+  EXPECT_TRUE(models.Pieces(none).empty()) << "a part its parent's mesh shows";
+}
+
 // Rules match by exact name, part of a name in any case, tag and an ancestor's name; the first
 // that holds wins, and every key given must hold.
 TEST(StaticMap, TheFirstRuleWhoseEveryKeyHoldsIsTaken) {
