@@ -84,6 +84,8 @@ std::string DescribeValue(const nlohmann::json& value) {
 JsonFile::JsonFile(fs::path file, Log& log, FileOps ops) : file_(std::move(file)), log_(log), ops_(std::move(ops)) {}
 
 void JsonFile::Load(const Accept& accept, bool sweepTemps) {
+  RECESS_ASSERT(!loaded_, "a store file loaded twice: the second read would replace what the game changed");
+  loaded_ = true;
   try {
     if (size_t stale = sweepTemps ? RemoveStaleTempFiles(file_) : 0; stale > 0)
       log_.Write("storage: removed " + std::to_string(stale) + " unfinished write(s) of " + file_.string());
@@ -165,6 +167,7 @@ std::optional<std::string> JsonFile::Serialize(const std::function<nlohmann::jso
 }
 
 void JsonFile::Saved(unsigned long changesWritten, const StorageResult& result) {
+  RECESS_ASSERT(changesWritten <= changes_, "a save's outcome for changes the store never had");
   if (!result) {
     LogFailure(result.kind, "storage: could not save " + file_.string() + ": " + result.error);
     return;
