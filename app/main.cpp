@@ -82,6 +82,7 @@ struct RunOptions {
   std::string contentDir = RECESS_CONTENT_DIR;
   std::string inputPath;
   bool autoplay = false, noAutoplay = false;
+  bool autoplayVideos = false;
   std::string storeHost, developerName, applicationId;  // empty: keep the settings file's value
   std::string adsConfigUrl;  // empty: the address built from the settings' server, if any
   bool offline = false;
@@ -317,7 +318,11 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
   if (auto* ads = world.TryGet<recess::adsdk::AdNetworks>()) ads->Start();
   recess::net::Network::Prepare();
   const bool bot = BotPlays(o);
-  if (bot) recess::EnableAutoplay(world);
+  if (bot) {
+    recess::AutoplayOptions ao;
+    ao.acceptVideos = o.autoplayVideos;
+    recess::EnableAutoplay(world, ao);
+  }
   if (o.monkey) recess::EnableMonkey(world, *o.monkey);
   if (o.window) {
     recess::window::WindowOptions wopt;
@@ -439,6 +444,8 @@ int main(int argc, char** argv) {
   app.add_option("--trace", o.tracePath, "write one JSON line per event to this file");
   app.add_flag("--autoplay", o.autoplay, "let the bot play every level (the default when headless without --input)");
   app.add_flag("--no-autoplay", o.noAutoplay, "never start the bot")->excludes("--autoplay");
+  app.add_flag("--autoplay-videos", o.autoplayVideos,
+               "the bot lets the time of each timed level run out once and watches the video offered");
   app.add_option("--input", o.inputPath,
                  "input script: lines of FRAME press|release|click|pointer|tap|window|focus|background ...");
   app.add_option("--record", o.recordPath, "write every input the game gets to this file, as an input script");
