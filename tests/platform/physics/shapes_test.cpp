@@ -139,6 +139,8 @@ const Layout kLayouts[] = {
     {"thin line", 200, {80, 0, 0}, 0.1f, 1.0f, false},
     {"with one giant", 300, {30, 30, 30}, 0.2f, 1.0f, true},
     {"all in one spot", 50, {0, 0, 0}, 0.5f, 0.5f, false},
+    // Many cells across both axes, most of them empty: neighbours on every side, or none.
+    {"sparse cube", 900, {40, 40, 40}, 0.5f, 2.5f, false},
 };
 
 TEST(SweepAndPrune, FindsExactlyTheOverlappingBoxesAsTheyMove) {
