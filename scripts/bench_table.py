@@ -1,6 +1,7 @@
 """Prints the benchmark table of scripts/bench from Google Benchmark's JSON and the runner."""
 import glob
 import json
+import math
 import os
 import re
 import sys
@@ -47,13 +48,21 @@ def add(what, ours, beside_name, beside, goal_text, ok, unit=" us"):
         row(what, fmt(ours, unit), "", "", "", goal_text, met)
 
 
-add("frame of 10,000 components vs a plain loop", get("BM_FrameCostRatio", "world_frame_us"), "plain loop",
-    get("BM_FrameCostRatio", "plain_loop_us"), "<= 3x", lambda r: r <= 3)
+add("frame of 10,000 components vs a plain loop", get("BM_FrameCostRatio/10000", "world_frame_us"), "plain loop",
+    get("BM_FrameCostRatio/10000", "plain_loop_us"), "<= 3x", lambda r: r <= 3)
+add("frame of 100,000 components vs a plain loop", get("BM_FrameCostRatio/100000", "world_frame_us"), "plain loop",
+    get("BM_FrameCostRatio/100000", "plain_loop_us"), "<= 2.5x", lambda r: r <= 2.5)
 w0, w1 = get("BM_FrameWithWaitingRoutines/0"), get("BM_FrameWithWaitingRoutines/10000")
 add("frame with 10,000 waiting routines", w1, "empty frame", w0, "<= 2x", lambda r: r <= 2)
 for n in ("1000", "10000"):
     add(f"broad phase, {n} spheres", get(f"BM_SpherePairs/{n}", "ours_us"), "Bullet",
-        get(f"BM_SpherePairs/{n}", "bullet_us"), "<= 0.5x", lambda r: r <= 0.5)
+        get(f"BM_SpherePairs/{n}", "bullet_best_us"), "<= 0.5x", lambda r: r <= 0.5)
+add("broad phase, 100000 spheres", get("BM_SpherePairs/100000", "ours_us"), "Bullet deferred",
+    get("BM_SpherePairs/100000", "bullet_best_us"), "<= 0.15x", lambda r: r <= 0.15)
+small, big = get("BM_SpherePairs/1000", "ours_us"), get("BM_SpherePairs/100000", "ours_us")
+growth = math.log(big / small) / math.log(100) if small and big else None
+add("broad phase growth from 1,000 to 100,000 spheres (exponent)", growth, "", None, "<= n^1.1",
+    lambda r: r <= 1.1, unit="")
 mono = "BM_OursBesideMono/iterations:1"
 save, msave = get(mono, "ours_save_us"), get(mono, "mono_save_us")
 load, mload = get(mono, "ours_load_us"), get(mono, "mono_load_us")
