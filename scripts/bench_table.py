@@ -78,6 +78,10 @@ add("scene switch to the Menu (its frame)", get("BM_SceneSwitch/0/manual_time"),
     "<= 500 us (worst frame)", lambda r: r <= 500)
 yard = get("BM_YardFrame")
 add("yard frame, 200 live enemies", yard, "", None, "<= 167 us", lambda r: r <= 167)
+add("yard frame, 1,000 enemies at the same density", get("BM_YardCrowd/1000"), "", None, "<= 500 us",
+    lambda r: r <= 500)
+add("yard frame, 10,000 enemies at the same density", get("BM_YardCrowd/10000"), "", None, "<= 8,000 us",
+    lambda r: r <= 8000)
 
 starts = []
 for p in glob.glob(os.path.join(work, "start.*")):

@@ -46,11 +46,13 @@ inline bool SpheresOverlap(Vec3 a, float ra, Vec3 b, float rb) {
 
 class SweepAndPrune {
  public:
-  /// Fills `out` with every pair of overlapping boxes, touching included, in sweep order.
-  void FindPairs(std::span<const Aabb> boxes, std::vector<IndexPair>& out);
+  /// Fills `out` with every pair of overlapping boxes, touching included. Given `marks` (one
+  /// per box), only the pairs with at least one marked box: the pairs of two unmarked boxes
+  /// (characters that walk through each other, say) are never looked at.
+  void FindPairs(std::span<const Aabb> boxes, std::vector<IndexPair>& out, std::span<const uint8_t> marks = {});
 
-  /// Fills `out` with every pair of overlapping spheres (exact test, touching included) in
-  /// sweep order; `centres` and `radii` have one entry per sphere.
+  /// Fills `out` with every pair of overlapping spheres (exact test, touching included);
+  /// `centres` and `radii` have one entry per sphere.
   void FindSpherePairs(std::span<const Vec3> centres, std::span<const float> radii, std::vector<IndexPair>& out);
 
   /// Forgets the kept order: the next call sorts from scratch and picks its axes anew.
@@ -59,24 +61,27 @@ class SweepAndPrune {
  private:
   struct Entry {
     int32_t cellA, cellB;  ///< the cell on the two axes across the sweep
+    bool marked;
     float key;
     uint32_t id;
   };
-  /// Entries [begin, end) of the sorted order share the cell (a, b).
-  struct Run {
+  /// Entries [begin, end) of the sorted order share the cell (a, b): the unmarked ones
+  /// [begin, split), the marked ones [split, end).
+  struct Cell {
     int32_t a, b;
-    uint32_t begin, end;
+    uint32_t begin, split, end;
   };
-  void Prepare(size_t n, std::span<const Vec3> centres, std::span<const Vec3> halves);
+  void Prepare(size_t n, std::span<const Vec3> centres, std::span<const Vec3> halves, std::span<const uint8_t> marks);
   template <class Test>
-  void Sweep(std::vector<IndexPair>& out, Test&& test);
+  void Sweep(std::vector<IndexPair>& out, bool plainPairs, Test&& test);
 
   std::vector<Entry> entries_;
   int sweepAxis_ = 0, axisA_ = 1, axisB_ = 2;
   float maxSweepExtent_ = 0;
   // Sorted copies of what the sweep reads, so its inner loops walk contiguous memory.
   std::vector<float> lo_, hi_;  ///< bounds on the sweep axis
-  std::vector<Run> runs_;
+  std::vector<Cell> cells_;
+  std::vector<uint8_t> marked_;
   std::vector<uint32_t> id_;
   std::vector<Aabb> boxes_;
   std::vector<Vec3> centres_, halves_;
