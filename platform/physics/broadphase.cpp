@@ -80,14 +80,22 @@ void SweepAndPrune::Prepare(size_t n, std::span<const Vec3> centres, std::span<c
   }
   maxSweepExtent_ = maxSweep;
   const float widthA = CellWidth(maxA), widthB = CellWidth(maxB);
-  auto key = [&](size_t i) { return Axis(centres[i], sa) - Axis(halves[i], sa); };
-  auto place = [&](Entry& e) {
-    const bool big = across(e.id) > bigFrom;
-    e.cellA = big ? kBigCell : CellOf(Axis(centres[e.id], aa), widthA);
-    e.cellB = big ? 0 : CellOf(Axis(centres[e.id], ab), widthB);
-    e.marked = !marks.empty() && marks[e.id] != 0;
-    e.key = key(e.id);
-  };
+  // Each entry placed in the order of the input, which is read once and in sequence; the kept
+  // order then takes its entries from here.
+  placed_.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    Entry& e = placed_[i];
+    const bool big = across(i) > bigFrom;
+    const float c = Axis(centres[i], sa), h = Axis(halves[i], sa);
+    e.cellA = big ? kBigCell : CellOf(Axis(centres[i], aa), widthA);
+    e.cellB = big ? 0 : CellOf(Axis(centres[i], ab), widthB);
+    e.marked = !marks.empty() && marks[i] != 0;
+    e.key = c - h;
+    // A hair wider than the entry, so rounding in the bound never drops a pair that the
+    // exact test accepts.
+    e.hi = (c + h) + 1e-6f * (std::fabs(c) + h);
+    e.id = uint32_t(i);
+  }
   auto less = [](const Entry& x, const Entry& y) {
     if (x.cellA != y.cellA) return x.cellA < y.cellA;
     if (x.cellB != y.cellB) return x.cellB < y.cellB;
@@ -96,14 +104,10 @@ void SweepAndPrune::Prepare(size_t n, std::span<const Vec3> centres, std::span<c
     return x.id < y.id;
   };
   if (fresh) {
-    entries_.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-      entries_[i].id = uint32_t(i);
-      place(entries_[i]);
-    }
+    entries_ = placed_;
     std::sort(entries_.begin(), entries_.end(), less);
   } else {
-    for (Entry& e : entries_) place(e);
+    for (Entry& e : entries_) e = placed_[e.id];
     // Insertion sort, linear on the nearly sorted order of the previous step. A big shake-up
     // (teleports, a new scene) makes it give up and sort the rest at once.
     size_t moves = 0;
@@ -130,12 +134,9 @@ void SweepAndPrune::Prepare(size_t n, std::span<const Vec3> centres, std::span<c
   cells_.clear();
   for (size_t k = 0; k < n; ++k) {
     const Entry& e = entries_[k];
-    float c = Axis(centres[e.id], sa), h = Axis(halves[e.id], sa);
     id_[k] = e.id;
     lo_[k] = e.key;
-    // A hair wider than the entry, so rounding in the bound never drops a pair that the
-    // exact test accepts.
-    hi_[k] = (c + h) + 1e-6f * (std::fabs(c) + h);
+    hi_[k] = e.hi;
     marked_[k] = e.marked;
     if (cells_.empty() || cells_.back().a != e.cellA || cells_.back().b != e.cellB)
       cells_.push_back({e.cellA, e.cellB, uint32_t(k), uint32_t(k), uint32_t(k)});

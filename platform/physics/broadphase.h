@@ -62,7 +62,8 @@ class SweepAndPrune {
   struct Entry {
     int32_t cellA, cellB;  ///< the cell on the two axes across the sweep
     bool marked;
-    float key;
+    float key;  ///< the lower bound on the sweep axis
+    float hi;   ///< the upper bound on the sweep axis, a hair wide
     uint32_t id;
   };
   /// Entries [begin, end) of the sorted order share the cell (a, b): the unmarked ones
@@ -75,7 +76,8 @@ class SweepAndPrune {
   template <class Test>
   void Sweep(std::vector<IndexPair>& out, bool plainPairs, Test&& test);
 
-  std::vector<Entry> entries_;
+  std::vector<Entry> entries_;  ///< in the kept order
+  std::vector<Entry> placed_;   ///< by input position, this call's
   int sweepAxis_ = 0, axisA_ = 1, axisB_ = 2;
   float maxSweepExtent_ = 0;
   // Sorted copies of what the sweep reads, so its inner loops walk contiguous memory.
