@@ -69,6 +69,8 @@ load, mload = get(mono, "ours_load_us"), get(mono, "mono_load_us")
 add("progress save, 10,000 levels", save, "Mono", msave, ">= 50x faster", lambda r: r <= 1 / 50)
 add("progress load, 10,000 levels", load, "Mono", mload, ">= 50x faster", lambda r: r <= 1 / 50)
 add("progress load, 10,000 levels", load, "memcpy", get(mono, "memcpy_us"), "<= 2x", lambda r: r <= 2)
+add("progress file size, 10,000 levels", get(mono, "ours_bytes"), "Mono", get(mono, "mono_bytes"), "same size",
+    lambda r: r == 1, unit=" B")
 s100, s1e5 = get("BM_SpawnRun/100"), get("BM_SpawnRun/100000")
 add("spawn run of 1,000 among 100,000 objects", s1e5, "among 100", s100, "same within noise (<= 1.25x)",
     lambda r: r <= 1.25)
@@ -87,21 +89,23 @@ starts = []
 for p in glob.glob(os.path.join(work, "start.*")):
     with open(p) as f:
         try:
-            starts.append(float(f.read().strip().splitlines()[-1]) * 1000)
+            starts.append(float(f.read().strip().splitlines()[-1]))
         except (ValueError, IndexError):
             pass
 start = sorted(starts)[len(starts) // 2] if starts else None
-add("headless start-up to the first frame (median of 5)", start, "", None, "< 100 ms", lambda r: r < 100,
-    unit=" ms")
+add(f"headless start-up to the first frame, real clock (median of {len(starts)})", start, "", None, "<= 10 ms",
+    lambda r: r <= 10, unit=" ms")
 worsts = []
 for p in glob.glob(os.path.join(work, "autoplay.*.err")):
     with open(p) as f:
-        m = re.search(r"game logic per frame p50 [0-9.]+ ms, p99 [0-9.]+ ms, max ([0-9.]+) ms", f.read())
+        m = re.search(r"main thread CPU per frame p50 [0-9.]+ ms, max ([0-9.]+) ms", f.read())
         if m:
             worsts.append(float(m.group(1)))
-worst = sorted(worsts)[len(worsts) // 2] if worsts else None
-add("worst frame of a whole headless autoplay (median of 5)", worst, "", None, "<= 0.5 ms", lambda r: r <= 0.5,
-    unit=" ms")
+worsts.sort()
+runs_ok = sum(1 for w in worsts if w <= 0.5)
+add(f"worst frame of a whole headless autoplay, main thread CPU, worst of {len(worsts)} runs",
+    worsts[-1] if worsts else None, "median run", worsts[len(worsts) // 2] if worsts else None,
+    f"<= 0.5 ms in every run ({runs_ok} of {len(worsts)})", lambda r: bool(worsts) and worsts[-1] <= 0.5, unit=" ms")
 
 head = ("benchmark", "ours", "beside", "theirs", "ratio", "goal", "met")
 table = [head] + [(w, o, bn, b, r, g, "-" if m is None else ("yes" if m else "NO")) for w, o, bn, b, r, g, m in rows]
