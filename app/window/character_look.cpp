@@ -61,6 +61,16 @@ std::optional<Wardrobe> Wardrobe::Load(const std::string& path, std::string& err
       w.items[object] = mesh.get<std::string>();
     }
   }
+  if (doc.contains("held")) {
+    if (!doc["held"].is_object()) return fail("\"held\": an object of clip name to {mesh, bone} expected");
+    if (w.itemsModel.empty()) return fail("\"held\" without \"wearables\"");
+    for (const auto& [clip, h] : doc["held"].items()) {
+      if (!h.is_object() || !h.contains("mesh") || !h["mesh"].is_string() || !h.contains("bone") || !h["bone"].is_string() ||
+          h["mesh"].get<std::string>().empty() || h["bone"].get<std::string>().empty())
+        return fail("held[\"" + clip + "\"]: {\"mesh\": NAME, \"bone\": NAME} expected");
+      w.held[clip] = {h["mesh"].get<std::string>(), h["bone"].get<std::string>()};
+    }
+  }
   size_t i = 0;
   for (const auto& r : doc["rules"]) {
     const std::string at = "rules[" + std::to_string(i++) + "]";
@@ -106,6 +116,11 @@ const WearRule* Wardrobe::Match(const SceneObject& o) const {
 const std::string* Wardrobe::ItemFor(const std::string& objectName) const {
   auto it = items.find(objectName);
   return it == items.end() ? nullptr : &it->second;
+}
+
+const Wardrobe::Held* Wardrobe::HeldFor(const std::string& clip) const {
+  auto it = held.find(clip);
+  return it == held.end() ? nullptr : &it->second;
 }
 
 float ClipLengths::Of(const std::string& clip) const {

@@ -38,6 +38,13 @@ struct Wardrobe {
   /// is a part its parent's mesh already shows (a cap's visor): not drawn.
   std::string itemsModel;
   std::map<std::string, std::string> items;
+  /// What is shown in the hand while a clip plays (the brush painting, the homework writing),
+  /// where the character holds no scene object of that mesh: by clip name.
+  struct Held {
+    std::string mesh;  ///< of the wearables file
+    std::string bone;  ///< the hand: the mesh's origin is that bone's at rest
+  };
+  std::map<std::string, Held> held;
 
   /// Reads the file; nothing with `error` ("FILE: what") when it is broken.
   static std::optional<Wardrobe> Load(const std::string& path, std::string& error);
@@ -45,6 +52,8 @@ struct Wardrobe {
   const WearRule* Match(const SceneObject& o) const;
   /// The mesh an attached object of this name is drawn as: null when it keeps its own shape.
   const std::string* ItemFor(const std::string& objectName) const;
+  /// What is held while `clip` plays, or null.
+  const Held* HeldFor(const std::string& clip) const;
 };
 
 /// One character's animation as the window plays it.

@@ -208,6 +208,14 @@ TEST(Wardrobe, ABrokenOneSaysWhereAndWhat) {
       {"{\"model\": \"a.glb\", \"wearables\": \"w.glb\", \"items\": [1], \"rules\": []}", "\"items\""},
       {"{\"model\": \"a.glb\", \"items\": {\"Cap\": \"Cap\"}, \"rules\": []}", "without \"wearables\""},
       {"{\"model\": \"a.glb\", \"wearables\": \"w.glb\", \"items\": {\"Cap\": 1}, \"rules\": []}", "items[\"Cap\"]"},
+      {"{\"model\": \"a.glb\", \"held\": {\"paint\": {\"mesh\": \"Brush\", \"bone\": \"hand.R\"}}, \"rules\": []}",
+       "\"held\" without \"wearables\""},
+      {"{\"model\": \"a.glb\", \"wearables\": \"w.glb\", \"held\": [], \"rules\": []}", "\"held\": an object"},
+      {"{\"model\": \"a.glb\", \"wearables\": \"w.glb\", \"held\": {\"paint\": \"Brush\"}, \"rules\": []}", "held[\"paint\"]"},
+      {"{\"model\": \"a.glb\", \"wearables\": \"w.glb\", \"held\": {\"paint\": {\"mesh\": \"Brush\"}}, \"rules\": []}",
+       "held[\"paint\"]"},
+      {"{\"model\": \"a.glb\", \"wearables\": \"w.glb\", \"held\": {\"write\": {\"mesh\": \"\", \"bone\": \"hand.L\"}}, \"rules\": []}",
+       "held[\"write\"]"},
   };
   for (const Case& c : cases) {
     const std::string path = (dir.path() / "wears.map").string();
