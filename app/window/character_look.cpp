@@ -123,6 +123,23 @@ const Wardrobe::Held* Wardrobe::HeldFor(const std::string& clip) const {
   return it == held.end() ? nullptr : &it->second;
 }
 
+void PoseOf(const ModelFile& file, const CharacterAnim& anim, std::vector<JointPose>& pose,
+            std::vector<JointPose>& scratch) {
+  const int a = file.Clip(anim.clip);
+  if (a < 0) {
+    pose.resize(file.joints.size());
+    for (size_t i = 0; i < pose.size(); ++i) pose[i] = file.joints[i].rest;
+  } else {
+    SampleClip(file, file.clips[size_t(a)], anim.time, anim.loop, pose);
+  }
+  const int b = anim.from.empty() ? -1 : file.Clip(anim.from);
+  if (b < 0 || anim.blend >= 1) return;
+  // A one-shot blended out of stays at its end: looped, a punch or a fall would start again.
+  SampleClip(file, file.clips[size_t(b)], anim.fromTime, anim.fromLoop, scratch);
+  BlendPoses(scratch, pose, anim.blend);
+  pose.swap(scratch);
+}
+
 float ClipLengths::Of(const std::string& clip) const {
   auto it = seconds.find(clip);
   return it == seconds.end() ? 0.5f : it->second;
@@ -152,6 +169,7 @@ void CharacterAnimator::Switch(Track& t, const std::string& clip, bool loop) {
   if (!a.clip.empty()) {
     a.from = a.clip;
     a.fromTime = a.time;
+    a.fromLoop = a.loop;
     a.blend = 0;
   }
   a.clip = clip;

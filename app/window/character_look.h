@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window/model_file.h"
 #include "platform/core/math.h"
 
 namespace recess {
@@ -62,9 +63,15 @@ struct CharacterAnim {
   float time = 0;          ///< seconds into it
   std::string from;        ///< blended out of (empty: none)
   float fromTime = 0;
+  bool fromLoop = true;    ///< whether that one loops (a one-shot is held at its end)
   float blend = 1;         ///< 0 just switched .. 1 only `clip` shows
   bool loop = true;
 };
+
+/// The joints' pose of `anim` in `file`: its clip at its time, blended from the clip before
+/// (`scratch` holds that one's pose). A clip the file lacks leaves the joints at rest.
+void PoseOf(const ModelFile& file, const CharacterAnim& anim, std::vector<JointPose>& pose,
+            std::vector<JointPose>& scratch);
 
 /// Clip lengths the picker needs (the one-shot clips end on their own).
 struct ClipLengths {

@@ -252,20 +252,7 @@ bool ModelDrawer::LoadModels(const std::string& dir, std::string& error) {
 }
 
 void ModelDrawer::Pose(const CharacterAnim& anim, std::vector<Mat4>& skin) {
-  const int a = file_.Clip(anim.clip);
-  if (a < 0) {
-    poseA_.resize(file_.joints.size());
-    for (size_t i = 0; i < poseA_.size(); ++i) poseA_[i] = file_.joints[i].rest;
-  } else {
-    SampleClip(file_, file_.clips[size_t(a)], anim.time, anim.loop, poseA_);
-  }
-  const int b = anim.from.empty() ? -1 : file_.Clip(anim.from);
-  if (b >= 0 && anim.blend < 1) {
-    SampleClip(file_, file_.clips[size_t(b)], anim.fromTime, true, poseB_);
-    BlendPoses(poseB_, poseA_, anim.blend);
-    SkinMatrices(file_, poseB_, skin);
-    return;
-  }
+  PoseOf(file_, anim, poseA_, poseB_);
   SkinMatrices(file_, poseA_, skin);
 }
 
