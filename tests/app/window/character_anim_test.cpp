@@ -404,6 +404,42 @@ float ArmRaised(const CharacterAnim& anim, const char* side) {
 // Out of a punch or a fall the pose blends on from where that one-shot ended (arms down, lying),
 // never from its start again: a looped one would throw the arms up into the guard, or stand a
 // beaten bully up, for a fifth of a second.
+// Every clip of the file, asked for by name, moves the rig away from its rest somewhere halfway
+// through; a name the file lacks leaves it at rest.
+TEST(PeopleModel, EachClipPosesTheRigAndAnUnknownOneLeavesItAtRest) {
+  const ModelFile& f = People();
+  auto moved = [&](const std::string& clip, float time) {
+    CharacterAnim a;
+    a.clip = clip;
+    a.time = time;
+    std::vector<JointPose> pose, scratch;
+    PoseOf(f, a, pose, scratch);
+    float most = 0;
+    for (size_t i = 0; i < f.joints.size(); ++i) most = std::max(most, Angle(pose[i].rotation, f.joints[i].rest.rotation));
+    return most;
+  };
+  for (const ModelClip& c : f.clips) EXPECT_GT(moved(c.name, c.length / 2), 5.0f) << c.name;
+  EXPECT_LT(moved("no such clip", 0.3f), 1e-3f);
+  // Just switched (blend 0), a character still shows the clip it left, whichever that was.
+  for (const ModelClip& c : f.clips) {
+    if (c.name == "idle") continue;
+    CharacterAnim left;
+    left.clip = c.name;
+    left.time = c.length / 2;
+    CharacterAnim now;
+    now.clip = "idle";
+    now.from = c.name;
+    now.fromTime = c.length / 2;
+    now.blend = 0;
+    std::vector<JointPose> a, b, scratch;
+    PoseOf(f, left, a, scratch);
+    PoseOf(f, now, b, scratch);
+    float most = 0;
+    for (size_t i = 0; i < a.size(); ++i) most = std::max(most, Angle(a[i].rotation, b[i].rotation));
+    EXPECT_LT(most, 0.5f) << "from " << c.name;
+  }
+}
+
 TEST_F(Picking, BlendingOutOfAOneShotStartsFromItsEnd) {
   Run(5);
   melee->PerformAttack();

@@ -703,6 +703,23 @@ TEST_F(SceneLook, TheBrushAndTheHomeworkAreInTheHand) {
   const Png ownBrush = Draw(scene("Painter", json{own}), 20);
   EXPECT_GT(differs(painter, plainPainter), 150) << "the brush in the painter's hand";
   EXPECT_GT(red(painter), red(plainPainter) + 40) << "its wet end red";
+  // In the raised hand, above the waist (the picture's middle is 1.3 m up), not at the feet.
+  int high = 0, low = 0;
+  for (int y = 0; y < painter.h; ++y)
+    for (int x = 0; x < painter.w; ++x) {
+      const auto c = painter.at(x, y), q = plainPainter.at(x, y);
+      if (std::abs(c[0] - q[0]) + std::abs(c[1] - q[1]) + std::abs(c[2] - q[2]) > 60) (y < painter.h / 2 ? high : low)++;
+    }
+  EXPECT_GT(high, 4 * low) << "the brush at the hand: " << high << " pixels above the middle, " << low << " below";
+  // And on the side of its right hand (the picture's left: it faces the camera).
+  long sumX = 0, reds = 0;
+  for (int y = 0; y < painter.h; ++y)
+    for (int x = 0; x < painter.w; ++x) {
+      const auto c = painter.at(x, y);
+      if (c[0] > 120 && c[0] > c[1] + 70 && c[0] > c[2] + 70) sumX += x, ++reds;
+    }
+  ASSERT_GT(reds, 0);
+  EXPECT_LT(sumX / reds, painter.w / 2) << "the brush's wet end at x " << sumX / reds;
   EXPECT_LT(differs(ownBrush, plainPainter), 20) << "its own brush stands in for the one in the hand";
   EXPECT_GT(differs(writer, plainWriter), 600) << "the homework in the writer's hand";
 }
