@@ -1,6 +1,7 @@
 #include "world/enemy_cash.h"
 
 #include "level/global_handler.h"
+#include "platform/audio/audio.h"
 #include "platform/physics/collider.h"
 #include "ui/gui_handler.h"
 
@@ -25,6 +26,7 @@ void vCashItem::OnTriggerEnter(Collider& other) {
 
 void vCashItem::OnCollected() {
   const int cash = GlobalHandler::AddSavedCash(world(), value);
+  SoundPlayer::EffectAt("Coin", gameObject().position());
   if (GUIHandler* gui = Gui()) {
     if (Text* t = gui->inventory.txtCash.get()) t->SetText(std::to_string(cash));
   }

@@ -2,6 +2,7 @@
 
 #include "level/game_play.h"
 #include "level/global_handler.h"
+#include "platform/audio/audio.h"
 #include "platform/physics/collider.h"
 #include "ui/gui_handler.h"
 #include "world/side_mission_seam.h"
@@ -24,6 +25,7 @@ bool RaceHandler::PlayerCrossingCounts() {
 
 void RaceHandler::PayWin() {
   GlobalHandler::AddSavedCash(world(), kWinCash);
+  SoundPlayer::Effect("Coin");
   if (GUIHandler* gui = GUIHandler::ins.ptr()) {
     if (Text* t = gui->inventory.txtCash.get()) t->SetText(std::to_string(GlobalHandler::SavedCash(world())));
   }
