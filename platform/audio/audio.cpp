@@ -128,19 +128,21 @@ const SoundItem* SoundPlayer::Item(std::string_view name) const {
 
 void SoundPlayer::ReadVolume() { effectsVolume_ = volumeSource_ ? Clamp01(volumeSource_()) : 1.0f; }
 
-void SoundPlayer::PlayEffect(std::string name) { Play(std::move(name), AudioSystem::Where{}); }
+void SoundPlayer::PlayEffect(std::string name) { Play(std::move(name), AudioSystem::Where{}, world().random()); }
 
-void SoundPlayer::PlayEffectAt(std::string name, Vec3 at) { Play(std::move(name), AudioSystem::Where::Point(at)); }
+void SoundPlayer::PlayEffectAt(std::string name, Vec3 at) {
+  Play(std::move(name), AudioSystem::Where::Point(at), ownRandom_);
+}
 
 void SoundPlayer::Effect(std::string_view name) {
-  if (SoundPlayer* p = ins.ptr()) p->PlayEffect(std::string(name));
+  if (SoundPlayer* p = ins.ptr()) p->Play(std::string(name), AudioSystem::Where{}, p->ownRandom_);
 }
 
 void SoundPlayer::EffectAt(std::string_view name, Vec3 at) {
   if (SoundPlayer* p = ins.ptr()) p->PlayEffectAt(std::string(name), at);
 }
 
-void SoundPlayer::Play(std::string name, AudioSystem::Where where) {
+void SoundPlayer::Play(std::string name, AudioSystem::Where where, Random& pick) {
   const SoundItem* item = Item(name);
   if (!item) {
     world().log().Write("sound: unknown sound '" + name + "'");
@@ -160,8 +162,8 @@ void SoundPlayer::Play(std::string name, AudioSystem::Where where) {
   if (last != lastPlayed_.end() && now - last->second < item->minInterval - 1e-9) return;
   lastPlayed_[name] = now;
 
-  int pick = world().random().Range(0, static_cast<int>(item->clips.size()));
-  auto voice = audio.Play(item->clips[static_cast<size_t>(pick)], item->volume * effectsVolume_, item->loop,
+  int chosen = pick.Range(0, static_cast<int>(item->clips.size()));
+  auto voice = audio.Play(item->clips[static_cast<size_t>(chosen)], item->volume * effectsVolume_, item->loop,
                           gameObject().name(), std::move(where));
   if (item->loop) loops_[name] = voice;
 }

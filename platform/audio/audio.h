@@ -142,11 +142,14 @@ class SoundPlayer : public ComponentOf<SoundPlayer> {
   std::vector<SoundItem> sounds;
 
   /// Plays item `name`. Unknown names are logged; a play within the item's minimum interval
-  /// of its previous one is dropped. A looping item already playing is left alone.
+  /// of its previous one is dropped. A looping item already playing is left alone. Its clip is
+  /// picked with the world's random numbers, as the game's own calls always have.
   void PlayEffect(std::string name);
   /// The same for a sound in the world, heard from where it happens.
   void PlayEffectAt(std::string name, Vec3 at);
-  /// Plays through the world's instance; nothing when there is none (a bare test scene).
+  /// Plays through the world's instance; nothing when there is none (a bare test scene). The
+  /// clip is picked with the player's own random numbers: a footstep more or less must never
+  /// change what the game draws next (a reward, a spawn point).
   static void Effect(std::string_view name);
   static void EffectAt(std::string_view name, Vec3 at);
   /// Stops a looping item.
@@ -173,9 +176,10 @@ class SoundPlayer : public ComponentOf<SoundPlayer> {
  private:
   const SoundItem* Item(std::string_view name) const;
   void ReadVolume();
-  void Play(std::string name, AudioSystem::Where where);
+  void Play(std::string name, AudioSystem::Where where, Random& pick);
 
   std::function<float()> volumeSource_;
+  Random ownRandom_{0x736f756e64ull};
   float effectsVolume_ = 1;
   std::map<std::string, double, std::less<>> lastPlayed_;
   std::map<std::string, AudioSystem::VoiceId, std::less<>> loops_;
