@@ -104,6 +104,7 @@ void AudioOut::Sync(World& world) {
     right = cam->gameObject().right();
   }
   auto gainsOf = [&](const Tracked& t, float volume) {
+    volume *= kMaster;
     Vec3 at;
     if (t.spatial && audio.PositionOf(t.voice, at)) return InWorld(volume, at, ear, right);
     return audio::Gains::Balance(volume, 0);
@@ -119,7 +120,8 @@ void AudioOut::Sync(World& world) {
       continue;
     }
     Tracked t{p.voice, p.loop, p.spatial, bank_.Streamed(p.clip), 0};
-    audio::Gains g = p.spatial ? InWorld(p.volume, p.position, ear, right) : audio::Gains::Balance(p.volume, 0);
+    const float volume = p.volume * kMaster;
+    audio::Gains g = p.spatial ? InWorld(volume, p.position, ear, right) : audio::Gains::Balance(volume, 0);
     if (t.streamed) {
       mixer_.Play(p.voice, bank_.OpenStream(p.clip), g, p.loop, kMusicFade * kRate);
     } else {

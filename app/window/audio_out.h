@@ -27,6 +27,9 @@ class AudioOut {
   static constexpr float kNear = 8;
   /// ...and silent from this one on.
   static constexpr float kFar = 60;
+  /// Everything is mixed this much below full scale, so a fight's blows over the music seldom
+  /// reach the limiter.
+  static constexpr float kMaster = 0.8f;
   /// Seconds a piece of music takes to fade in or out (one piece into the next).
   static constexpr double kMusicFade = 0.5;
 
