@@ -6,6 +6,7 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/music.h"
 #include "platform/settings/game_settings.h"
+#include "profile/outcomes.h"
 #include "ui/gui_handler.h"
 #include "world/car_move.h"
 #include "world/side_mission_item.h"
@@ -67,8 +68,13 @@ void AttachSoundCues(World& world) {
     if (e.kind == EventKind::Sound && e.text == "level_up") {
       SoundPlayer::Effect("Cheer");
     } else if (e.kind == EventKind::LevelOutcome && e.outcome == LevelOutcome::Fail) {
+      // The outcome as settled, when the fail window opens: a loss that a win overtook
+      // (LevelFailed told, then refused) gets no jingle.
       SoundPlayer::Effect("LevelFail");
     }
+  });
+  world.Subscribe<CashChanged>([](const CashChanged& c) {
+    if (c.amount > 0 && (c.reason == CashReason::PickUp || c.reason == CashReason::Race)) SoundPlayer::Effect("Coin");
   });
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The game's sound rules that no single component owns: which music plays where (the menu,
 // a school level, a fight, a race, the game's end shown), the player's music volume, the cheer
-// after the win jingle and the fail jingle when a level is lost.
+// after the win jingle, the fail jingle when a level is lost, the coin for cash picked up or won.
 
 #include "platform/core/world.h"
 

@@ -3,7 +3,7 @@
 #include "platform/audio/audio.h"
 #include "platform/packages/actions.h"
 #include "platform/physics/collider.h"
-#include "ui/gui_handler.h"
+#include "profile/outcomes.h"
 
 namespace recess {
 
@@ -32,7 +32,7 @@ void CarMove::OnTriggerEnter(Collider& other) {
     if (rotator) rotator->SetEnabled(false);
     else noRotator_.Write(world().log(), "CarMove: " + gameObject().path() + ": a wheel is missing or has no ObjectRotator");
   }
-  if (GUIHandler* gui = GUIHandler::ins.ptr()) StartRoutine(gui->ILevelFail(1.0f));
+  world().Emit(LevelFailed{1.0f, FailCause::CarFirst});
 }
 
 // Switched off with its object still shown: the player stopped the car at the stop.

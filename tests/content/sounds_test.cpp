@@ -17,7 +17,7 @@
 #include "app/boot.h"
 #include "app/trace.h"
 #include "level/game_play.h"
-#include "level/global_handler.h"
+#include "profile/global_handler.h"
 #include "platform/input/input.h"
 #include "progress/level_manger.h"
 #include "progress/levels_click.h"
@@ -120,8 +120,8 @@ TEST(Sounds, EveryActionAndEveryPlaceIsHeardInAWholeGame) {
 
   // The shop with empty pockets.
   gui = g.Gui();
-  GlobalHandler::AddSavedCash(*g.w, -GlobalHandler::SavedCash(*g.w));
-  GlobalHandler::AddSavedDiamond(*g.w, -GlobalHandler::SavedDiamond(*g.w));
+  GlobalHandler::AddSavedCash(*g.w, -GlobalHandler::SavedCash(*g.w), CashReason::Purchase);
+  GlobalHandler::AddSavedDiamond(*g.w, -GlobalHandler::SavedDiamond(*g.w), CashReason::Purchase);
   gui->OpenInventory();
   for (int category = 1; category <= 5; ++category) {
     gui->ItemClick(category);
