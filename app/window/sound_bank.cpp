@@ -1,5 +1,6 @@
 #include "app/window/sound_bank.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,6 +61,7 @@ size_t SoundBank::Load(const std::string& folder, int mixerRate, std::vector<std
   for (const auto& e : fs::directory_iterator(folder, ec))
     if (e.path().extension() == ".ogg" && e.is_regular_file(ec)) files.push_back(e.path());
   if (ec) problems.push_back(folder + ": " + ec.message());
+  std::sort(files.begin(), files.end());  // the same problems in the same order every run
   for (const fs::path& path : files) {
     const std::string where = path.string();
     auto size = fs::file_size(path, ec);
