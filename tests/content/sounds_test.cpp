@@ -159,6 +159,9 @@ TEST(Sounds, EveryActionAndEveryPlaceIsHeardInAWholeGame) {
   EXPECT_EQ(heard.at("tick").size(), 5u);
   for (size_t i = 1; i < heard.at("tick").size(); ++i)
     EXPECT_EQ(heard.at("tick")[i] - heard.at("tick")[i - 1], 60) << "one a second";
+  // The finale plays on into the menu, and the next level brings its own music back.
+  ASSERT_TRUE(heard.count("finale") && heard.count("race"));
+  EXPECT_GT(heard.at("race").back(), heard.at("finale").back()) << "the bus level after the game's end";
   // Nothing is heard that has no file: every clip the game played is bundled.
   for (const auto& [clip, frames] : heard)
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(RECESS_CONTENT_DIR) / "sounds" / (clip + ".ogg")))

@@ -119,7 +119,8 @@ def encode(samples, out_path, quality, rate=RATE, comment=None):
     y, lufs = normalise(samples, rate)
     wav = out_path + ".tmp.wav"
     write_wav(wav, y, rate)
-    cmd = ["oggenc", "-Q", "-q", str(quality), "-o", out_path, wav]
+    # A fixed stream serial (oggenc picks a random one): the same samples give the same bytes.
+    cmd = ["oggenc", "-Q", "-s", "1", "-q", str(quality), "-o", out_path, wav]
     if comment:
         cmd[1:1] = ["-c", comment]
     subprocess.run(cmd, check=True)

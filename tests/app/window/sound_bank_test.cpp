@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -131,9 +134,52 @@ TEST(AudioOutPlace, DistanceAndSideFromTheListener) {
     EXPECT_NEAR(g.left, c.left, 1e-5f);
     EXPECT_NEAR(g.right, c.right, 1e-5f);
   }
+  // The listener elsewhere, turned: what counts is where the sound is from the listener.
+  audio::Gains moved = AudioOut::InWorld(1, {30, 0, 36}, {30, 0, 20}, {0, 0, -1});
+  EXPECT_NEAR(moved.left, 0.5f, 1e-5f) << "16 m off, on the listener's left: half, and the left ear";
+  EXPECT_NEAR(moved.right, 0.2f * 0.5f, 1e-5f);
   audio::Gains far = AudioOut::InWorld(1, {0, 0, 50}, ear, right);
   EXPECT_GT(far.left, 0) << "fading over the last quarter, not cut";
   EXPECT_LT(far.left, AudioOut::kNear / 50.0f);
+}
+
+// The device fed through SDL's disk driver, as the CI's minute of the yard fight is: an effect
+// with a file and a clip without one (a tone) both come out.
+TEST(AudioOutDevice, WhatTheGamePlaysReachesTheDevice) {
+  testing::TempDir dir;
+  const std::string raw = (dir.path() / "out.raw").string();
+  struct Env {
+    Env(const char* k, const char* v) : key(k) { setenv(k, v, 1); }
+    ~Env() { unsetenv(key); }
+    const char* key;
+  } driver("SDL_AUDIODRIVER", "disk"), file("SDL_DISKAUDIOFILE", raw.c_str());
+  struct Case {
+    const char* clip;
+    float loudest;  ///< at least
+  };
+  std::vector<float> peaks;
+  for (const Case& c : {Case{"hit", 0.1f}, Case{"no_such_clip", 0.05f}, Case{nullptr, 0}}) {
+    SCOPED_TRACE(c.clip ? c.clip : "nothing");
+    {
+      AudioOut out;
+      std::string why;
+      if (!out.Open(why)) GTEST_SKIP() << "no disk audio: " << why;
+      out.LoadSounds(kSounds);
+      World w;
+      if (c.clip) w.Get<AudioSystem>().Play(c.clip, 1, false, "test");
+      out.Sync(w);
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    }
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), 4u * 2 * AudioOut::kBufferFrames) << "the device was fed";
+    const float* s = reinterpret_cast<const float*>(bytes.data());
+    float peak = 0;
+    for (size_t i = 0; i < bytes.size() / 4; ++i) peak = std::max(peak, std::fabs(s[i]));
+    if (c.clip) EXPECT_GT(peak, c.loudest);
+    else EXPECT_EQ(peak, 0.0f) << "silence when nothing plays";
+    EXPECT_LE(peak, 1.0f);
+  }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -191,6 +193,28 @@ TEST(MixerGains, BalanceAndTheSoftLimit) {
   EXPECT_LE(SoftLimit(40.0f), 1.0f);
   EXPECT_GE(SoftLimit(-40.0f), -1.0f);
   EXPECT_EQ(SoftLimit(NAN), 0.0f);
+}
+
+TEST(Mixer, TheGameThreadSendsWhileTheAudioThreadMixes) {
+  // As in the window: commands from one thread, Mix on another, neither waiting long.
+  Mixer m;
+  auto clip = Constant(64, 0.1f);
+  std::atomic<bool> done{false};
+  std::thread audio([&] {
+    std::vector<float> out(2 * 256);
+    while (!done.load()) m.Mix(out.data(), 256);
+    m.Mix(out.data(), 256);
+  });
+  for (uint32_t id = 1; id <= 2000; ++id) {
+    m.Play(id, clip, {0.5f, 0.5f}, false);
+    m.Set(id, {0.2f, 0.3f});
+    if (id % 3 == 0) m.Stop(id, 0);
+  }
+  done = true;
+  audio.join();
+  std::vector<float> out(2 * 256);
+  m.Mix(out.data(), 256);  // whatever was still on its way has played out: 64 frames each
+  EXPECT_EQ(m.voiceCount(), 0u);
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ TEST(SoundPlace, TheSmallestSurfaceUnderFootDecidesAndFloorIsTheRest) {
   };
   const Case cases[] = {
       {{0, 0, 0}, "grass"},     {{0, 5, -18}, "asphalt"},  // height does not matter
-      {{14.9f, 0, -8}, "asphalt"}, {{15.1f, 0, -8}, "grass"}, {{100, 0, 0}, "floor"}, {{-45.5f, 0, 0}, "floor"},
+      {{14.9f, 0, -8}, "asphalt"}, {{15, 0, -7}, "asphalt"} /* the edge belongs to it */, {{15.1f, 0, -8}, "grass"}, {{100, 0, 0}, "floor"}, {{-45.5f, 0, 0}, "floor"},
   };
   for (const Case& c : cases) EXPECT_EQ(SoundSurface::At(w, c.at), c.surface) << c.at.x << " " << c.at.z;
   yard->SetActive(false);
