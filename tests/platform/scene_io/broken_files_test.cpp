@@ -169,6 +169,34 @@ TEST_P(BrokenFiles, FailWithOneMessageAndLeaveTheWorldAsItWas) {
 INSTANTIATE_TEST_SUITE_P(All, BrokenFiles, testing::ValuesIn(Cases()),
                          [](const auto& info) { return test_names::ParamName(info.param.label); });
 
+// The reader stops a document at its nesting depth or value count before building it, and
+// names the exact place it stopped at.
+TEST_F(SceneTest, JsonPastTheReadersLimitsIsRefusedWhereItStops) {
+  struct Case {
+    const char* label;
+    std::string text;
+    std::string error;
+  };
+  std::string deepAt = "/x";
+  for (int i = 0; i < 575; ++i) deepAt += "/0";
+  std::string many = R"({"scene": "S", "x": [)";
+  // Empty lists: each counts as it opens, so the count also stops at an opening bracket.
+  for (int i = 0; i < 262140; ++i) many += "[],";
+  many += "[]]}";
+  const Case cases[] = {
+      {"nested deeper than its depth", R"({"scene": "S", "x": )" + std::string(600, '[') + std::string(600, ']') + "}",
+       "broken.json: " + deepAt + ": nested deeper than 576 levels"},
+      {"more values than its count", many, "broken.json: /x/262139: more than 262144 values in one file"},
+      {"within both", R"({"scene": "S", "x": )" + std::string(575, '[') + std::string(575, ']') + "}",
+       "broken.json: /x: unknown key \"x\" (expected one of: scene, buildIndex, objects)"},
+  };
+  for (const Case& c : cases) {
+    SceneLoadResult r = loader.LoadSceneText(c.text, "broken.json");
+    EXPECT_FALSE(r) << c.label;
+    EXPECT_EQ(r.error, c.error) << c.label;
+  }
+}
+
 TEST_F(SceneTest, AMissingFileNamesItself) {
   auto r = loader.LoadScene("/nonexistent/Level.json");
   EXPECT_FALSE(r);
