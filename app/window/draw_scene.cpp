@@ -472,6 +472,11 @@ bool SceneDrawer::Init(std::string& error, const std::string& modelsDir) {
     if (!models_.LoadModels(modelsDir, why))
       std::fprintf(stderr, "recess: %s; characters are drawn as plain figures\n", why.c_str());
   }
+  if (!statics_.InitGl(error)) return false;
+  if (!modelsDir.empty()) {
+    std::string why;
+    if (!statics_.Load(modelsDir, why)) std::fprintf(stderr, "recess: %s; places are drawn as plain shapes\n", why.c_str());
+  }
   return text_.Init(error);
 }
 
@@ -871,6 +876,9 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
     }
   }
   animator_->EndFrame();
+  // The places and things that stand as models, and the shapes they stand for.
+  if (statics_.loaded()) statics_.matcher().Gather(renderers, IsCharacter, staticFrame_);
+  else staticFrame_ = {};
 
   // The sun's light, and its shadow map around the player (or what the camera looks at).
   Lighting light;
@@ -959,6 +967,9 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
     ++stats_.drawCalls;
     ++stats_.modelCharacters;
   }
+  const double gameSeconds = world.time().time();
+  stats_.staticModels = statics_.Draw(staticFrame_, light, gameSeconds, stats_.triangles);
+  stats_.drawCalls += stats_.staticModels;
   const Mat4 viewMatrix = light.view;
   const Mat4 viewProj = light.viewProj;
   if (light.shadowTexture) {
@@ -976,6 +987,7 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
   };
   std::vector<Item> opaque, clear;
   for (Renderer* r : renderers) {
+    if (staticFrame_.covered.count(r)) continue;  // a model stands there
     float depth = Transform(viewMatrix, r->gameObject().position()).z;
     (r->color.a >= 1 ? opaque : clear).push_back({r, depth});
   }
@@ -1030,10 +1042,16 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
     Mat3 normal = NormalMatrix(rotation, Scale(scale, MeshScale(r.shape, r.size)));
     // What characters carry moves with them: only what stands still takes their shadows.
     DrawMesh(MeshFor(r.shape, r.size), model, normal, r.color, false);
+    ++stats_.shapeObjects;
     (void)mayShade;
   };
   for (const Item& i : opaque) draw(*i.r, true);
   if (light.shadowTexture && !footprints.empty()) DrawShadowOver(opaque, light, footprints, width, height);
+  if (light.shadowTexture && !footprints.empty()) {
+    stats_.drawCalls += statics_.DrawShadowed(light, footprints, width, height);
+    glUseProgram(program_);
+    shadowedInUse_ = false;
+  }
   for (SceneObject* c : characters)
     if (poses[c].kind >= 0 && !worn.count(c)) ++stats_.figureCharacters;
   DrawSky(view);
@@ -1044,6 +1062,7 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
   ApplyLighting(program_, light);  // the text may have taken the texture units
   shadowedInUse_ = false;
   for (const Item& i : clear) draw(*i.r, false);
+  stats_.drawCalls += statics_.DrawGlows(light, gameSeconds);
   glDisable(GL_BLEND);
   // Forget characters that are gone.
   for (auto it = motion_.begin(); it != motion_.end();) {

@@ -17,6 +17,7 @@
 
 #include "app/window/character_look.h"
 #include "app/window/draw_models.h"
+#include "app/window/draw_static.h"
 #include "app/window/gfx_math.h"
 #include "app/window/world_text.h"
 
@@ -50,6 +51,8 @@ struct DrawStats {
   int triangles = 0;         ///< of the models
   int modelCharacters = 0;   ///< characters drawn from a model
   int figureCharacters = 0;  ///< characters drawn as a plain figure of shapes
+  int staticModels = 0;      ///< places and things drawn from a model
+  int shapeObjects = 0;      ///< objects still drawn as primitive shapes (characters' figures aside)
 };
 
 class SceneDrawer {
@@ -126,6 +129,8 @@ class SceneDrawer {
   int uShadowModel_ = -1, uShadowNormal_ = -1, uShadowViewProj_ = -1, uShadowColor_ = -1;
   bool shadowedInUse_ = false;
   ModelDrawer models_;
+  StaticDrawer statics_;
+  StaticFrame staticFrame_;
   std::unique_ptr<CharacterAnimator> animator_;
   DrawStats stats_;
   Mesh box_, sphere_, plane_;
