@@ -50,6 +50,16 @@ struct TwoWorlds {
   SceneObject& foreign = theirs.CreateObject("foreign");
 };
 
+TEST(CoreMisuse, EndingNoSubscriptionIsNoMisuse) {
+  // What Subscribe gives for an owner already gone names none: ending it is fine in any world.
+  World w;
+  int heard = 0;
+  (void)w.Subscribe<Ping>([&](const Ping&) { ++heard; });
+  EXPECT_FALSE(w.Unsubscribe(Subscription{}));
+  w.Emit(Ping{});
+  EXPECT_EQ(heard, 1);
+}
+
 TEST(CoreMisuse, AComponentStopsItsOwnRoutineAndAFinishedOneQuietly) {
   World w;
   auto* a = w.CreateObject("a").AddComponent<Sleeper>();
