@@ -5,6 +5,7 @@
 
 #include "platform/packages/actions.h"
 #include "platform/packages/ai.h"
+#include "platform/packages/camera.h"
 #include "platform/packages/melee.h"
 
 namespace recess {
@@ -149,6 +150,7 @@ void RegisterPackageComponents() {
   Components().Register<ObjectRotator>();
   Components().Register<CashPickup>();
   Components().Register<OnScreenButton>();
+  Components().Register<ThirdPersonCamera>();
 }
 
 }  // namespace recess
