@@ -80,8 +80,10 @@ void ThirdPersonCamera::VisitFields(FieldVisitor& v) {
   Field(v, "stickSpeed", stickSpeed);
   Field(v, "recentreDelay", recentreDelay);
   Field(v, "recentreSpeed", recentreSpeed);
+  Field(v, "recentreRate", recentreRate);
   Field(v, "radius", radius);
   Field(v, "snapDistance", snapDistance);
+  Field(v, "closeLift", closeLift);
 }
 
 SceneObject* ThirdPersonCamera::Target() {
@@ -193,11 +195,13 @@ void ThirdPersonCamera::LateUpdate() {
   if (!jumped && !placed && sinceInput_ >= recentreDelay && dt > 0 && moved.Length() > 0.05f * dt) {
     // Behind a target that walks away from the camera; one walking across or toward it
     // keeps the view, or the camera would chase it round in circles.
+    // It closes a share of the angle each second, so a push held off the middle of the
+    // stick bends the walk into a wide curve rather than a tight circle.
     const Vec3 ahead = Forward(yaw_, 0);
     const float away = Dot(moved.Normalized(), ahead);
     if (away > 0) {
       const float d = DeltaAngle(yaw_, HeadingOf(t->forward()));
-      const float step = recentreSpeed * away * dt;
+      const float step = std::min(recentreSpeed, recentreRate * std::fabs(d)) * away * dt;
       yaw_ = Wrap(yaw_ + std::clamp(d, -step, step));
     }
   }
@@ -207,24 +211,31 @@ void ThirdPersonCamera::LateUpdate() {
     pulled_ = distance;
   }
   jump_ = false;
-  Follow(*t, dt);
+  Follow(*t, dt, jumped || placed);
 }
 
-void ThirdPersonCamera::Follow(SceneObject& t, float dt) {
+void ThirdPersonCamera::Follow(SceneObject& t, float dt, bool settle) {
   SceneObject& self = gameObject();
   const Vec3 want = t.position() + Vec3{0, height, 0};
   const float k = followTime > 0 ? 1 - std::exp(-dt / followTime) : 1;
   pivot_ = pivot_ + (want - pivot_) * k;
 
-  const Vec3 forward = Forward(yaw_, pitch_);
-  float reach = std::max(0.0f, distance);
-  if (auto hit = PhysicsWorld::Of(world()).SphereCast(pivot_, radius, forward * -1.0f, reach)) reach = hit->distance;
-  // In at once (never through a wall), back out gently.
-  if (reach < pulled_) pulled_ = reach;
-  else pulled_ += (reach - pulled_) * (followTime > 0 ? 1 - std::exp(-dt / (followTime * 3)) : 1);
+  // Pulled in close (a wall just behind), it also rises and looks down over the head, so the
+  // target does not fill the view and what lies ahead of it shows. A snap settles at once.
+  Vec3 forward{};
+  for (int round = 0; round < (settle ? 4 : 1); ++round) {
+    const float share = distance > 0 ? std::clamp(1 - pulled_ / distance, 0.0f, 1.0f) : 0;
+    viewPitch_ = std::min(std::max(pitch_, pitch_ + closeLift * share), std::max(pitch_, maxPitch));
+    forward = Forward(yaw_, viewPitch_);
+    float reach = std::max(0.0f, distance);
+    if (auto hit = PhysicsWorld::Of(world()).SphereCast(pivot_, radius, forward * -1.0f, reach)) reach = hit->distance;
+    // In at once (never through a wall), back out gently.
+    if (reach < pulled_ || settle) pulled_ = reach;
+    else pulled_ += (reach - pulled_) * (followTime > 0 ? 1 - std::exp(-dt / (followTime * 3)) : 1);
+  }
 
   self.SetPosition(pivot_ - forward * pulled_);
-  self.SetRotation(Quat::Euler(pitch_, yaw_, 0));
+  self.SetRotation(Quat::Euler(viewPitch_, yaw_, 0));
   wroteLocal_ = self.localPosition();
   wroteLocalRotation_ = self.localRotation();
   wrote_ = true;

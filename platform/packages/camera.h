@@ -37,12 +37,16 @@ class ThirdPersonCamera : public ComponentOf<ThirdPersonCamera> {
   float stickSpeed = 180;       ///< degrees per second at a full right stick (pitch: half)
   float recentreDelay = 3;      ///< seconds without camera input before it recentres
   float recentreSpeed = 90;     ///< degrees per second at most while recentring
+  float recentreRate = 0.5f;    ///< share of the angle behind the target closed per second
   float radius = 0.3f;          ///< of the ball cast from the pivot toward the camera
   float snapDistance = 4;       ///< metres a target may move in one frame before the camera jumps along
+  float closeLift = 40;         ///< degrees it tilts down more, pulled all the way in (never past maxPitch)
 
   /// Degrees about world up of the way the camera looks (0: +z), and degrees down.
   float yaw();
   float currentPitch();
+  /// The pitch it is seen from: more than the player's when pulled in close.
+  float viewPitch() const { return viewPitch_; }
   /// The ground direction of a push (x right, y up on a stick) seen from this camera, with
   /// the push's length: up is away from the camera, down toward it.
   Vec3 GroundDirection(float right, float up);
@@ -69,7 +73,7 @@ class ThirdPersonCamera : public ComponentOf<ThirdPersonCamera> {
   SceneObject* Target();
   /// This frame's camera input, taken once.
   void Poll();
-  void Follow(SceneObject& t, float dt);
+  void Follow(SceneObject& t, float dt, bool settle);
 
   uint64_t polledFrame_ = ~uint64_t{0};
   float yaw_ = 0, pitch_ = 15;
@@ -78,7 +82,7 @@ class ThirdPersonCamera : public ComponentOf<ThirdPersonCamera> {
   int finger_ = -1;  ///< the finger dragging the camera, or -1
   Vec3 last_{};      ///< where that finger was
   Vec3 pivot_{}, targetWas_{};
-  float pulled_ = 0;
+  float pulled_ = 0, viewPitch_ = 15;
   Vec3 wroteLocal_{};
   Quat wroteLocalRotation_{};
   bool wrote_ = false;
