@@ -209,6 +209,7 @@ void ThirdPersonCamera::LateUpdate() {
   if (jumped || placed) {
     pivot_ = feet + Vec3{0, height, 0};
     pulled_ = distance;
+    sinceInput_ = 0;  // a view the game just set is kept as long as one the player chose
   }
   jump_ = false;
   Follow(*t, dt, jumped || placed);
