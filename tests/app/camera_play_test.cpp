@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -198,6 +199,52 @@ TEST(CameraPlay, AThumbScriptOnTheStickCollectsLevelOnesSheets) {
              line.find("\"text\":\"up\"") != std::string::npos && line.find("\"value\":1}") != std::string::npos;
     EXPECT_TRUE(won) << "level 1 won by the replayed thumb";
   }
+}
+
+}  // namespace
+}  // namespace recess
+
+namespace recess {
+namespace {
+
+// The d-pad moves a focus over the buttons on screen, A presses the one in focus and B goes
+// back: the main menu's Play reached by the d-pad alone, then Back out of the level selection.
+TEST(CameraPlay, TheDpadMovesAFocusThatAPressesAndBGoesBack) {
+  Bundled g;
+  ASSERT_TRUE(g.booted);
+  g.in.SetScreenSize(1280, 720);
+  ASSERT_TRUE(g.RunUntil([&] { return g.Shown("MainParent/MainMenu/PlayButton"); }, 120));
+  UiModel& ui = g.w.Get<UiModel>();
+  auto tap = [&](PadButton b) {
+    g.in.SetPadButton(b, true);
+    g.w.Frame();
+    g.in.SetPadButton(b, false);
+    g.w.Frame();
+  };
+  EXPECT_EQ(ui.focused(), nullptr) << "no focus before the d-pad is used";
+  Button* play = FindByPath(g.w, "MainParent/MainMenu/PlayButton")->GetComponent<Button>();
+  std::vector<Button*> seen;
+  const PadButton ways[] = {PadButton::DpadDown, PadButton::DpadRight, PadButton::DpadUp, PadButton::DpadLeft};
+  // Round the menu and back to Play.
+  for (int i = 0; i < 12 || (i < 40 && ui.focused() != play); ++i) {
+    tap(ways[(i / 2) % 4]);
+    if (Button* f = ui.focused(); f && std::find(seen.begin(), seen.end(), f) == seen.end()) seen.push_back(f);
+  }
+  ASSERT_EQ(ui.focused(), play) << seen.size() << " buttons had the focus";
+  EXPECT_GE(seen.size(), 3u) << "the d-pad moves the focus from button to button";
+  tap(PadButton::A);
+  EXPECT_TRUE(g.RunUntil([&] { return g.Shown("MainParent/LevelSelection/BackButton"); }, 60));
+  EXPECT_FALSE(g.Shown("MainParent/MainMenu/PlayButton"));
+  tap(PadButton::DpadDown);  // a focus on the new screen
+  ASSERT_NE(ui.focused(), nullptr);
+  tap(PadButton::B);
+  EXPECT_TRUE(g.RunUntil([&] { return g.Shown("MainParent/MainMenu/PlayButton"); }, 60)) << "back to the menu";
+  // A pointer in use takes the focus away.
+  tap(PadButton::DpadDown);
+  ASSERT_NE(ui.focused(), nullptr);
+  g.in.SetPointer({5, 5, 0}, true);
+  g.w.Frame();
+  EXPECT_EQ(ui.focused(), nullptr);
 }
 
 }  // namespace
