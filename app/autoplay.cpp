@@ -13,7 +13,7 @@
 #include "platform/physics/collider.h"
 #include "platform/ui/widgets.h"
 #include "progress/level_manger.h"
-#include "level/global_handler.h"
+#include "profile/global_handler.h"
 #include "ui/gui_handler.h"
 #include "ui/item_keys.h"
 #include "world/enemy_cash.h"

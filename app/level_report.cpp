@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "level/game_play.h"
-#include "level/global_handler.h"
+#include "profile/global_handler.h"
 #include "platform/packages/character.h"
 #include "ui/gui_handler.h"
 #include "world/car_move.h"

@@ -54,6 +54,7 @@ __attribute__((init_priority(101))) const EnoughToStart enoughToStart;
 #include "progress/level_manger.h"
 #include "platform/settings/game_settings.h"
 #include "app/trace.h"
+#include "ui/gui_handler.h"
 #include "app/window/demo_scene.h"
 #include "app/window/frontend.h"
 #include "platform/adsdk/host.h"
@@ -358,7 +359,7 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
   // What the world's end would still write goes now, so that what is left unsaved is known
   // before the exit code is chosen: the run's progress did not survive it.
   auto& stores = world.Get<recess::Stores>();
-  stores.ReleaseHeldCurrency();
+  if (auto* gui = recess::GUIHandler::ins.ptr()) gui->EndLevel(recess::LevelExit::Quit);
   stores.WaitForWrites();  // a level's save that carries the coins lands first, as at the world's end
   stores.SaveEverythingNow(kLastSaveWait);
   if (const auto lost = stores.UnsavedFiles(); !lost.empty()) {

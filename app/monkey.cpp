@@ -4,7 +4,7 @@
 #include <array>
 
 #include "level/game_play.h"
-#include "level/global_handler.h"
+#include "profile/global_handler.h"
 #include "platform/input/input.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/widgets.h"

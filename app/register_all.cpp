@@ -5,6 +5,7 @@
 #include "level/register.h"
 #include "platform/register.h"
 #include "player/register.h"
+#include "profile/register.h"
 #include "progress/register.h"
 #include "ui/register.h"
 #include "world/register.h"
@@ -13,6 +14,7 @@ namespace recess {
 
 void RegisterAllComponents() {
   RegisterPlatformComponents();
+  RegisterProfileComponents();
   RegisterLevelComponents();
   RegisterPlayerComponents();
   RegisterWorldComponents();

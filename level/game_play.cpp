@@ -6,13 +6,15 @@
 
 #include "ads/ads_sequence.h"
 #include "level/enemy_system_slot.h"
-#include "level/global_handler.h"
-#include "level/level_run.h"
 #include "platform/input/input.h"
 #include "platform/packages/actions.h"
 #include "platform/packages/melee.h"
 #include "platform/packages/minimap.h"
+#include "profile/global_handler.h"
+#include "profile/level_run.h"
+#include "profile/outcomes.h"
 #include "ui/gui_handler.h"
+#include "ui/ui_events.h"
 
 namespace recess {
 
@@ -39,11 +41,7 @@ Levels* GamePlay::CurrentLevel() {
   return &levels[static_cast<size_t>(levelIndex - 1)];
 }
 
-int GamePlay::PlayedLevel(World& w) {
-  if (GamePlay* gp = ins.ptr()) return gp->levelIndex;
-  int stored = GlobalHandler::LevelIndex(w);
-  return stored < 1 ? 1 : stored;
-}
+int GamePlay::PlayedLevel(World& w) { return LevelRun::PlayedLevel(w); }
 
 SceneObject* GamePlay::ActivePlayer() const {
   if (playerIndex < 1 || static_cast<size_t>(playerIndex) > players.size()) return nullptr;
@@ -54,7 +52,7 @@ SceneObject* GamePlay::ActivePlayer() const {
 
 void GamePlay::Awake() {
   ins = Ref<GamePlay>(this);
-  LevelRun::Over();  // a new run: whatever an earlier one left waiting is not for this one
+  HearPlayRequests();
   GUIHandler* gui = Gui();
   if (gui && world().Find("vUI") && winvUI) world().Destroy(winvUI.get());
   if (gui) {
@@ -73,12 +71,36 @@ void GamePlay::Awake() {
                         std::to_string(levels.size()) + " levels; playing level 1");
     levelIndex = 1;
   }
+  LevelRun::Begin(levelIndex);  // a new run: whatever an earlier one left waiting is not for this one
   playerIndex = 1;
   InActiveLevelsAndPlayers();
 }
 
 // However the scene goes (left, restarted, switched), the run played in it is over.
-void GamePlay::OnDestroy() { LevelRun::Over(); }
+void GamePlay::OnDestroy() { LevelRun::End(); }
+
+// What the player asks of the UI's windows and what the game says of itself, answered here
+// since it is this controller's to do. Only the controller in the slot answers.
+void GamePlay::HearPlayRequests() {
+  World& w = world();
+  w.Subscribe<SkipRequested>(*this, [this](const SkipRequested&) {
+    if (ins.ptr() == this) InitGame();
+  });
+  w.Subscribe<InstructionsClosed>(*this, [this](const InstructionsClosed&) {
+    if (ins.ptr() != this) return;
+    if (Levels* l = CurrentLevel()) SetShown(l->lvlInsideObj, true);
+    SetShown(winMap, true);
+  });
+  w.Subscribe<MapRequested>(*this, [this](const MapRequested& e) {
+    if (ins.ptr() == this) SetShown(winMap, e.shown);
+  });
+  w.Subscribe<OutcomeComing>(*this, [this](const OutcomeComing&) {
+    if (ins.ptr() != this) return;
+    SetShown(winMap, false);
+    JoyStickControl();
+  });
+  w.Subscribe<ConversationEnded>(*this, [](const ConversationEnded&) { isChatEnd = true; });
+}
 
 void GamePlay::InActiveLevelsAndPlayers() {
   for (auto& l : levels) SetShown(l.lvlObj, false);
@@ -134,9 +156,7 @@ void GamePlay::LevelActive() {
 }
 
 Routine GamePlay::StartGame() {
-  Ref<GamePlay> self(this);
   co_await Wait(0.5);
-  if (!self) co_return;
   StartRoutine(iFadeCanvas());
   SetShown(winMap, false);
   Levels* l = CurrentLevel();
@@ -144,7 +164,6 @@ Routine GamePlay::StartGame() {
   if (l->levelData.isStartCam) {
     iCamSwitchOff(l->levelData.startingCam);
     co_await Wait(l->levelData.OffTime);
-    if (!self) co_return;
     l = CurrentLevel();
     if (!l) co_return;
     if (HasOpeningDialogue(l->levelData)) iCamSwitchOff(mainCamera);
@@ -158,7 +177,6 @@ Routine GamePlay::StartGame() {
     SetShown(d.dialogueOponent, true);
     iCamSwitchOff(dialogueCamera);
     co_await Wait(1);
-    if (!self) co_return;
     // A skip during the wait has started play already (InitGame forgets the conversation):
     // showing it now would replay it over the level.
     if (Levels* now = CurrentLevel(); now && HasOpeningDialogue(now->levelData))
@@ -227,7 +245,6 @@ Routine GamePlay::iFadeCanvas() {
 // --- instructions, countdown and the frame loop -----------------------------------------
 
 Routine GamePlay::SetInstructionsAndTime() {
-  Ref<GamePlay> self(this);
   GUIHandler* gui = Gui();
   Levels* l = CurrentLevel();
   if (!gui || !l) co_return;
@@ -242,7 +259,7 @@ Routine GamePlay::SetInstructionsAndTime() {
     }
     co_await Wait(1);
     gui = Gui();
-    if (!self || !gui) co_return;
+    if (!gui) co_return;
     l = CurrentLevel();
     if (!l) co_return;
     gui->ShowIns(l->instruction);
@@ -294,7 +311,7 @@ void GamePlay::Update() {
   if (isChatEnd.get()) {
     isChatEnd = false;
     if (l && l->levelData.levelUpOnFinishDialogue) {
-      if (gui) StartRoutine(gui->ILevelUp(2));
+      world().Emit(LevelWon{2});
     } else {
       Invoke(4, [this] { InitGame(); });
     }

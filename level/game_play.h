@@ -59,6 +59,7 @@ class GamePlay : public ComponentOf<GamePlay> {
   void Awake() override;
   void Start() override;
   void OnDestroy() override;
+  void HearPlayRequests();
   void InActiveLevelsAndPlayers();
   void LevelActive();
   void PlayerActive();

@@ -166,11 +166,8 @@ void PlayerController::ThrowStone(const Gloves::WeaponObject& chosen) {
   ThrowCopy(world(), *stone, *from, gameObject().forward(), chosen.stoneSpeed, kStoneLifetime);
 }
 
-// Usually owned by the stone button, which outlives the player: look the player up after waits.
 Routine PlayerController::StoneAttack() {
-  Ref<PlayerController> self(this);
   co_await Wait(0.1);
-  if (!self) co_return;
   if (auto* anim = GetComponent<Animator>()) anim->Play("StoneAttack");
   co_await Wait(0.7);
 }
@@ -186,7 +183,7 @@ void ChangeWeaponButton::OnPressed() {
 void StoneAttackButton::OnPressed() {
   PlayerController* p = PlayerController::ins.ptr();
   if (!p) return;
-  StartRoutine(p->StoneAttack());
+  p->StartRoutine(p->StoneAttack());
   const PlayerController::Gloves::WeaponObject* inHand = p->StoneInHand();
   if (!inHand) return;
   Invoke(throwDelay, [thrower = Ref<PlayerController>(p), stone = *inHand] {

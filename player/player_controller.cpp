@@ -6,7 +6,7 @@
 #include "behaviours/arrow.h"
 #include "level/enemy_system_slot.h"
 #include "level/game_play.h"
-#include "level/global_handler.h"
+#include "profile/global_handler.h"
 #include "platform/anim/anim.h"
 #include "platform/packages/actions.h"
 #include "platform/packages/character.h"
@@ -15,6 +15,7 @@
 #include "platform/physics/collider.h"
 #include "platform/ui/widgets.h"
 #include "platform/render/render.h"
+#include "profile/outcomes.h"
 #include "ui/gui_handler.h"
 #include "world/car_move.h"
 #include "world/side_mission_seam.h"
@@ -230,7 +231,7 @@ void PlayerController::LateUpdate() {
 // --- building blocks --------------------------------------------------------------------
 
 void PlayerController::Fade() {
-  if (GUIHandler* gui = Gui()) StartRoutine(gui->iFadeInOut());
+  if (GUIHandler* gui = Gui()) gui->StartRoutine(gui->iFadeInOut());
 }
 
 void PlayerController::InputFreeze() {
@@ -258,7 +259,7 @@ Routine PlayerController::iLevelUpFun(float _time, bool isLevelUp) {
   }
   co_await Wait(_time);
   if (isLevelUp) {
-    if (GUIHandler* gui = Gui()) StartRoutine(gui->ILevelUp(0.5f));
+    world().Emit(LevelWon{0.5f});
     co_return;
   }
   co_await Wait(_time);

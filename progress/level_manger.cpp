@@ -5,7 +5,10 @@
 
 #include "platform/storage/file_io.h"
 #include "platform/storage/stores.h"
+#include "profile/outcomes.h"
 #include "progress/levels_click.h"
+#include "ui/gui_handler.h"
+#include "ui/ui_events.h"
 
 namespace recess {
 void LevelManger::Awake() {
@@ -24,6 +27,23 @@ void LevelManger::MakeSingleton() {
   }
   ins = Ref<LevelManger>(this);
   world().MarkPersistent(gameObject());
+  HearTheUi();
+}
+
+// The UI's Next records the level won; a UI starting up after a record or a reset opens on
+// the level selection.
+void LevelManger::HearTheUi() {
+  world().Subscribe<LevelEnded>(*this, [this](const LevelEnded& e) {
+    if (e.exit != LevelExit::Next) return;
+    LevelCompleted(0);
+    e.recorded = true;
+  });
+  world().Subscribe<UiStarting>(*this, [](const UiStarting& e) {
+    if (!next.get() && !reset.get()) return;
+    next = false;
+    reset = false;
+    e.ui.OpenOnLevelSelection();
+  });
 }
 
 std::filesystem::path LevelManger::FilePath() const {
@@ -103,7 +123,6 @@ void LevelManger::InitializVariables() {
   if (IsGameStartedFirstTime) {
     SetDefaultProgress(false);
     Save();
-    Load();
   } else {
     Stars.clear();
     if (data->Stars) Stars.assign(data->Stars->begin(), data->Stars->end());
@@ -148,8 +167,7 @@ void LevelManger::LevelCompleted(int star) {
     if (a < static_cast<size_t>(LevelCount())) Levels[a] = true;
     Stars[a - 1] = star;
   }
-  Save();
-  InitializVariables();
+  SaveAndShow();
 }
 
 void LevelManger::Completed(int star) {
@@ -159,21 +177,24 @@ void LevelManger::Completed(int star) {
     const auto c = static_cast<size_t>(std::max(currentLevel, 0));
     if (c < Levels.size()) Levels[c] = true;
     if (c >= 1 && c <= Stars.size()) Stars[c - 1] = star;
-    Save();
-    InitializVariables();
+    SaveAndShow();
   }
   world().LoadScene(world().activeSceneName());
 }
 
 void LevelManger::Reset() {
   reset = true;
-  SetDefaultProgress(true);
-  currentLevel = 0;
-  for (size_t i = 0; i < Levels.size(); ++i)
-    if (Levels[i]) currentLevel = static_cast<int>(i) + 1;
-  Save();
-  InitializVariables();
+  // The default progress as a fresh install's first start leaves it (first-time flag false),
+  // written once: a file holding the flag true would only be read back to be replaced by this.
+  SetDefaultProgress(false);
+  SaveAndShow();
   world().LoadScene(world().activeSceneName());
+}
+
+// What is in memory is what was just handed to the stores: shown as it is, never read back.
+void LevelManger::SaveAndShow() {
+  Save();
+  RefreshButtons();
 }
 
 void LevelManger::InitializeLevel() {

@@ -46,6 +46,7 @@ class LevelManger : public ComponentOf<LevelManger> {
   void Awake() override;
 
   void MakeSingleton();
+  void HearTheUi();
   void InitializVariables();
   void Load();
   void Save();
@@ -68,6 +69,7 @@ class LevelManger : public ComponentOf<LevelManger> {
 
  private:
   void RefreshButtons();
+  void SaveAndShow();
   /// Level 1 unlocked, no stars; `data` holds the same values.
   void SetDefaultProgress(bool firstTime);
   /// Pads lists from a file written for fewer levels.

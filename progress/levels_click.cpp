@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "ads/ads_sequence.h"
-#include "level/global_handler.h"
+#include "profile/global_handler.h"
 #include "platform/storage/stores.h"
 #include "progress/level_manger.h"
 #include "ui/gui_handler.h"
@@ -72,7 +72,7 @@ void LevelsClick::Play() {
   if (n < 1) return;  // not a level button
   GlobalHandler::SetLevelIndex(world(), n);
   Prefs(world()).SetInt(CompleteKey, n);
-  if (GUIHandler::ins.get()) StartRoutine(GUIHandler::ins->ILoadLevel());
+  if (GUIHandler* gui = GUIHandler::ins.ptr()) gui->StartRoutine(gui->ILoadLevel());
   world().LoadScene("Loading");
   // Interstitial for placement slot 4, only when the device had a connection at start.
   AdsSequence* ads = AdsSequence::instance.ptr();

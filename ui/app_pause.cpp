@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "level/game_play.h"
 #include "platform/input/input.h"
 #include "platform/storage/stores.h"
+#include "profile/level_run.h"
 #include "ui/gui_handler.h"
 
 namespace recess {
@@ -35,7 +35,7 @@ void GUIHandler::OnApplicationPause(bool paused) {
 
 void GUIHandler::PauseLevel(const char* why) {
   // Only a level in play: not the menu, not an outcome screen, not a pause already open.
-  if (!GamePlay::ins.ptr() || !IsOpen(gamePlayUI.winMain)) return;
+  if (!LevelRun::Playing() || !IsOpen(gamePlayUI.winMain)) return;
   if (IsOpen(gamePlayUI.winPause) || IsOpen(gamePlayUI.winLevelUp) || IsOpen(gamePlayUI.winLevelFail)) return;
   world().log().Write(std::string("GUIHandler: ") + why + "; the level is paused");
   Pause();

@@ -3,12 +3,11 @@
 #include "platform/input/input.h"
 
 #include "ads/ads_sequence.h"
-#include "level/game_play.h"
-#include "level/global_handler.h"
-#include "level/level_run.h"
 #include "platform/audio/audio.h"
 #include "platform/storage/stores.h"
-#include "progress/level_manger.h"
+#include "profile/global_handler.h"
+#include "profile/level_run.h"
+#include "ui/ui_events.h"
 
 namespace recess {
 
@@ -51,8 +50,19 @@ void GUIHandler::DescribeOps(OpTable<GUIHandler>& t) {
 // --- lifecycle --------------------------------------------------------------------------
 
 void GUIHandler::Awake() {
-  // First live instance wins; a later one stays alive but unregistered.
-  if (!ins.get()) ins = Ref<GUIHandler>(this);
+  // First live instance wins; a later one stays alive but unregistered, and answers nothing.
+  if (ins.get()) return;
+  ins = Ref<GUIHandler>(this);
+  HearOutcomes();
+}
+
+// The outcome routines are this controller's own, started on it: a win outlives the body or the
+// car that brought it, and each is bound to the level run it was started in.
+void GUIHandler::HearOutcomes() {
+  world().Subscribe<LevelWon>(*this, [this](const LevelWon& e) { StartRoutine(ILevelUp(e.after)); });
+  world().Subscribe<LevelFailed>(*this,
+                                 [this](const LevelFailed& e) { StartRoutine(LevelFailFor(e.after, e.cause)); });
+  world().Subscribe<CashChanged>(*this, [this](const CashChanged&) { SetCashAndDiamondText(); });
 }
 
 void GUIHandler::OnEnable() {
@@ -77,12 +87,7 @@ void GUIHandler::Start() {
   }
   ConnectSoundPlayer();
   SetShown(gamePlayUI.btnAction, false);
-  if (LevelManger::next.get() || LevelManger::reset.get()) {
-    LevelManger::next = false;
-    LevelManger::reset = false;
-    SetShown(menuObj, false);
-    SetShown(levelManagerObj, true);
-  }
+  world().Emit(UiStarting{*this});
   SetCashAndDiamondText();
   ShopStartUp();
   if (AdsSequence* ads = AdsSequence::instance.ptr()) {
@@ -147,16 +152,14 @@ void GUIHandler::Resume() {
 }
 
 void GUIHandler::Home() {
-  LevelRun::Over();
-  world().Get<Stores>().ReleaseHeldCurrency();  // leaving a won level unrecorded keeps its reward
+  EndLevel(LevelExit::Home);
   PlaySound();
   world().time().SetTimeScale(1);
   world().LoadScene("Menu");
 }
 
 void GUIHandler::Restart() {
-  LevelRun::Over();
-  world().Get<Stores>().ReleaseHeldCurrency();
+  EndLevel(LevelExit::Restart);
   StartRoutine(iFadeInOut());
   PlaySound();
   world().time().SetTimeScale(1);
@@ -169,37 +172,35 @@ void GUIHandler::Exit() {
 }
 
 void GUIHandler::Next() {
-  LevelRun::Over();
-  if (LevelManger* lm = LevelManger::ins.ptr()) lm->LevelCompleted(0);
-  else world().log().Write("GUIHandler.Next: no level manager, the level is not recorded");
-  // Recorded with the level, or (the last level unlocked already, no level manager) on its own.
-  world().Get<Stores>().ReleaseHeldCurrency();
+  EndLevel(LevelExit::Next);
   world().LoadScene("Menu");
+}
+
+void GUIHandler::EndLevel(LevelExit exit) {
+  LevelRun::Over();
+  const LevelEnded ended{exit};
+  world().Emit(ended);
+  if (exit == LevelExit::Next && !ended.recorded)
+    world().log().Write("GUIHandler.Next: no level manager, the level is not recorded");
+  // Saved with the level's record by now, or (the last level unlocked already, no level
+  // manager, the level left unrecorded) on its own: leaving a won level keeps its reward.
+  world().Get<Stores>().ReleaseHeldCurrency();
 }
 
 void GUIHandler::OKIns() {
   PlaySound();
-  GamePlay* gp = GamePlay::ins.ptr();
-  // The record being played: the level controller has already mended an unusable stored number.
-  if (gp) {
-    if (Levels* l = gp->CurrentLevel()) SetShown(l->lvlInsideObj, true);
-  }
+  world().Emit(InstructionsClosed{});
   SetShown(gamePlayUI.winHUD, true);
   gamePlayUI.timeStop = false;
-  if (gp) SetShown(gp->winMap, true);
 }
 
 void GUIHandler::ShowIns(std::string msg) {
   if (Text* t = gamePlayUI.txtIns.get()) t->SetText(std::move(msg));
 }
 
-void GUIHandler::SkipCutScene() {
-  if (GamePlay* gp = GamePlay::ins.ptr()) gp->InitGame();
-}
+void GUIHandler::SkipCutScene() { world().Emit(SkipRequested{}); }
 
-void GUIHandler::MapHandler(bool val) {
-  if (GamePlay* gp = GamePlay::ins.ptr()) SetShown(gp->winMap, val);
-}
+void GUIHandler::MapHandler(bool val) { world().Emit(MapRequested{val}); }
 
 void GUIHandler::DisableAllWin() {
   SetShown(gamePlayUI.winLevelUp, false);
@@ -207,7 +208,7 @@ void GUIHandler::DisableAllWin() {
   SetShown(gamePlayUI.winPause, false);
 }
 
-void GUIHandler::DialogueEndFun() { GamePlay::isChatEnd = true; }
+void GUIHandler::DialogueEndFun() { world().Emit(ConversationEnded{}); }
 
 void GUIHandler::PlaySound() {
   if (SoundPlayer* p = SoundPlayer::ins.ptr()) p->PlayEffect("ButtonSound");
@@ -275,15 +276,16 @@ Routine GUIHandler::LoadingFun() {
 }
 
 void GUIHandler::SceneLoadFun(std::string sceneName) {
-  LevelRun::Over();
+  EndLevel(LevelExit::SceneLoad);
   world().LoadScene(sceneName);
 }
 
+void GUIHandler::OpenOnLevelSelection() {
+  SetShown(menuObj, false);
+  SetShown(levelManagerObj, true);
+}
+
 // --- level outcome ----------------------------------------------------------------------
-// These routines are often owned by another component (the player, a street car) and may be
-// owned by this persistent controller (the death handler's, so a win outlives the body), so
-// after every wait they check that this controller still exists and that the level they were
-// started for is still being played: one left, restarted or switched gets nothing more.
 
 void GUIHandler::StopMusic() {
   if (SceneObject* music = world().Find("Music")) {
@@ -291,26 +293,29 @@ void GUIHandler::StopMusic() {
   }
 }
 
-Routine GUIHandler::ILevelUp(float _time) {
-  Ref<GUIHandler> self(this);
+Routine GUIHandler::OutcomeOpening(float _time, const Ref<SceneObject>& rival, bool& go) {
   const LevelRun run = LevelRun::Now();
-  if (GamePlay* gp = GamePlay::ins.ptr()) {
-    SetShown(gp->winMap, false);
-    gp->JoyStickControl();
-  }
+  world().Emit(OutcomeComing{});
   co_await Wait(1.5);
-  if (!self || !run.current()) co_return;
+  if (!run.current()) co_return;
   gamePlayUI.timeStop = true;
-  if (IsOpen(gamePlayUI.winLevelFail)) co_return;  // the level has already failed
+  if (IsOpen(rival)) co_return;  // the level has already ended the other way
   co_await Wait(_time);
-  if (!self || !run.current()) co_return;
+  go = run.current();
+}
+
+Routine GUIHandler::ILevelUp(float _time) {
+  const LevelRun run = LevelRun::Now();
+  bool go = false;
+  co_await OutcomeOpening(_time, gamePlayUI.winLevelFail, go);
+  if (!go) co_return;
   StopMusic();
   if (SoundPlayer* p = SoundPlayer::ins.ptr()) p->PlayEffect("LevelUp");
-  int level = GamePlay::PlayedLevel(world());
+  int level = LevelRun::PlayedLevel(world());
   if (level >= 1 && level <= 9 && level % 2 == 1) {
     // Early odd levels ask for a rating first; its continue action grants the reward.
     co_await Wait(1.5);
-    if (!self || !run.current()) co_return;
+    if (!run.current()) co_return;
     RunHook(levelUpRateEvent, "GUIHandler.levelUpRateEvent");
     co_return;
   }
@@ -324,39 +329,33 @@ void GUIHandler::LevelUpFunction() {
   }
   // A level pays once: its level-up can come round again (another death while the kill count
   // still equals the target) and then shows the same reward without paying it twice.
-  GamePlay* level = GamePlay::ins.ptr();
-  const bool paid = level && rewardedLevel_.get() == level;
+  const uint64_t stay = LevelRun::Stay();
+  const bool paid = stay != 0 && rewardedStay_ == stay;
   if (!paid) {
     lastReward_ = world().random().Range(159, 259);
     // The reward reaches the disk only with the level it pays for (saved by Next), so a crash
     // in between cannot leave the level to be won and paid again.
     world().Get<Stores>().HoldCurrencyForNextSave();
-    GlobalHandler::AddSavedCash(world(), lastReward_);
-    rewardedLevel_ = Ref<GamePlay>(level);
+    GlobalHandler::AddSavedCash(world(), lastReward_, CashReason::Reward);
+    rewardedStay_ = stay;
   }
   if (Text* t = gamePlayUI.txtLevelUp.get()) t->SetText(std::to_string(lastReward_));
   SetCashAndDiamondText();
-  if (!paid) world().Emit({EventKind::LevelOutcome, "", GamePlay::PlayedLevel(world()), LevelOutcome::Up});
+  if (!paid) world().Emit({EventKind::LevelOutcome, "", LevelRun::PlayedLevel(world()), LevelOutcome::Up});
   RunHook(levelUpEvent, "GUIHandler.levelUpEvent");
 }
 
-Routine GUIHandler::ILevelFail(float _time) {
-  Ref<GUIHandler> self(this);
-  const LevelRun run = LevelRun::Now();
-  if (GamePlay* gp = GamePlay::ins.ptr()) {
-    SetShown(gp->winMap, false);
-    gp->JoyStickControl();
-  }
-  co_await Wait(1.5);
-  if (!self || !run.current()) co_return;
-  gamePlayUI.timeStop = true;
-  if (IsOpen(gamePlayUI.winLevelUp)) co_return;  // the level has already been won
-  co_await Wait(_time);
-  if (!self || !run.current()) co_return;
-  GlobalHandler::AddSavedCash(world(), 0);
+Routine GUIHandler::ILevelFail(float _time) { return LevelFailFor(_time, FailCause::TimeUp); }
+
+Routine GUIHandler::LevelFailFor(float _time, FailCause cause) {
+  bool go = false;
+  co_await OutcomeOpening(_time, gamePlayUI.winLevelUp, go);
+  if (!go) co_return;
+  failCause_ = cause;
+  GlobalHandler::AddSavedCash(world(), 0, CashReason::Reward);
   if (Text* t = gamePlayUI.txtLevelFail.get()) t->SetText("0");
   SetCashAndDiamondText();
-  world().Emit({EventKind::LevelOutcome, "", GamePlay::PlayedLevel(world()), LevelOutcome::Fail});
+  world().Emit({EventKind::LevelOutcome, "", LevelRun::PlayedLevel(world()), LevelOutcome::Fail});
   RunHook(levelFailEvent, "GUIHandler.levelFailEvent");
 }
 

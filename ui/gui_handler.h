@@ -2,20 +2,23 @@
 // The UI controller of the whole game, on the persistent UI root: menus, loading and gameplay
 // panels, the fade, the gameplay windows (`gamePlayUI`), the window operations bound to the
 // buttons, the volume sliders, the currency display and the level outcome screens.
+//
+// It answers what the game tells (profile/outcomes.h: a level won or failed, a balance
+// changed) and tells what its buttons ask (ui/ui_events.h, LevelEnded), so it reaches neither
+// the level nor the progress.
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/core/world.h"
-#include "platform/ui/ui_action.h"
-#include "ui/game_play_ui.h"
 #include "platform/settings/game_settings.h"
+#include "platform/ui/ui_action.h"
+#include "profile/outcomes.h"
+#include "ui/game_play_ui.h"
 #include "ui/inventory.h"
 
 namespace recess {
-
-class GamePlay;
 
 class GUIHandler : public ComponentOf<GUIHandler> {
  public:
@@ -84,11 +87,22 @@ class GUIHandler : public ComponentOf<GUIHandler> {
   Routine ILoadLevel();
   Routine LoadingFun();
   void SceneLoadFun(std::string sceneName);
+  /// The menu opens on the level selection (a level was just recorded or the progress reset).
+  void OpenOnLevelSelection();
 
   // --- level outcome ----------------------------------------------------------------------
   Routine ILevelUp(float _time);
+  /// The fail screens for a level whose time is up (the time-out window's "No thanks").
   Routine ILevelFail(float _time);
+  /// The fail screens for a level lost for `cause`, after `_time` more seconds.
+  Routine LevelFailFor(float _time, FailCause cause);
+  /// Why the level whose fail window opened last was lost.
+  FailCause failCause() const { return failCause_; }
   void LevelUpFunction();
+  /// The one way out of a level being played (Home, Restart, Next, a scene load, quitting): its
+  /// run ends, LevelEnded is told (Next has the level recorded), and a won level's reward, held
+  /// back to reach the disk with that record, is let go.
+  void EndLevel(LevelExit exit);
   void WatchVideo();
   void AfterWatchVideo();
 
@@ -140,6 +154,9 @@ class GUIHandler : public ComponentOf<GUIHandler> {
   Inventory::ItemImages* TileAt(int p);
 
   void ConnectSoundPlayer();
+  void HearOutcomes();
+  /// The opening both outcome routines share; `go` says whether their window may still open.
+  Routine OutcomeOpening(float _time, const Ref<SceneObject>& rival, bool& go);
   void FollowApplicationState();
   /// Pauses a level in play (and nothing else) for `why`, said in the log.
   void PauseLevel(const char* why);
@@ -151,7 +168,8 @@ class GUIHandler : public ComponentOf<GUIHandler> {
   int itemDetailIndex = 1;
   int detailsItem = 1;  ///< 1-based item of the selected category in the details view; 0: none
   int rewardToken_ = 0;
-  Ref<GamePlay> rewardedLevel_;  ///< the level scene whose reward has been paid
+  uint64_t rewardedStay_ = 0;  ///< the level controller's stay (LevelRun::Stay) whose reward is paid
+  FailCause failCause_ = FailCause::TimeUp;
   int lastReward_ = 0;
   Ref<Component> soundPlayerLinked_;
   bool inBackground_ = false;

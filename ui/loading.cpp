@@ -44,7 +44,7 @@ void Loading::Update() {
   if (text) text->SetText(std::to_string(p) + "%");
   if (p >= 100 && async) {
     async->allowSceneActivation = true;
-    if (GUIHandler::ins.get()) StartRoutine(GUIHandler::ins->LoadingFun());
+    if (GUIHandler* gui = GUIHandler::ins.ptr()) gui->StartRoutine(gui->LoadingFun());
   }
 }
 

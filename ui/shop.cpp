@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "level/global_handler.h"
+#include "profile/global_handler.h"
 #include "ui/gui_handler.h"
 #include "ui/item_keys.h"
 
@@ -239,8 +239,8 @@ void GUIHandler::Buy() {
     SetShown(notEnoughCanvas, true);
     return;
   }
-  if (cash) GlobalHandler::AddSavedCash(world(), -int64_t{d->price});
-  else GlobalHandler::AddSavedDiamond(world(), -int64_t{d->price});
+  if (cash) GlobalHandler::AddSavedCash(world(), -int64_t{d->price}, CashReason::Purchase);
+  else GlobalHandler::AddSavedDiamond(world(), -int64_t{d->price}, CashReason::Purchase);
   SetCashAndDiamondText();
   // The equip button now shown equips what was bought.
   itemDetailIndex = detailsItem;

@@ -2,7 +2,7 @@
 
 #include "platform/packages/actions.h"
 #include "platform/physics/collider.h"
-#include "ui/gui_handler.h"
+#include "profile/outcomes.h"
 
 namespace recess {
 
@@ -30,7 +30,7 @@ void CarMove::OnTriggerEnter(Collider& other) {
     if (rotator) rotator->SetEnabled(false);
     else noRotator_.Write(world().log(), "CarMove: " + gameObject().path() + ": a wheel is missing or has no ObjectRotator");
   }
-  if (GUIHandler* gui = GUIHandler::ins.ptr()) StartRoutine(gui->ILevelFail(1.0f));
+  world().Emit(LevelFailed{1.0f, FailCause::CarFirst});
 }
 
 }  // namespace recess

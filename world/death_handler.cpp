@@ -2,6 +2,7 @@
 
 #include "level/game_play.h"
 #include "platform/packages/minimap.h"
+#include "profile/outcomes.h"
 #include "ui/gui_handler.h"
 #include "world/enemy_cash.h"
 #include "world/side_mission_seam.h"
@@ -15,17 +16,16 @@ bool NameHas(const SceneObject& o, std::string_view part) { return o.name().find
 void DeathHandler::OnHealthStep() {
   if (currentHealth > 0 || deathHandled_) return;
   deathHandled_ = true;
-  GUIHandler* gui = Gui();
-  if (!gui) return;
-  // The outcome routines belong to the UI controller, which outlives this character's body.
+  if (!Gui()) return;  // no UI to show an outcome: the death changes nothing else either
+  // The outcomes are the UI controller's to show, and it outlives this character's body.
   const std::string& tag = gameObject().tag();
   if (tag == "Enemy") {
     EnemyDied();
   } else if (tag == "CompanionAI") {
-    gui->StartRoutine(gui->ILevelFail(0.5f));
+    world().Emit(LevelFailed{0.5f, FailCause::FriendBeaten});
     world().Destroy(&gameObject(), kCompanionRemoval);
   } else if (tag == "Player") {
-    gui->StartRoutine(gui->ILevelFail(1.0f));
+    world().Emit(LevelFailed{1.0f, FailCause::PlayerBeaten});
   }
 }
 
@@ -45,8 +45,7 @@ void DeathHandler::EnemyDied() {
     else world().log().Write("DeathHandler: \"" + me.name() + "\" died with no player to end the side mission");
   }
   Levels* level = gp ? gp->CurrentLevel() : nullptr;
-  GUIHandler* gui = Gui();
-  if (level && gui && gp->currentEnemies == level->levelData.totalEnemies) gui->StartRoutine(gui->ILevelUp(2.5f));
+  if (level && gp->currentEnemies == level->levelData.totalEnemies) world().Emit(LevelWon{2.5f});
 }
 
 }  // namespace recess

@@ -1,8 +1,7 @@
 #include "world/enemy_cash.h"
 
-#include "level/global_handler.h"
+#include "profile/global_handler.h"
 #include "platform/physics/collider.h"
-#include "ui/gui_handler.h"
 
 namespace recess {
 
@@ -23,11 +22,6 @@ void vCashItem::OnTriggerEnter(Collider& other) {
   Collect();  // once: a second collider of the player in the same step finds it collected
 }
 
-void vCashItem::OnCollected() {
-  const int cash = GlobalHandler::AddSavedCash(world(), value);
-  if (GUIHandler* gui = Gui()) {
-    if (Text* t = gui->inventory.txtCash.get()) t->SetText(std::to_string(cash));
-  }
-}
+void vCashItem::OnCollected() { GlobalHandler::AddSavedCash(world(), value, CashReason::PickUp); }
 
 }  // namespace recess

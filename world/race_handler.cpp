@@ -1,7 +1,7 @@
 #include "world/race_handler.h"
 
 #include "level/game_play.h"
-#include "level/global_handler.h"
+#include "profile/global_handler.h"
 #include "platform/physics/collider.h"
 #include "ui/gui_handler.h"
 #include "world/side_mission_seam.h"
@@ -22,12 +22,7 @@ bool RaceHandler::PlayerCrossingCounts() {
   return touched();
 }
 
-void RaceHandler::PayWin() {
-  GlobalHandler::AddSavedCash(world(), kWinCash);
-  if (GUIHandler* gui = GUIHandler::ins.ptr()) {
-    if (Text* t = gui->inventory.txtCash.get()) t->SetText(std::to_string(GlobalHandler::SavedCash(world())));
-  }
-}
+void RaceHandler::PayWin() { GlobalHandler::AddSavedCash(world(), kWinCash, CashReason::Race); }
 
 void RaceHandler::OnTriggerEnter(Collider& other) {
   if (isRaceFinish) return;
@@ -52,7 +47,7 @@ void RaceHandler::OnTriggerEnter(Collider& other) {
 }
 
 Routine RaceHandler::FadeInOut(std::string msg) {
-  if (GUIHandler* gui = GUIHandler::ins.ptr()) StartRoutine(gui->iFadeInOut());
+  if (GUIHandler* gui = GUIHandler::ins.ptr()) gui->StartRoutine(gui->iFadeInOut());
   co_await Wait(0.5);
   GamePlay* gp = GamePlay::ins.ptr();
   SceneObject* player = gp ? gp->ActivePlayer() : nullptr;

@@ -11,7 +11,7 @@
 #include "app/boot.h"
 #include "app/input_script.h"
 #include "app/monkey.h"
-#include "level/global_handler.h"
+#include "profile/global_handler.h"
 #include "platform/input/input.h"
 #include "platform/ui/layout.h"
 #include "platform/ui/widgets.h"
@@ -131,12 +131,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Fault{"TroubleLine", [](World& w) { w.log().Write("ui: Button action 0 skipped: target gone"); },
               "a trouble line (null reference)", 1},
-        Fault{"CashFromNowhere", [](World& w) { GlobalHandler::AddSavedCash(w, 10); }, "coins changed by 10", 3},
-        Fault{"DiamondsFromNowhere", [](World& w) { GlobalHandler::AddSavedDiamond(w, 3); }, "diamonds changed by 3",
+        Fault{"CashFromNowhere", [](World& w) { GlobalHandler::AddSavedCash(w, 10, CashReason::PickUp); }, "coins changed by 10", 3},
+        Fault{"DiamondsFromNowhere", [](World& w) { GlobalHandler::AddSavedDiamond(w, 3, CashReason::PickUp); }, "diamonds changed by 3",
               3},
         Fault{"RewardInTheMenu",
               [](World& w) {
-                GlobalHandler::AddSavedCash(w, 200);
+                GlobalHandler::AddSavedCash(w, 200, CashReason::Reward);
                 w.Emit({EventKind::LevelOutcome, "", 3, LevelOutcome::Up});
               },
               "level 3 was won outside its level", 1},

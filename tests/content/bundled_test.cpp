@@ -13,7 +13,7 @@
 #include "app/level_report.h"
 #include "app/trouble_lines.h"
 #include "level/game_play.h"
-#include "level/global_handler.h"
+#include "profile/global_handler.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/widgets.h"
 #include "progress/level_manger.h"

@@ -14,7 +14,7 @@
 #include "app/boot.h"
 #include "app/input_script.h"
 #include "level/game_play.h"
-#include "level/global_handler.h"
+#include "profile/global_handler.h"
 #include "platform/input/input.h"
 #include "platform/packages/character.h"
 #include "progress/level_manger.h"

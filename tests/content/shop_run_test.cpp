@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/boot.h"
-#include "level/global_handler.h"
+#include "profile/global_handler.h"
 #include "platform/input/input.h"
 #include "platform/storage/stores.h"
 #include "player/player_controller.h"

@@ -18,7 +18,7 @@
 #include "app/level_report.h"
 #include "behaviours/arrow.h"
 #include "level/game_play.h"
-#include "level/global_handler.h"
+#include "profile/global_handler.h"
 #include "platform/packages/character.h"
 #include "player/player_controller.h"
 #include "tests/support/menu_fixture.h"

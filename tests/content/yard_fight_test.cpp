@@ -17,7 +17,7 @@
 #include "app/boot.h"
 #include "app/trouble_lines.h"
 #include "level/game_play.h"
-#include "level/global_handler.h"
+#include "profile/global_handler.h"
 #include "tests/support/menu_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "platform/packages/character.h"

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
+#include <tuple>
 
 #include "level/game_play.h"
-#include "level/global_handler.h"
+#include "level/dont_destroy.h"
+#include "profile/global_handler.h"
 #include "platform/storage/stores.h"
 
 namespace recess {
@@ -58,7 +61,7 @@ TEST(GlobalHandler, CurrencyAdditionsSaturateAndNeverDeductBelowZero) {
       SCOPED_TRACE(std::string(c.name) + (diamonds ? " (diamonds)" : " (cash)"));
       World w;
       Currency(w).Set(diamonds ? "diamonds" : "coins", c.stored);
-      int got = diamonds ? GlobalHandler::AddSavedDiamond(w, c.amount) : GlobalHandler::AddSavedCash(w, c.amount);
+      int got = diamonds ? GlobalHandler::AddSavedDiamond(w, c.amount, CashReason::Purchase) : GlobalHandler::AddSavedCash(w, c.amount, CashReason::Purchase);
       EXPECT_EQ(got, c.expected);
       EXPECT_EQ(Currency(w).Get(diamonds ? "diamonds" : "coins"), c.expected) << "the store holds the balance returned";
       EXPECT_EQ(Currency(w).Get(diamonds ? "coins" : "diamonds"), 0) << "the other currency is untouched";
@@ -66,18 +69,55 @@ TEST(GlobalHandler, CurrencyAdditionsSaturateAndNeverDeductBelowZero) {
   }
 }
 
-TEST(GlobalHandler, DialogueEndHooksRaiseTheFlagOnce) {
+TEST(GlobalHandler, EachDialogueEndHookIsHeardByTheLevelController) {
+  struct Case {
+    const char* name;
+    std::function<void(SceneObject&)> call;
+    size_t endLines;
+  };
+  const Case cases[] = {
+      {"the profile's hook", [](SceneObject& o) { TypeOf<GlobalHandler>().Call(*o.GetComponent<GlobalHandler>(), "DialogueEndFun"); }, 0},
+      {"the keeper's hook", [](SceneObject& o) { o.GetComponent<DontDestroy>()->DialogueEndFun(); }, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    w.log().SetEcho(false);
+    auto& o = w.CreateObject("hooks");
+    o.AddComponent<GlobalHandler>();
+    o.AddComponent<DontDestroy>();
+    w.CreateObject("level").AddComponent<GamePlay>();
+    EXPECT_FALSE(GamePlay::isChatEnd.get());
+    TypeOf<GlobalHandler>().Call(*o.GetComponent<GlobalHandler>(), "DialogueStartFun");
+    EXPECT_FALSE(GamePlay::isChatEnd.get()) << "the start hook changes nothing";
+    c.call(o);
+    EXPECT_TRUE(GamePlay::isChatEnd.get());
+    EXPECT_EQ(w.log().Count("End"), c.endLines);
+  }
+}
+
+TEST(GlobalHandler, AConversationEndingWithNoLevelControllerLeavesNothingForTheNextOne) {
   World w;
+  w.log().SetEcho(false);
   auto& o = w.CreateObject("hooks");
   auto* g = o.AddComponent<GlobalHandler>();
-  auto* d = o.AddComponent<DontDestroy>();
+  g->DialogueEndFun();
   EXPECT_FALSE(GamePlay::isChatEnd.get());
-  EXPECT_TRUE(TypeOf<GlobalHandler>().Call(*g, "DialogueEndFun"));
-  d->DialogueEndFun();
-  EXPECT_TRUE(GamePlay::isChatEnd.get());
-  EXPECT_EQ(w.log().Count("End"), 1u);
-  TypeOf<GlobalHandler>().Call(*g, "DialogueStartFun");
-  EXPECT_TRUE(GamePlay::isChatEnd.get()) << "the start hook changes nothing";
+  w.CreateObject("level").AddComponent<GamePlay>();
+  EXPECT_FALSE(GamePlay::isChatEnd.get()) << "a level that starts later has no conversation to answer";
+}
+
+TEST(GlobalHandler, EveryBalanceChangeIsToldWithItsAmountAndReason) {
+  World w;
+  std::vector<std::tuple<std::string, int64_t, int, CashReason>> heard;
+  w.Subscribe<CashChanged>([&](const CashChanged& e) { heard.emplace_back(e.currency, e.amount, e.balance, e.reason); });
+  GlobalHandler::AddSavedCash(w, 40, CashReason::PickUp);
+  GlobalHandler::AddSavedCash(w, -100, CashReason::Purchase);
+  GlobalHandler::AddSavedDiamond(w, 3, CashReason::Race);
+  GlobalHandler::AddSavedCash(w, 0, CashReason::Reward);
+  using T = std::tuple<std::string, int64_t, int, CashReason>;
+  EXPECT_EQ(heard, (std::vector<T>{T{"coins", 40, 40, CashReason::PickUp}, T{"coins", -100, 0, CashReason::Purchase},
+                                   T{"diamonds", 3, 3, CashReason::Race}, T{"coins", 0, 0, CashReason::Reward}}));
 }
 
 TEST(DontDestroy, FirstInstanceSurvivesSceneLoadsAndLaterCopiesGo) {

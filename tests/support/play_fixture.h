@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "level/game_play.h"
-#include "level/global_handler.h"
+#include "profile/global_handler.h"
 #include "platform/core/world.h"
 #include "platform/packages/character.h"
 #include "platform/packages/melee.h"

@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/boot.h"
-#include "level/global_handler.h"
+#include "level/dont_destroy.h"
+#include "profile/global_handler.h"
 #include "platform/scene_io/scene_io.h"
 #include "tests/support/temp_dir.h"
 #include "ui/gui_handler.h"

@@ -130,9 +130,20 @@ TEST(LevelFail, ShowsZeroAndOpensTheFailScreen) {
   s.AddGui();
   s.w.Frame();
   s.txtLevelFail->text = "?";
-  s.gui->StartRoutine(s.gui->ILevelFail(1));
+  s.w.Emit(LevelFailed{1, FailCause::PlayerBeaten});  // an earlier loss, shown first
+  s.w.RunFrames(200);
+  ASSERT_EQ(s.gui->failCause(), FailCause::PlayerBeaten);
+  s.winLevelFail->SetActive(false);
+  s.gui->gamePlayUI.timeStop = false;
+  std::vector<std::pair<int64_t, int>> told;  // a failed level's reward of nothing is still told
+  s.w.Subscribe<CashChanged>([&](const CashChanged& e) {
+    if (e.reason == CashReason::Reward) told.emplace_back(e.amount, e.balance);
+  });
+  s.gui->StartRoutine(s.gui->ILevelFail(1));  // the time-out window's "No thanks"
   ASSERT_EQ(s.FramesUntil([&] { return s.gui->gamePlayUI.timeStop; }, 200), 90);
   EXPECT_EQ(s.FramesUntil([&] { return s.winLevelFail->activeSelf(); }, 200), 60);
+  EXPECT_EQ(s.gui->failCause(), FailCause::TimeUp);
+  EXPECT_EQ(told, (std::vector<std::pair<int64_t, int>>{{0, 75}}));
   EXPECT_EQ(s.txtLevelFail->text, "0");
   EXPECT_EQ(GlobalHandler::SavedCash(s.w), 75);
   EXPECT_EQ(s.txtCash->text, "75");
@@ -197,13 +208,11 @@ TEST(Outcomes, PauseStretchesTheRemainingWaits) {
   EXPECT_NEAR(frames, 120 - 600 * 0.009, 2);
 }
 
-TEST(Outcomes, RoutineOwnedElsewhereEndsQuietlyWhenTheControllerGoes) {
+TEST(Outcomes, AWinToldAsTheControllerGoesPaysNothing) {
   PlayScene s;
   s.AddGui();
-  SceneObject& owner = s.w.CreateObject("enemy");
-  auto* keeper = owner.AddComponent<EventHook>();
   s.w.Frame();
-  keeper->StartRoutine(s.gui->ILevelUp(2.5f));
+  s.w.Emit(LevelWon{2.5f});
   s.w.Destroy(&s.gui->gameObject());
   s.w.RunFrames(400);
   EXPECT_EQ(GlobalHandler::SavedCash(s.w), 0);

@@ -53,6 +53,7 @@ TEST(GuiStartUp, ComingBackFromALevelOpensTheLevelSelectionOnce) {
                  Case{"plain start", false, false, false}}) {
     SCOPED_TRACE(c.name);
     PlayScene s;
+    s.w.CreateObject("LevelManager").AddComponent<LevelManger>();  // it tells the UI where to open
     LevelManger::next = c.next;
     LevelManger::reset = c.reset;
     s.AddGui();
@@ -62,6 +63,7 @@ TEST(GuiStartUp, ComingBackFromALevelOpensTheLevelSelectionOnce) {
     EXPECT_FALSE(LevelManger::next.get() || LevelManger::reset.get());
 
     PlayScene later;  // a later start-up opens the main menu again
+    later.w.CreateObject("LevelManager").AddComponent<LevelManger>();
     later.AddGui();
     later.w.Frame();
     EXPECT_TRUE(later.menuObj->activeSelf());
@@ -144,6 +146,7 @@ TEST(GuiWindows, NextRecordsTheLevelWhenTheLevelManagerExists) {
   ASSERT_EQ(LevelManger::ins.ptr(), lm);
   t.gui->Next();
   EXPECT_TRUE(LevelManger::next.get()) << "LevelCompleted(0) ran";
+  EXPECT_EQ(t.w.log().Count("no level manager"), 0u);
 }
 
 // Notes the time scale at the moment its object is shown.

@@ -163,12 +163,13 @@ TEST(DeathHandler, WithoutALevelControllerNothingBreaks) {
   EXPECT_TRUE(s.w.log().Contains("no player to end the side mission"));
 }
 
-TEST(DeathHandler, PlayerAndCompanionDeathsFailTheLevel) {
+TEST(DeathHandler, PlayerAndCompanionDeathsFailTheLevelEachForItsCause) {
   struct Case {
     const char* tag;
     bool removed;
+    FailCause cause;
   };
-  for (Case c : {Case{"Player", false}, Case{"CompanionAI", true}}) {
+  for (Case c : {Case{"Player", false, FailCause::PlayerBeaten}, Case{"CompanionAI", true, FailCause::FriendBeaten}}) {
     SCOPED_TRACE(c.tag);
     Fight f(3);
     SceneObject& o = f.s.w.CreateObject("someone");
@@ -179,6 +180,7 @@ TEST(DeathHandler, PlayerAndCompanionDeathsFailTheLevel) {
     d->TakeDamage(500);
     f.Seconds(4.8);
     EXPECT_TRUE(f.s.winLevelFail->activeSelf());
+    EXPECT_EQ(f.s.gui->failCause(), c.cause);
     EXPECT_TRUE(f.s.w.IsAlive(id));
     f.Seconds(0.3);
     EXPECT_EQ(!f.s.w.IsAlive(id), c.removed);

@@ -327,13 +327,14 @@ TEST(CarMove, AStoppedCarIgnoresFurtherContacts) {
   EXPECT_EQ(fails, 1);
 }
 
-TEST(CarMove, TheFailRoutineBelongsToTheCar) {
+TEST(CarMove, ALossToTheCarOutlivesTheCar) {
   CarScene s(5, 20);
   TriggerBox(s.w, "CarZone", {10, 0, 0});
   ASSERT_GT(s.FramesUntil([&] { return !s.move->isMoving(); }, 300), 0);
-  s.car->SetActive(false);  // its routines stop with it
+  s.car->SetActive(false);  // the street hidden as the level is lost: the loss still shows
   s.w.RunSeconds(4);
-  EXPECT_FALSE(s.Failed());
+  EXPECT_TRUE(s.Failed());
+  EXPECT_EQ(GUIHandler::ins->failCause(), FailCause::CarFirst);
 }
 
 TEST(CarMove, ACarThePlayerSwitchedOffNeitherDrivesNorFails) {

@@ -1,10 +1,10 @@
-#include "level/global_handler.h"
+#include "profile/global_handler.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "level/game_play.h"
 #include "platform/storage/stores.h"
+#include "profile/level_run.h"
 
 namespace recess {
 namespace {
@@ -29,15 +29,17 @@ int Added(int current, int64_t amount) {
 
 }  // namespace
 
-int GlobalHandler::AddSavedCash(World& w, int64_t amount) {
+int GlobalHandler::AddSavedCash(World& w, int64_t amount, CashReason why) {
   int value = Added(SavedCash(w), amount);
   SetSavedCash(w, value);
+  w.Emit(CashChanged{Coins, amount, value, why});
   return value;
 }
 
-int GlobalHandler::AddSavedDiamond(World& w, int64_t amount) {
+int GlobalHandler::AddSavedDiamond(World& w, int64_t amount, CashReason why) {
   int value = Added(SavedDiamond(w), amount);
   SetSavedDiamond(w, value);
+  w.Emit(CashChanged{Diamonds, amount, value, why});
   return value;
 }
 
@@ -50,23 +52,12 @@ void GlobalHandler::SetLevelIndex(World& w, int value) { Prefs(w).SetInt(LevelId
 int GlobalHandler::PlayerIndex(World& w) { return ToInt(Prefs(w).GetInt(PlayerId)); }
 void GlobalHandler::SetPlayerIndex(World& w, int value) { Prefs(w).SetInt(PlayerId, value); }
 
-void GlobalHandler::DialogueEndFun() { GamePlay::isChatEnd = true; }
+void GlobalHandler::DialogueEndFun() { world().Emit(ConversationEnded{}); }
 
-void DontDestroy::Awake() {
-  if (ins.get()) {
-    // Switched off first, so the copy's other components never wake: a second UI controller
-    // or sound player would only announce itself and be removed.
-    gameObject().SetActive(false);
-    world().Destroy(&gameObject());
-    return;
-  }
-  ins = Ref<DontDestroy>(this);
-  world().MarkPersistent(gameObject());
-}
-
-void DontDestroy::DialogueEndFun() {
-  world().log().Write("End");
-  GamePlay::isChatEnd = true;
+int LevelRun::PlayedLevel(World& w) {
+  if (int level = Playing()) return level;
+  int stored = GlobalHandler::LevelIndex(w);
+  return stored < 1 ? 1 : stored;
 }
 
 }  // namespace recess

@@ -1,10 +1,13 @@
 #pragma once
 // The player's profile entries and the dialogue hooks. Every other part of the game reads and
-// writes cash, diamonds, the current level and the player number through these properties.
+// writes cash, diamonds, the current level and the player number through these properties; a
+// change of a balance is told as a CashChanged event (profile/outcomes.h), so whoever shows
+// a balance hears it without being called by whoever changed it.
 
 #include <string>
 
 #include "platform/core/world.h"
+#include "profile/outcomes.h"
 
 namespace recess {
 
@@ -24,13 +27,14 @@ class GlobalHandler : public ComponentOf<GlobalHandler> {
   // Properties: no caching, every access goes to the store.
   static int SavedCash(World& w);
   static void SetSavedCash(World& w, int value);
-  /// Adds to the saved cash and returns the new balance. Saturates at the 32-bit limits, and a
-  /// negative amount never takes the balance below 0: every reward, pick-up and refund goes here.
-  static int AddSavedCash(World& w, int64_t amount);
+  /// Adds to the saved cash, tells CashChanged and returns the new balance. Saturates at the
+  /// 32-bit limits, and a negative amount never takes the balance below 0: every reward,
+  /// pick-up and purchase goes here.
+  static int AddSavedCash(World& w, int64_t amount, CashReason why);
   static int SavedDiamond(World& w);
   static void SetSavedDiamond(World& w, int value);
   /// The same for diamonds.
-  static int AddSavedDiamond(World& w, int64_t amount);
+  static int AddSavedDiamond(World& w, int64_t amount, CashReason why);
   static int LevelIndex(World& w);
   static void SetLevelIndex(World& w, int value);
   static int PlayerIndex(World& w);
@@ -38,28 +42,13 @@ class GlobalHandler : public ComponentOf<GlobalHandler> {
 
   /// Called by the dialogue system when a conversation starts; nothing to do.
   void DialogueStartFun() {}
-  /// Called when a conversation ends: the level controller reacts in its next frame.
+  /// Called when a conversation ends: tells ConversationEnded, which the level controller
+  /// answers in its next frame.
   void DialogueEndFun();
 
   static void DescribeOps(OpTable<GlobalHandler>& t) {
     t.Op("DialogueStartFun", &GlobalHandler::DialogueStartFun).Op("DialogueEndFun", &GlobalHandler::DialogueEndFun);
   }
-};
-
-/// Keeps exactly one instance of its scene object alive across scene loads: the first wins.
-class DontDestroy : public ComponentOf<DontDestroy> {
- public:
-  static constexpr std::string_view kTypeName = "DontDestroy";
-  static inline ClassWide<Ref<DontDestroy>> ins{};
-
-  void Awake() override;
-  /// A copy made while the first instance lives is removed in its Awake, so the world builds
-  /// no more of it than wakes.
-  static bool RefusesCopies() { return ins.get() != nullptr; }
-  /// Dialogue-end hook placed on the surviving object.
-  void DialogueEndFun();
-
-  static void DescribeOps(OpTable<DontDestroy>& t) { t.Op("DialogueEndFun", &DontDestroy::DialogueEndFun); }
 };
 
 }  // namespace recess
