@@ -596,7 +596,10 @@ bool Autoplay::Recovering(SceneObject& player) {
     sprintHeld_ = true;
   }
   Vec3 away = at - nearest->position();
-  Steer(away.x, away.z);
+  away.y = 0;
+  // An opponent standing right on the player gives no way out: backwards, then.
+  away = away.Length() > 0.2f ? away.Normalized() : player.forward() * -1.0f;
+  Steer(away.x * 5, away.z * 5);
   return true;
 }
 
