@@ -226,6 +226,32 @@ TEST_F(Orbit, ItRecentresOnlyAfterThreeSecondsWithoutCameraInput) {
   EXPECT_NEAR(cam->yaw(), before, 1e-3f) << "walking across its view";
 }
 
+// Across the back of the compass (the view at 170 degrees, the walk at 215): the short way round.
+TEST_F(Orbit, ItRecentresTheShortWayRoundAcrossTheBack) {
+  Hold("x", 85);  // 170 degrees right
+  ASSERT_NEAR(cam->yaw(), 170, 0.6f);
+  in.Press("up");
+  in.Press("right");
+  w.RunFrames(240);
+  const float swung = Turn(170, cam->yaw());
+  EXPECT_GT(swung, 5);
+  EXPECT_LT(swung, 45);
+}
+
+// A finger resting on open ground is the player holding the camera: no recentring under it.
+TEST_F(Orbit, AFingerHeldOnTheGroundKeepsItFromRecentring) {
+  Hold("z", 30);
+  const float turned = cam->yaw();
+  in.SetPointer({900, 300, 0}, true, 2);
+  in.Press("up");
+  in.Press("right");
+  w.RunFrames(300);
+  EXPECT_NEAR(cam->yaw(), turned, 1e-3f);
+  in.SetPointer({900, 300, 0}, false, 2);
+  w.RunFrames(240);
+  EXPECT_GT(Turn(turned, cam->yaw()), 5) << "let go, it swings in after its wait";
+}
+
 TEST_F(Orbit, AWallBehindPullsItInAndItLooksDownOverTheHead) {
   Static("Wall", {0, 1.75f, -2.1f}, {10, 3.5f, 0.2f});  // face 2 m behind the player
   w.RunFrames(3);
@@ -234,12 +260,21 @@ TEST_F(Orbit, AWallBehindPullsItInAndItLooksDownOverTheHead) {
   EXPECT_LT(cam->currentDistance(), 6.2f / 2);
   EXPECT_GT(cam->viewPitch(), 15 + 10) << "it looks down over the head";
   EXPECT_GT(eye.y, 1.6f + 0.5f);
-  // The wall gone, it backs out again, not at once.
+  // The wall gone, it backs out again, gently and never past its distance.
   w.Destroy(w.Find("Wall"));
   w.Frame();
   const float after = cam->currentDistance();
   EXPECT_LT(after, 6.0f);
-  w.RunFrames(120);
+  w.RunFrames(10);
+  EXPECT_GT(cam->currentDistance(), after + 0.5f);
+  EXPECT_LT(cam->currentDistance(), after + 2.5f);
+  float was = cam->currentDistance();
+  for (int i = 0; i < 110; ++i) {
+    w.Frame();
+    ASSERT_GE(cam->currentDistance(), was - 1e-4f);
+    ASSERT_LE(cam->currentDistance(), 6.2f + 1e-4f);
+    was = cam->currentDistance();
+  }
   EXPECT_NEAR(cam->currentDistance(), 6.2f, 0.05f);
   EXPECT_NEAR(cam->viewPitch(), 15, 0.2f);
 }
@@ -297,6 +332,10 @@ TEST_F(Orbit, WhatStandsBetweenItAndThePlayerIsListedOutermostFirst) {
   };
   SceneObject& between = shape("Classmate", {0, 0.9f, -3});
   shape("Head", {0, 1.95f, -3}, &between);
+  // Low and close: across the line to the body, under the one to the head.
+  SceneObject& low = w.CreateObject("DeskBack");
+  low.SetPosition({0, 0.6f, -0.6f});
+  low.AddComponent<Renderer>()->size = {1, 1.2f, 0.2f};
   shape("Aside", {4, 0.9f, -3});
   shape("Ahead", {0, 0.9f, 3});
   SceneObject& floor = w.CreateObject("Floor");
@@ -304,8 +343,9 @@ TEST_F(Orbit, WhatStandsBetweenItAndThePlayerIsListedOutermostFirst) {
   shape("Backpack", {0, 1.2f, -0.4f}, &player);
   w.Frame();
   auto seen = cam->Occluders();
-  ASSERT_EQ(seen.size(), 1u);
+  ASSERT_EQ(seen.size(), 2u);
   EXPECT_EQ(seen[0], &between);
+  EXPECT_EQ(seen[1], &low);
 }
 
 }  // namespace
