@@ -45,12 +45,17 @@ struct InputEvent {
     PadButton,   ///< finger: the PadButton, on: held
     PadAxis,     ///< finger: the PadAxis, position.x: its value, -1..1 (sticks: right and up)
     Pad,         ///< on: a gamepad is connected (off: the last one went)
+    Answer,      ///< name: a request's address; status, body, error: what came back
+    Network,     ///< name: the network's reachability ("none", "carrier", "lan")
   };
   Kind kind = Kind::Press;
   std::string name;
   int finger = 0;
   Vec3 position{};
   bool on = false;
+  long status = 0;
+  std::string body{};
+  std::string error{};  ///< an answer's failure; "" when it did not fail
 };
 
 class Input : public Subsystem {
@@ -90,6 +95,17 @@ class Input : public Subsystem {
   /// button at `path` took the click; without a target no click finds one.
   using ClickTarget = bool (*)(World& world, const std::string& path);
   static void SetClickTarget(ClickTarget target) { clickTarget_ = target; }
+
+  /// The answers from outside the game (the network) take the same road as a key press: at
+  /// each frame start `source` adds those due to the frame's events, after what was queued,
+  /// and `target` makes each take effect as it is applied. The network stands beside input,
+  /// so the platform's registration supplies both (RegisterPlatformComponents).
+  using OutsideSource = void (*)(World& world, std::vector<InputEvent>& due);
+  using OutsideTarget = void (*)(World& world, const InputEvent& answer);
+  static void SetOutside(OutsideSource source, OutsideTarget target) {
+    outsideSource_ = source;
+    outsideTarget_ = target;
+  }
 
   /// Sees every event as it is applied, with the frame it takes effect in.
   using Recorder = std::function<void(uint64_t frame, const InputEvent&)>;
@@ -176,6 +192,8 @@ class Input : public Subsystem {
   float padAxis_[size_t(PadAxis::Count)] = {};
   Recorder recorder_;
   static inline ClickTarget clickTarget_ = nullptr;
+  static inline OutsideSource outsideSource_ = nullptr;
+  static inline OutsideTarget outsideTarget_ = nullptr;
 };
 
 /// Finds the object at a path written by `ObjectPath` (or a single name: the first active
