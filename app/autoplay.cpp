@@ -7,6 +7,7 @@
 #include "level/game_play.h"
 #include "platform/input/input.h"
 #include "platform/packages/actions.h"
+#include "platform/packages/camera.h"
 #include "platform/packages/character.h"
 #include "platform/packages/dialogue.h"
 #include "platform/physics/collider.h"
@@ -639,7 +640,10 @@ bool Autoplay::Recovering(SceneObject& player) {
     sprintHeld_ = true;
   }
   Vec3 away = at - nearest->position();
-  Steer(away.x, away.z);
+  away.y = 0;
+  // An opponent standing right on the player gives no way out: backwards, then.
+  away = away.Length() > 0.2f ? away.Normalized() : player.forward() * -1.0f;
+  Steer(away.x * 5, away.z * 5);
   return true;
 }
 
@@ -681,6 +685,15 @@ constexpr const char* kArrows[] = {"right", "left", "up", "down"};
 
 void Autoplay::Steer(float dx, float dz) {
   constexpr float kDead = 0.1f;
+  // The arrows push relative to the play camera: put the way to go into its view first.
+  GamePlay* gp = GamePlay::ins.ptr();
+  SceneObject* player = gp ? gp->ActivePlayer() : nullptr;
+  if (ThirdPersonCamera* cam = player ? ThirdPersonCamera::For(world_, *player) : nullptr) {
+    const Vec3 right = cam->GroundDirection(1, 0), ahead = cam->GroundDirection(0, 1);
+    const Vec3 d{dx, 0, dz};
+    dx = Dot(d, right);
+    dz = Dot(d, ahead);
+  }
   const unsigned want = (dx > kDead ? 1u : 0u) | (dx < -kDead ? 2u : 0u) | (dz > kDead ? 4u : 0u) |
                         (dz < -kDead ? 8u : 0u);
   for (unsigned k = 0; k < 4; ++k)

@@ -309,6 +309,29 @@ InputScriptResult ParseInputScript(std::string_view text, std::string_view fileN
       if (w.size() != 2) return fail("expected: FRAME " + cmd);
       e.kind = Kind::Background;
       e.on = cmd == "background";
+    } else if (cmd == "pad") {
+      // FRAME pad button NAME down|up, FRAME pad axis NAME VALUE, FRAME pad connected|disconnected
+      const std::string what = w.size() > 2 ? w[2] : "";
+      if (w.size() == 3 && (what == "connected" || what == "disconnected")) {
+        e.kind = Kind::Pad;
+        e.on = what == "connected";
+      } else if (w.size() == 5 && what == "button") {
+        const PadButton b = PadButtonNamed(w[3]);
+        if (b == PadButton::Count) return fail("unknown pad button \"" + w[3] + "\"");
+        if (w[4] != "down" && w[4] != "up") return fail("expected \"down\" or \"up\", got \"" + w[4] + "\"");
+        e.kind = Kind::PadButton;
+        e.finger = static_cast<int>(b);
+        e.on = w[4] == "down";
+      } else if (w.size() == 5 && what == "axis") {
+        const PadAxis a = PadAxisNamed(w[3]);
+        if (a == PadAxis::Count) return fail("unknown pad axis \"" + w[3] + "\"");
+        if (!ParseNumber(w[4], e.position.x) || e.position.x < -1 || e.position.x > 1)
+          return fail("expected an axis value from -1 to 1, got \"" + w[4] + "\"");
+        e.kind = Kind::PadAxis;
+        e.finger = static_cast<int>(a);
+      } else {
+        return fail("expected: FRAME pad button NAME down|up, FRAME pad axis NAME VALUE or FRAME pad connected|disconnected");
+      }
     } else if (cmd == "network") {
       if (w.size() != 3 || !net::ReachabilityFromWord(w[2])) return fail("expected: FRAME network none|carrier|lan");
       e.kind = Kind::Network;
@@ -337,7 +360,7 @@ InputScriptResult ParseInputScript(std::string_view text, std::string_view fileN
     } else {
       return fail("unknown command \"" + cmd +
                   "\" (press, release, click, pointer, tap, window, focus, background, foreground, network, answer, "
-                  "failed)");
+                  "failed, pad)");
     }
     result.commands.push_back(std::move(c));
   }
@@ -367,6 +390,11 @@ std::string FormatInputCommand(uint64_t frame, const InputEvent& e) {
              std::to_string(static_cast<int>(e.position.y));
     case Kind::Focus: return line + (e.on ? "focus gained" : "focus lost");
     case Kind::Background: return line + (e.on ? "background" : "foreground");
+    case Kind::PadButton:
+      return line + "pad button " + std::string(PadButtonName(PadButton(e.finger))) + (e.on ? " down" : " up");
+    case Kind::PadAxis:
+      return line + "pad axis " + std::string(PadAxisName(PadAxis(e.finger))) + " " + Number(e.position.x);
+    case Kind::Pad: return line + (e.on ? "pad connected" : "pad disconnected");
     case Kind::Network: return line + "network " + e.name;
     case Kind::Answer: {
       // An address never holds a blank (only web addresses are asked for); a reason is kept

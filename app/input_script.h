@@ -13,6 +13,9 @@
 //   120 tap 100 200           finger 0 pressed and released in one frame
 //   130 focus lost            the window lost (or "gained") the keyboard focus
 //   140 background            the application went to the background ("foreground": back)
+//   150 pad connected         a gamepad was plugged in ("disconnected": the last one went)
+//   151 pad button a down     a gamepad button went down or up (a, b, x, y, start, dpup, ...)
+//   152 pad axis leftx 0.75   a gamepad axis moved (sticks right and up positive, -1..1)
 //   1 network lan             the network's reachability took effect ("none", "carrier")
 //   8 answer http://host/doc.xml 200 PEFkcy8+   a request's answer took effect: the address,
 //                             the status and the body in base64 ("-" for none)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/world.h"
+#include "platform/packages/camera.h"
 #include "platform/packages/character.h"
 #include "platform/packages/melee.h"
 #include "platform/render/render.h"
@@ -178,6 +179,9 @@ const Vec3 kLight = Vec3{0.4f, 0.8f, -0.45f}.Normalized();
 
 // Where the sky's gradient starts, in clip space (smoothstep's lower edge in the shader).
 constexpr float kSkyFrom = -0.3f;
+
+// How much of a thing in the way of the play camera is drawn over what it would hide.
+constexpr float kSeeThrough = 0.3f;
 
 // How far from the player (or what the camera looks at) characters cast shadows, metres.
 constexpr float kShadowReach = 12;
@@ -368,11 +372,16 @@ ViewSetup ChooseView(World& world) {
   ViewSetup v;
   if (Camera* cam = Camera::Current(world)) {
     v.pose = {cam->gameObject().position(), cam->gameObject().rotation()};
-    for (const SceneObject* o = cam->gameObject().parent(); o; o = o->parent())
-      if (IsCharacter(*o)) {
-        v.pose = KeptOutOfWalls(world, cam->gameObject(), *o);
-        break;
-      }
+    if (auto* orbit = cam->gameObject().GetComponent<ThirdPersonCamera>(); orbit && orbit->isActiveAndEnabled()) {
+      // The game's play camera keeps itself out of walls; the window only shows it.
+      for (SceneObject* o : orbit->Occluders()) v.seeThrough.push_back(o);
+    } else {
+      for (const SceneObject* o = cam->gameObject().parent(); o; o = o->parent())
+        if (IsCharacter(*o)) {
+          v.pose = KeptOutOfWalls(world, cam->gameObject(), *o);
+          break;
+        }
+    }
     v.fieldOfView = cam->fieldOfView;
     v.nearClip = cam->nearClip;
     v.farClip = cam->farClip;
@@ -1027,7 +1036,13 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
 
   // The models first: they stand nearest the camera, and the depth test then spares the pixels
   // they hide.
+  auto faded = [&](const SceneObject& o) {
+    for (const SceneObject* a = &o; a; a = a->parent())
+      if (std::find(view.seeThrough.begin(), view.seeThrough.end(), a) != view.seeThrough.end()) return true;
+    return false;
+  };
   for (auto& [o, w] : worn) {
+    if (faded(*o)) continue;  // drawn over the rest, see-through, at the end
     stats_.triangles += models_.Draw(w.instance, light);
     ++stats_.drawCalls;
     ++stats_.modelCharacters;
@@ -1058,7 +1073,7 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
   for (Renderer* r : renderers) {
     if (staticFrame_.covered.count(r)) continue;  // a model stands there
     float depth = Transform(viewMatrix, r->gameObject().position()).z;
-    (r->color.a >= 1 ? opaque : clear).push_back({r, depth});
+    (r->color.a >= 1 && !faded(r->gameObject()) ? opaque : clear).push_back({r, depth});
   }
   // Near to far, so the depth test spares the pixels hidden behind what is already drawn (a
   // software rasteriser shades nothing it rejects); see-through shapes far to near, blended
@@ -1111,7 +1126,9 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
     Mat4 model = extra * RendererModel(o.position(), rotation, scale, r.offset, r.shape, r.size);
     Mat3 normal = NormalMatrix(rotation, Scale(scale, MeshScale(r.shape, r.size)));
     // What characters carry moves with them: only what stands still takes their shadows.
-    DrawMesh(MeshFor(r.shape, r.size), model, normal, r.color, false);
+    Color c = r.color;
+    if (faded(o)) c.a *= kSeeThrough;
+    DrawMesh(MeshFor(r.shape, r.size), model, normal, c, false);
     ++stats_.shapeObjects;
     (void)mayShade;
   };
@@ -1133,6 +1150,18 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
   shadowedInUse_ = false;
   for (const Item& i : clear) draw(*i.r, false);
   stats_.drawCalls += statics_.DrawGlows(light, gameSeconds);
+  // Models in the way of the play camera: blended over what they would hide, depth kept.
+  glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
+  glBlendColor(0, 0, 0, kSeeThrough);
+  glDepthMask(GL_FALSE);
+  for (auto& [o, w] : worn) {
+    if (!faded(*o)) continue;
+    stats_.triangles += models_.Draw(w.instance, light);
+    ++stats_.drawCalls;
+    ++stats_.modelCharacters;
+  }
+  glDepthMask(GL_TRUE);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDisable(GL_BLEND);
   // Forget characters that are gone.
   for (auto it = motion_.begin(); it != motion_.end();) {

@@ -39,6 +39,8 @@ struct ViewSetup {
   float orthographicSize = 5;  ///< half the view's height, world units
   Color background{0.55f, 0.75f, 0.95f, 1};
   bool fromCamera = false;
+  /// Drawn see-through with all under them: what stands between the play camera and the player.
+  std::vector<const SceneObject*> seeThrough;
 };
 ViewSetup ChooseView(World& world);
 /// World to clip space for a `width` x `height` picture: the same mapping as the camera's own

@@ -487,6 +487,10 @@ void UiDrawer::Draw(World& world) {
     if (auto* t = o.GetComponent<recess::Text>(); t && t->enabled()) p.Text(*t, e.rect, e.unit, dim);
     if (auto* j = o.GetComponent<recess::Joystick>(); j && j->isActiveAndEnabled()) p.Joystick(*j);
   }
+  // The gamepad's focus: a bright frame round the button A would press.
+  if (const Button* f = model.focused())
+    if (const UiElement* e = model.Find(f->gameObject()))
+      p.dl->AddRect(p.Min(e->rect), p.Max(e->rect), IM_COL32(255, 230, 80, 255), 12 * p.ppu, 0, 4);
 }
 
 }  // namespace recess::window

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <sstream>
 
 namespace recess::window {
@@ -46,12 +47,27 @@ std::vector<WindowEvent> ParseWindowEvents(const std::string& text, const std::s
     } else if (kind == "focus") {
       e.kind = WindowEvent::Kind::Focus;
       ok = static_cast<bool>(w >> e.state) && (e.state == "lost" || e.state == "gained");
+    } else if (kind == "pad") {
+      e.kind = WindowEvent::Kind::Pad;
+      std::string name;
+      ok = static_cast<bool>(w >> e.key);
+      if (ok && e.key == "button") {
+        ok = static_cast<bool>(w >> name >> e.state) && (e.state == "down" || e.state == "up");
+        e.index = SDL_GameControllerGetButtonFromString(name.c_str());
+        ok = ok && e.index != SDL_CONTROLLER_BUTTON_INVALID;
+      } else if (ok && e.key == "axis") {
+        ok = static_cast<bool>(w >> name >> e.value) && e.value >= -32768 && e.value <= 32767;
+        e.index = SDL_GameControllerGetAxisFromString(name.c_str());
+        ok = ok && e.index != SDL_CONTROLLER_AXIS_INVALID;
+      } else {
+        ok = ok && (e.key == "attach" || e.key == "detach");
+      }
     }
-    if (kind != "app" && kind != "focus") ok = ok && (e.state == "down" || e.state == "up" || (e.state == "move" && kind != "key"));
+    if (kind != "app" && kind != "focus" && kind != "pad") ok = ok && (e.state == "down" || e.state == "up" || (e.state == "move" && kind != "key"));
     if (!ok) {
       error = file + ":" + std::to_string(n) + ": expected FRAME mouse X Y down|up|move, FRAME finger ID X Y " +
               "down|up|move, FRAME key NAME down|up, FRAME app background|foreground|lowmemory|contextlost or FRAME " +
-              "focus lost|gained";
+              "focus lost|gained or FRAME pad attach|detach|button NAME down|up|axis NAME VALUE";
       return {};
     }
     out.push_back(e);
@@ -60,9 +76,43 @@ std::vector<WindowEvent> ParseWindowEvents(const std::string& text, const std::s
   return out;
 }
 
+namespace {
+
+// The virtual gamepad of a test: its device and the handle its values are set through.
+struct VirtualPad {
+  int device = -1;
+  SDL_Joystick* joystick = nullptr;
+};
+VirtualPad pad;
+
+void PadEvent(const WindowEvent& w) {
+  if (w.key == "attach" && pad.device < 0) {
+    // A test's window may not hold the focus on a virtual display; its pad still counts.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    pad.device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                           SDL_CONTROLLER_BUTTON_MAX, 0);
+    if (pad.device >= 0) pad.joystick = SDL_JoystickOpen(pad.device);
+    if (!pad.joystick) std::fprintf(stderr, "recess: no virtual gamepad: %s\n", SDL_GetError());
+  } else if (w.key == "detach" && pad.device >= 0) {
+    if (pad.joystick) SDL_JoystickClose(pad.joystick);
+    SDL_JoystickDetachVirtual(pad.device);
+    pad = {};
+  } else if (pad.joystick && w.key == "button") {
+    SDL_JoystickSetVirtualButton(pad.joystick, w.index, w.state == "down" ? SDL_PRESSED : SDL_RELEASED);
+  } else if (pad.joystick && w.key == "axis") {
+    SDL_JoystickSetVirtualAxis(pad.joystick, w.index, Sint16(w.value));
+  }
+}
+
+}  // namespace
+
 void PushWindowEvents(const std::vector<WindowEvent>& events, size_t& next, uint64_t frame, uint32_t windowId) {
   for (; next < events.size() && events[next].frame <= frame; ++next) {
     const WindowEvent& w = events[next];
+    if (w.kind == WindowEvent::Kind::Pad) {
+      PadEvent(w);
+      continue;
+    }
     SDL_Event e{};
     if (w.kind == WindowEvent::Kind::App) {
       // As the system sends them: each move between background and foreground in two steps.
@@ -120,7 +170,8 @@ void PushWindowEvents(const std::vector<WindowEvent>& events, size_t& next, uint
         e.window.windowID = windowId;
         e.window.event = w.state == "lost" ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
         break;
-      case WindowEvent::Kind::App: break;
+      case WindowEvent::Kind::App:
+      case WindowEvent::Kind::Pad: break;
     }
     SDL_PushEvent(&e);
   }

@@ -10,6 +10,9 @@
 //   50 app background         the system's lifecycle: background, foreground, lowmemory, and
 //                             contextlost (the GL context taken, as a phone may while away)
 //   60 focus lost             the window lost the keyboard focus; gained
+//   70 pad attach             a virtual gamepad (SDL's virtual joystick) is plugged in; detach
+//   71 pad button a down      one of its buttons, by SDL's controller name; up
+//   72 pad axis rightx 16000  one of its axes, in SDL's units (-32768..32767, sticks down positive)
 
 #include <cstdint>
 #include <string>
@@ -18,13 +21,15 @@
 namespace recess::window {
 
 struct WindowEvent {
-  enum class Kind { Mouse, Finger, Key, App, Focus };
+  enum class Kind { Mouse, Finger, Key, App, Focus, Pad };
   uint64_t frame = 0;
   Kind kind = Kind::Mouse;
   int64_t finger = 0;
   float x = 0, y = 0;
   std::string state;  ///< "down", "up", "move"; for App: the lifecycle event
-  std::string key;
+  std::string key;  ///< for Pad: "attach", "detach", "button" or "axis"
+  int index = 0;    ///< for Pad: the button or axis
+  int value = 0;    ///< for a Pad axis
 };
 
 /// As many events as an input script may hold commands: memory and time stay bounded.

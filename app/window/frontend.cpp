@@ -111,6 +111,7 @@ struct Platform {
   SDL_Window* window = nullptr;
   SDL_GLContext gl = nullptr;
   bool imgui = false;
+  bool pads = false;  ///< the game controller subsystem is up
 
   ~Platform() {
     if (imgui) {
@@ -120,6 +121,7 @@ struct Platform {
     }
     if (gl) SDL_GL_DeleteContext(gl);
     if (window) SDL_DestroyWindow(window);
+    if (pads) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   }
 };
@@ -147,6 +149,9 @@ bool OpenPlatform(Platform& p, const WindowOptions& o) {
     std::fprintf(stderr, "recess: no video: %s\n", SDL_GetError());
     return false;
   }
+  // Gamepads are welcome, not needed: a machine without them plays on.
+  p.pads = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+  if (!p.pads) std::fprintf(stderr, "recess: no gamepads: %s\n", SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -200,6 +205,31 @@ struct EventPump {
   bool lowMemory = false;  ///< the system asked for memory back since the last look
   bool contextLost = false;  ///< the GL context and everything in it must be made anew
   Stores* stores = nullptr;
+  std::vector<SDL_GameController*> pads;  ///< open, by the order they came
+
+  ~EventPump() {
+    for (SDL_GameController* c : pads) SDL_GameControllerClose(c);
+  }
+
+  void PadAdded(int deviceIndex) {
+    SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+    if (!c) return;
+    if (std::find(pads.begin(), pads.end(), c) != pads.end()) return;  // opened again: the same one
+    pads.push_back(c);
+    std::fprintf(stderr, "recess: gamepad \"%s\" connected\n", SDL_GameControllerName(c));
+    if (pads.size() == 1) feed.PadConnected(true);
+  }
+
+  void PadRemoved(SDL_JoystickID id) {
+    for (auto it = pads.begin(); it != pads.end(); ++it) {
+      if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) != id) continue;
+      SDL_GameControllerClose(*it);
+      pads.erase(it);
+      std::fprintf(stderr, "recess: a gamepad was disconnected\n");
+      if (pads.empty()) feed.PadConnected(false);
+      return;
+    }
+  }
 
   // A phone stops this thread in the next poll and may end the app unseen: the saves go to
   // disk here, not in a frame that may never come.
@@ -263,6 +293,16 @@ struct EventPump {
         case SDL_MOUSEMOTION:
           if (e.motion.which != SDL_TOUCH_MOUSEID)
             feed.PointerMove(map.FromWindow(float(e.motion.x), float(e.motion.y)));
+          break;
+        case SDL_CONTROLLERDEVICEADDED: PadAdded(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: PadRemoved(e.cdevice.which); break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+          if (e.cbutton.button < uint8_t(PadButton::Count))
+            feed.PadButton(PadButton(e.cbutton.button), e.type == SDL_CONTROLLERBUTTONDOWN);
+          break;
+        case SDL_CONTROLLERAXISMOTION:
+          if (e.caxis.axis < uint8_t(PadAxis::Count)) feed.PadAxis(PadAxis(e.caxis.axis), e.caxis.value);
           break;
         case SDL_FINGERDOWN:
           feed.PointerDown(map.FromTouch(e.tfinger.x, e.tfinger.y), fingers.Down(e.tfinger.fingerId));
@@ -398,7 +438,7 @@ int RunWindow(World& world, const WindowOptions& o) {
   Input& input = world.Get<Input>();
   InputFeed feed(input);
   PointerMapper map;
-  EventPump pump{platform.window, feed, map, {}, false};
+  EventPump pump{platform.window, feed, map, {}, false, false, false, false, nullptr, {}};
   pump.stores = &world.Get<Stores>();
   Pacer pacer(world.options().frameTime, !o.unpaced);
   int shownW = 0, shownH = 0;

@@ -1,6 +1,7 @@
 #include "app/window/input_feed.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/layout.h"
 
@@ -56,11 +57,30 @@ void InputFeed::KeyUp(std::string_view name) {
   input_.Release(name);
 }
 
+void InputFeed::PadButton(recess::PadButton b, bool down) { input_.SetPadButton(b, down); }
+
+void InputFeed::PadAxis(recess::PadAxis a, int sdlValue) {
+  if (size_t(a) >= size_t(recess::PadAxis::Count)) return;
+  float v = std::clamp(float(sdlValue) / 32767.0f, -1.0f, 1.0f);
+  if (a == recess::PadAxis::LeftY || a == recess::PadAxis::RightY) v = -v;
+  v = std::round(v * 256) / 256;
+  if (v == padAxis_[size_t(a)]) return;
+  padAxis_[size_t(a)] = v;
+  input_.SetPadAxis(a, v);
+}
+
+void InputFeed::PadConnected(bool connected) {
+  if (!connected)
+    for (float& a : padAxis_) a = 0;
+  input_.SetPadConnected(connected);
+}
+
 void InputFeed::Focus(bool focused) {
   // The game releases what was held when it applies the focus change; the feed only forgets.
   if (!focused) {
     keys_.clear();
     held_.clear();
+    for (float& a : padAxis_) a = 0;
   }
   input_.SetFocus(focused);
 }
@@ -69,6 +89,7 @@ void InputFeed::Background(bool inBackground) {
   if (inBackground) {
     keys_.clear();
     held_.clear();
+    for (float& a : padAxis_) a = 0;
   }
   input_.SetBackground(inBackground);
 }

@@ -56,8 +56,16 @@ class InputFeed {
   void PointerUp(Vec3 p, int finger = 0);
   bool pointerHeld(int finger = 0) const { return held_.count(finger) > 0; }
 
+  /// The gamepad (all connected ones act as one). Axes in SDL's units (-32768..32767, sticks
+  /// down positive), passed on as -1..1 with the sticks up positive, in steps of 1/256 and
+  /// only when that changes, so a resting stick's jitter fills no recording.
+  void PadButton(recess::PadButton b, bool down);
+  void PadAxis(recess::PadAxis a, int sdlValue);
+  void PadConnected(bool connected);
+
  private:
   Input& input_;
+  float padAxis_[size_t(recess::PadAxis::Count)] = {};
   std::set<std::string, std::less<>> keys_;
   std::set<int> held_;
 };

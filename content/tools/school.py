@@ -1,5 +1,5 @@
 from common import *
-from shapes import box, zone, person, BRICK, WALL, WOOD, FLOOR
+from shapes import box, wall, ceiling, zone, person, BRICK, WALL, WOOD, FLOOR
 import school_levels
 import shop
 
@@ -11,13 +11,13 @@ campus = obj("Campus", [], [
                    comp("SoundSurface", surface="grass", size=[90, 0, 90])]),
     box("Yard", [0, 0.01, -18], [30, 0.02, 22], [0.6, 0.6, 0.58, 1],
         comps=[comp("SoundSurface", surface="asphalt", size=[30, 0, 22])]),
-    box("SchoolBuilding", [0, 4, 12], [30, 8, 10], BRICK, [
+    wall("SchoolBuilding", [0, 4, 12], [30, 8, 10], BRICK, [
         box("Roof", [0, 4.3, 0], [31, 0.6, 11], [0.35, 0.2, 0.18, 1]),
         box("FrontDoor", [0, -2.5, -5.05], [3, 3, 0.1], WOOD),
         box("WindowLeft", [-9, 0.5, -5.05], [4, 2, 0.1], [0.6, 0.8, 0.95, 1]),
         box("WindowRight", [9, 0.5, -5.05], [4, 2, 0.1], [0.6, 0.8, 0.95, 1]),
     ]),
-    box("Canteen", [24, 2.5, 24], [12, 5, 10], [0.95, 0.8, 0.45, 1], [
+    wall("Canteen", [24, 2.5, 24], [12, 5, 10], [0.95, 0.8, 0.45, 1], [
         box("Sign", [0, 2, -5.1], [6, 1, 0.1], [0.9, 0.2, 0.2, 1]),
         box("CanteenDoor", [0, -1, -5.05], [2.4, 3, 0.1], WOOD),
     ]),
@@ -40,10 +40,11 @@ def desk(i, x, z):
 
 class_room = obj("ClassRoom", [], [
     box("Floor", [100, 0, 0], [14, 0.05, 14], [0.75, 0.6, 0.45, 1]),
-    box("WallBack", [100, 1.75, 7], [14, 3.5, 0.2], WALL),
-    box("WallFront", [100, 1.75, -7], [14, 3.5, 0.2], WALL),
-    box("WallLeft", [93, 1.75, 0], [0.2, 3.5, 14], WALL),
-    box("WallRight", [107, 1.75, 0], [0.2, 3.5, 14], WALL),
+    wall("WallBack", [100, 1.75, 7], [14, 3.5, 0.2], WALL),
+    wall("WallFront", [100, 1.75, -7], [14, 3.5, 0.2], WALL),
+    wall("WallLeft", [93, 1.75, 0], [0.2, 3.5, 14], WALL),
+    wall("WallRight", [107, 1.75, 0], [0.2, 3.5, 14], WALL),
+    ceiling("Ceiling", [100, 3.6, 0], [14, 0.2, 14]),
     box("Blackboard", [100, 1.8, 6.85], [5, 1.4, 0.05], [0.1, 0.25, 0.15, 1]),
     box("TeacherDesk", [100, 0.45, 5], [2, 0.9, 0.9], WOOD),
     desk(1, 97, 1), desk(2, 100, 1), desk(3, 103, 1), desk(4, 97, -1.5), desk(5, 100, -1.5), desk(6, 103, -1.5),
@@ -53,10 +54,11 @@ class_room = obj("ClassRoom", [], [
 # --- the corridor with its lockers and the library corner -----------------------------------
 corridor = obj("Corridor", [], [
     box("Floor", [-100, 0, 0], [5, 0.05, 30], FLOOR),
-    box("WallLeft", [-102.5, 1.75, 0], [0.2, 3.5, 30], WALL),
-    box("WallRight", [-97.5, 1.75, 0], [0.2, 3.5, 30], WALL),
-    box("Lockers", [-102.1, 1, -4], [0.6, 2, 10], [0.3, 0.45, 0.75, 1]),
-    box("Bookshelf", [-97.9, 1.2, 10], [0.6, 2.4, 4], WOOD),
+    wall("WallLeft", [-102.5, 1.75, 0], [0.2, 3.5, 30], WALL),
+    wall("WallRight", [-97.5, 1.75, 0], [0.2, 3.5, 30], WALL),
+    wall("Lockers", [-102.1, 1, -4], [0.6, 2, 10], [0.3, 0.45, 0.75, 1]),
+    wall("Bookshelf", [-97.9, 1.2, 10], [0.6, 2.4, 4], WOOD),
+    ceiling("Ceiling", [-100, 3.6, 0], [5, 0.2, 30]),
     box("StudyTable", [-100, 0.4, 9], [1.6, 0.8, 1], WOOD),
     obj("PlayerPos", pos=[-100, 0, -12]),
 ], active=False)
@@ -147,7 +149,7 @@ levels += more_levels
 
 player_comps = [
     # The character controller with the game's death handling: the player's death fails the level.
-    comp("DeathHandler", maxHealth=100, currentHealth=100, walkSpeed=3, runSpeed=6,
+    comp("DeathHandler", maxHealth=100, currentHealth=100, walkSpeed=3, runSpeed=6, turnSpeed=540,
          healthRecovery=2, healthRecoveryDelay=4),
     comp("MeleeInput"),
     comp("MeleeManager", damage=10, reach=1.6, attackCooldown=0.5),
@@ -165,7 +167,8 @@ student = obj("Student", player_comps, [
     obj("Head", [comp("Renderer", shape="Sphere", size=[0.45, 0.45, 0.45], color=[0.95, 0.8, 0.65, 1])]
 , pos=[0, 1.95, 0]),
     obj("Backpack", [comp("Renderer", size=[0.5, 0.6, 0.25], color=[0.9, 0.3, 0.2, 1])], pos=[0, 1.2, -0.4]),
-    obj("MainCamera", [comp("Camera", fieldOfView=60)], tag="MainCamera", pos=[0, 3.2, -6], rot=[15, 0, 0]),
+    obj("MainCamera", [comp("Camera", fieldOfView=60), comp("ThirdPersonCamera", distance=6.2, height=1.6, pitch=15)],
+        tag="MainCamera", pos=[0, 3.2, -6], rot=[15, 0, 0]),
 ] + school_levels.player_children() + shop.player_pieces(), tag="Player", pos=[0, 0, -12])
 
 game_play = comp("GamePlay",

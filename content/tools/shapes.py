@@ -11,6 +11,17 @@ def box(name, pos, size, color, children=(), rot=None, tag=None, active=None, co
     return obj(name, [comp("Renderer", shape="Box", size=list(size), color=color)] + list(comps),
                list(children), pos=pos, rot=rot, tag=tag, active=active)
 
+def solid(size):
+    """Level geometry the play camera keeps out of: a static box collider of the object's size."""
+    return comp("BoxCollider", isStatic=True, size=list(size))
+
+def wall(name, pos, size, color, children=(), rot=None):
+    return box(name, pos, size, color, children, rot=rot, comps=[solid(size)])
+
+def ceiling(name, pos, size):
+    """A room's top, not drawn: the camera stays under it."""
+    return obj(name, [solid(size)], pos=pos)
+
 def zone(name, pos, size=(2, 2, 2), tag=None, color=(1, 0.9, 0.2, 0.5), shape="Box", active=None):
     return obj(name, [comp("BoxCollider", isTrigger=True, size=list(size)),
                       comp("Renderer", shape=shape, size=list(size), color=list(color))],

@@ -2,8 +2,56 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <iterator>
 
 namespace recess {
+
+// --- gamepad names ---------------------------------------------------------------------------
+
+namespace {
+constexpr std::string_view kPadButtonNames[] = {"a",          "b",           "x",          "y",
+                                                "back",       "guide",       "start",      "leftstick",
+                                                "rightstick", "leftshoulder", "rightshoulder", "dpup",
+                                                "dpdown",     "dpleft",      "dpright"};
+constexpr std::string_view kPadAxisNames[] = {"leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"};
+static_assert(std::size(kPadButtonNames) == size_t(PadButton::Count));
+static_assert(std::size(kPadAxisNames) == size_t(PadAxis::Count));
+
+// A resting stick is rarely at exactly 0.
+constexpr float kPadDeadZone = 0.15f;
+}  // namespace
+
+std::string_view PadButtonName(PadButton b) {
+  return size_t(b) < std::size(kPadButtonNames) ? kPadButtonNames[size_t(b)] : std::string_view();
+}
+std::string_view PadAxisName(PadAxis a) {
+  return size_t(a) < std::size(kPadAxisNames) ? kPadAxisNames[size_t(a)] : std::string_view();
+}
+PadButton PadButtonNamed(std::string_view name) {
+  for (size_t i = 0; i < std::size(kPadButtonNames); ++i)
+    if (kPadButtonNames[i] == name) return PadButton(i);
+  return PadButton::Count;
+}
+PadAxis PadAxisNamed(std::string_view name) {
+  for (size_t i = 0; i < std::size(kPadAxisNames); ++i)
+    if (kPadAxisNames[i] == name) return PadAxis(i);
+  return PadAxis::Count;
+}
+
+std::string_view Input::KeyBoundTo(PadButton b) {
+  switch (b) {
+    case PadButton::A: return "space";
+    case PadButton::X: return "e";
+    case PadButton::Y: return "q";
+    case PadButton::B: return "f";
+    case PadButton::RightShoulder: return "l";
+    case PadButton::LeftShoulder:
+    case PadButton::LeftStick: return "shift";
+    case PadButton::Start: return "escape";
+    default: return {};
+  }
+}
 
 // --- Input ---------------------------------------------------------------------------------
 
@@ -41,6 +89,14 @@ void Input::Click(std::string_view objectPath) { Queue({InputEvent::Kind::Click,
 void Input::SetScreenSize(int width, int height) {
   Queue({InputEvent::Kind::Screen, {}, 0, {static_cast<float>(width), static_cast<float>(height), 0}});
 }
+
+void Input::SetPadButton(PadButton b, bool held) {
+  Queue({InputEvent::Kind::PadButton, {}, static_cast<int>(b), {}, held});
+}
+void Input::SetPadAxis(PadAxis a, float value) {
+  Queue({InputEvent::Kind::PadAxis, {}, static_cast<int>(a), {value, 0, 0}});
+}
+void Input::SetPadConnected(bool connected) { Queue({InputEvent::Kind::Pad, {}, 0, {}, connected}); }
 
 void Input::SetFocus(bool focused) { Queue({InputEvent::Kind::Focus, {}, 0, {}, focused}); }
 void Input::SetBackground(bool inBackground) { Queue({InputEvent::Kind::Background, {}, 0, {}, inBackground}); }
@@ -91,6 +147,7 @@ bool Input::freePointerDown() const {
 
 void Input::FrameStart() {
   for (auto& [_, k] : keys_) k.down = k.up = false;
+  for (bool& d : padDown_) d = false;
   // A claim ends with the frame that lifted its finger.
   for (const Pointer& p : pointers_)
     if (!p.held) claimed_.erase(std::remove(claimed_.begin(), claimed_.end(), p.finger), claimed_.end());
@@ -107,19 +164,31 @@ void Input::FrameStart() {
 void Input::Apply(const InputEvent& e) {
   if (recorder_) recorder_(world_.time().frameCount(), e);
   switch (e.kind) {
-    case InputEvent::Kind::Press: {
-      KeyState& k = keys_[e.name];
-      if (!k.held) k.down = true;
-      k.held = true;
+    case InputEvent::Kind::Press: Hold(e.name, kByKeys, true); break;
+    case InputEvent::Kind::Release: Hold(e.name, kByKeys, false); break;
+    case InputEvent::Kind::PadButton: {
+      if (e.finger < 0 || e.finger >= int(PadButton::Count)) break;
+      const auto b = PadButton(e.finger);
+      bool& held = padHeld_[size_t(b)];
+      if (e.on && !held) padDown_[size_t(b)] = true;
+      held = e.on;
+      if (std::string_view key = KeyBoundTo(b); !key.empty()) {
+        // Two buttons may share a key: it stays held while either does.
+        bool other = false;
+        for (size_t i = 0; i < size_t(PadButton::Count); ++i)
+          if (padHeld_[i] && KeyBoundTo(PadButton(i)) == key) other = true;
+        Hold(std::string(key), kByPad, other);
+      }
       break;
     }
-    case InputEvent::Kind::Release: {
-      auto it = keys_.find(e.name);
-      if (it == keys_.end() || !it->second.held) break;
-      it->second.held = false;
-      it->second.up = true;
+    case InputEvent::Kind::PadAxis:
+      if (e.finger < 0 || e.finger >= int(PadAxis::Count) || !std::isfinite(e.position.x)) break;
+      padAxis_[size_t(e.finger)] = std::clamp(e.position.x, -1.0f, 1.0f);
       break;
-    }
+    case InputEvent::Kind::Pad:
+      padConnected_ = e.on;
+      if (!e.on) ReleasePad();
+      break;
     case InputEvent::Kind::Pointer: {
       Pointer& p = PointerFor(e.finger);
       p.position = e.position;
@@ -153,10 +222,34 @@ void Input::Apply(const InputEvent& e) {
   }
 }
 
+void Input::Hold(const std::string& key, uint8_t by, bool on) {
+  KeyState& k = keys_[key];
+  const bool was = k.held;
+  k.holders = on ? uint8_t(k.holders | by) : uint8_t(k.holders & ~by);
+  k.held = k.holders != 0;
+  if (k.held && !was) k.down = true;
+  if (!k.held && was) k.up = true;
+}
+
+void Input::ReleasePad() {
+  for (size_t i = 0; i < size_t(PadButton::Count); ++i) padHeld_[i] = false;
+  for (float& a : padAxis_) a = 0;
+  for (auto& [_, k] : keys_) {
+    if (!(k.holders & kByPad)) continue;
+    k.holders &= uint8_t(~kByPad);
+    if (k.holders == 0 && k.held) {
+      k.held = false;
+      k.up = true;
+    }
+  }
+}
+
 void Input::ReleaseAll() {
+  ReleasePad();
   for (auto& [_, k] : keys_) {
     if (k.held) k.up = true;
     k.held = false;
+    k.holders = 0;
   }
   for (Pointer& p : pointers_) {
     if (!p.held) continue;
@@ -193,6 +286,19 @@ bool Input::anyKeyDown() const {
   for (auto& [_, k] : keys_)
     if (k.down) return true;
   return pointerDown();
+}
+
+bool Input::GetPadButton(PadButton b) const { return size_t(b) < size_t(PadButton::Count) && padHeld_[size_t(b)]; }
+bool Input::GetPadButtonDown(PadButton b) const {
+  return size_t(b) < size_t(PadButton::Count) && padDown_[size_t(b)];
+}
+
+float Input::GetPadAxis(PadAxis a) const {
+  if (size_t(a) >= size_t(PadAxis::Count)) return 0;
+  const float v = padAxis_[size_t(a)];
+  if (a == PadAxis::LeftTrigger || a == PadAxis::RightTrigger) return v;
+  if (std::fabs(v) <= kPadDeadZone) return 0;
+  return std::copysign((std::fabs(v) - kPadDeadZone) / (1 - kPadDeadZone), v);
 }
 
 float Input::KeyAxis(std::string_view negative, std::string_view positive) const {
@@ -234,6 +340,13 @@ void Joystick::OnDisable() {
 
 void Joystick::OnDestroy() {
   if (ins.ptr() == this) ins = Ref<Joystick>();
+}
+
+bool Joystick::Covers(Vec3 pos) const {
+  if (!followPointer || !isActiveAndEnabled()) return false;
+  Vec3 d = pos - start_;
+  d.z = 0;
+  return touchRadius <= 0 || d.Length() <= touchRadius;
 }
 
 void Joystick::SetAxesFromPosition(Vec3 pos) {

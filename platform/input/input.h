@@ -19,6 +19,19 @@
 
 namespace recess {
 
+/// A gamepad's buttons and axes, in the standard controller layout (SDL's order).
+enum class PadButton : uint8_t {
+  A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
+  DpadUp, DpadDown, DpadLeft, DpadRight, Count
+};
+enum class PadAxis : uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
+/// Script names: "a", "dpup", "leftshoulder", ... and "leftx", "righty", ...; empty when out of range.
+std::string_view PadButtonName(PadButton b);
+std::string_view PadAxisName(PadAxis a);
+/// The button or axis of a script name, or Count.
+PadButton PadButtonNamed(std::string_view name);
+PadAxis PadAxisNamed(std::string_view name);
+
 /// One input event as it enters the queue (and as an input script line names it).
 struct InputEvent {
   enum class Kind {
@@ -29,6 +42,9 @@ struct InputEvent {
     Screen,      ///< position.x, position.y: the screen size in pixels
     Focus,       ///< on: the window has the keyboard focus
     Background,  ///< on: the application went to the background
+    PadButton,   ///< finger: the PadButton, on: held
+    PadAxis,     ///< finger: the PadAxis, position.x: its value, -1..1 (sticks: right and up)
+    Pad,         ///< on: a gamepad is connected (off: the last one went)
     Answer,      ///< name: a request's address; status, body, error: what came back
     Network,     ///< name: the network's reachability ("none", "carrier", "lan")
   };
@@ -66,6 +82,12 @@ class Input : public Subsystem {
   /// Losing the focus releases every held key and finger (their releases go elsewhere).
   void SetFocus(bool focused);
   void SetBackground(bool inBackground);
+  /// A gamepad button went down or up.
+  void SetPadButton(PadButton b, bool held);
+  /// A gamepad axis moved; sticks read right and up as positive, triggers 0..1.
+  void SetPadAxis(PadAxis a, float value);
+  /// A gamepad was plugged in or the last one pulled out (which lets go of all it held).
+  void SetPadConnected(bool connected);
   void Queue(InputEvent e);
 
   /// What a Click presses: the UI stands above input and supplies it as it registers its
@@ -94,6 +116,18 @@ class Input : public Subsystem {
   bool GetKeyDown(std::string_view key) const;
   bool GetKeyUp(std::string_view key) const;
   bool anyKeyDown() const;
+
+  // The gamepad. Its buttons also hold the keys they are bound to (A "space" attack, X "e"
+  // action, Y "q" swap, B "f" stone, right shoulder "l" lock, left shoulder or left stick
+  // press "shift" run, Start "escape" pause), so whatever reads those keys takes the pad too;
+  // a key held by both the keyboard and the pad goes up when the last of them lets go.
+  bool padConnected() const { return padConnected_; }
+  bool GetPadButton(PadButton b) const;
+  bool GetPadButtonDown(PadButton b) const;
+  /// Sticks with a small dead zone taken out (0 inside it, rising from 0 past it).
+  float GetPadAxis(PadAxis a) const;
+  /// The key a pad button holds, or empty.
+  static std::string_view KeyBoundTo(PadButton b);
 
   struct Pointer {
     int finger = 0;
@@ -129,15 +163,20 @@ class Input : public Subsystem {
   void FrameStart() override;
 
  private:
+  // Who holds a key: the keyboard (or a script's press), the pad, or both.
+  enum : uint8_t { kByKeys = 1, kByPad = 2 };
   struct KeyState {
     bool held = false, down = false, up = false;
+    uint8_t holders = 0;
   };
+  void Hold(const std::string& key, uint8_t by, bool on);
   static std::string Normalise(std::string_view key);
   const KeyState* Find(std::string_view key) const;
   Pointer& PointerFor(int finger);
   void Apply(const InputEvent& e);
   void ApplyClick(const std::string& path);
   void ReleaseAll();
+  void ReleasePad();
 
   World& world_;
   std::vector<InputEvent> pending_;
@@ -148,6 +187,9 @@ class Input : public Subsystem {
   std::vector<int> claimed_;
   int screenW_ = 1280, screenH_ = 720;
   bool focused_ = true, background_ = false;
+  bool padConnected_ = false;
+  bool padHeld_[size_t(PadButton::Count)] = {}, padDown_[size_t(PadButton::Count)] = {};
+  float padAxis_[size_t(PadAxis::Count)] = {};
   Recorder recorder_;
   static inline ClickTarget clickTarget_ = nullptr;
   static inline OutsideSource outsideSource_ = nullptr;
@@ -179,6 +221,8 @@ class Joystick : public ComponentOf<Joystick> {
   float horizontal() const { return horizontal_; }
   float vertical() const { return vertical_; }
   bool dragging() const { return finger_ >= 0; }
+  /// Whether a finger going down at `pos` would be this stick's: the screen part it holds.
+  bool Covers(Vec3 pos) const;
 
   /// Puts the knob at `pos`, pulled back onto the radius when beyond it.
   void SetAxesFromPosition(Vec3 pos);

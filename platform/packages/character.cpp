@@ -6,6 +6,7 @@
 #include "platform/audio/audio.h"
 #include "platform/packages/actions.h"
 #include "platform/packages/ai.h"
+#include "platform/packages/camera.h"
 #include "platform/packages/melee.h"
 
 namespace recess {
@@ -165,6 +166,7 @@ void RegisterPackageComponents() {
   Components().Register<ObjectRotator>();
   Components().Register<CashPickup>();
   Components().Register<OnScreenButton>();
+  Components().Register<ThirdPersonCamera>();
 }
 
 }  // namespace recess

@@ -6,6 +6,7 @@
 #include "platform/anim/anim.h"
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
+#include "platform/packages/camera.h"
 #include "platform/packages/character.h"
 
 namespace recess {
@@ -29,11 +30,22 @@ void MeleeInput::Poll() {
   if (!playerControlled()) return;
 
   const Input& in = world().Get<Input>();
-  float h = in.KeyAxis("left", "right") + in.KeyAxis("a", "d");
-  float v = in.KeyAxis("down", "up") + in.KeyAxis("s", "w");
+  float h = in.KeyAxis("left", "right") + in.KeyAxis("a", "d") + in.GetPadAxis(PadAxis::LeftX);
+  float v = in.KeyAxis("down", "up") + in.KeyAxis("s", "w") + in.GetPadAxis(PadAxis::LeftY);
   if (Joystick* joy = Joystick::ins.ptr(); joy && joy->isActiveAndEnabled()) {
     h += joy->horizontal();
     v += joy->vertical();
+  }
+  // A push as long as a full stick at most, whichever devices add up to it.
+  if (const float length = std::sqrt(h * h + v * v); length > 1) {
+    h /= length;
+    v /= length;
+  }
+  // Up is away from the play camera, whichever way the character faces; without one, +z.
+  if (ThirdPersonCamera* cam = ThirdPersonCamera::For(world(), gameObject())) {
+    const Vec3 d = cam->GroundDirection(h, v);
+    h = d.x;
+    v = d.z;
   }
   horizontal = std::clamp(h, -1.0f, 1.0f);
   vertical = std::clamp(v, -1.0f, 1.0f);

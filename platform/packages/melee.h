@@ -14,8 +14,9 @@ namespace recess {
 class HealthController;
 
 /// What a character wants this frame. For the object tagged "Player" the axes, sprint and
-/// attack are read from the on-screen Joystick and the keys (arrows or WASD, "shift" to
-/// sprint, "space" to attack) once per frame; anyone else sets them directly.
+/// attack are read from the on-screen Joystick, the gamepad's left stick and the keys (arrows
+/// or WASD, "shift" to sprint, "space" to attack) once per frame, the push turned from the
+/// play camera's view (ThirdPersonCamera) into the world's axes; anyone else sets them directly.
 class MeleeInput : public ComponentOf<MeleeInput> {
  public:
   static constexpr std::string_view kTypeName = "MeleeInput";

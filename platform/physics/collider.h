@@ -28,8 +28,15 @@ class Collider : public Component {
  public:
   /// Triggers report overlaps (OnTriggerEnter / Stay / Exit); pairs with no trigger report nothing.
   bool isTrigger = false;
+  /// Level geometry (a wall, a ceiling): it stops casts (PhysicsWorld::SphereCast) and takes
+  /// no part in trigger detection. Its shape is taken as it is switched on, so moving one
+  /// counts from its next switch-on; both fields are read then too.
+  bool isStatic = false;
 
-  void VisitFields(FieldVisitor& v) override { Field(v, "isTrigger", isTrigger); }
+  void VisitFields(FieldVisitor& v) override {
+    Field(v, "isTrigger", isTrigger);
+    Field(v, "isStatic", isStatic);
+  }
 
   /// This collider's shape in world space, from the current transform.
   virtual Shape WorldShape() const = 0;
@@ -57,6 +64,7 @@ class Collider : public Component {
   friend class PhysicsWorld;
   PhysicsWorld* physics_ = nullptr;  ///< set while registered, or while ignore entries name it
   int32_t slot_ = -1;
+  bool inStatics_ = false;     ///< slot_ indexes the static colliders, not the detected ones
   uint32_t serial_ = 0;        ///< creation order among colliders; 0 until first needed
   uint32_t registration_ = 0;  ///< counts registrations, so an off/on between steps ends the overlap
   uint32_t ignores_ = 0;       ///< how many ignore entries name it

@@ -1,6 +1,7 @@
 #include "platform/physics/physics_world.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -14,6 +15,10 @@ PhysicsWorld::~PhysicsWorld() {
   for (Collider* c : colliders_) {
     c->physics_ = nullptr;
     c->slot_ = -1;
+  }
+  for (Static& st : statics_) {
+    st.collider->physics_ = nullptr;
+    st.collider->slot_ = -1;
   }
   for (Rigidbody* b : bodies_) {
     b->physics_ = nullptr;
@@ -33,6 +38,16 @@ void PhysicsWorld::Register(Collider& c) {
   if (c.slot_ >= 0) return;
   SerialOf(c);
   c.physics_ = this;
+  c.inStatics_ = c.isStatic;
+  if (c.inStatics_) {
+    // Level geometry does not move: its shape is kept, and casts test against that.
+    Shape s = c.WorldShape();
+    c.slot_ = int32_t(statics_.size());
+    ++c.registration_;
+    statics_.push_back({&c, s, s.Bounds()});
+    if (!s.IsFinite()) statics_.back().bounds = {Vec3{1, 1, 1}, Vec3{-1, -1, -1}};  // meets nothing
+    return;
+  }
   c.slot_ = int32_t(colliders_.size());
   ++c.registration_;
   colliders_.push_back(&c);
@@ -41,6 +56,15 @@ void PhysicsWorld::Register(Collider& c) {
 void PhysicsWorld::Unregister(Collider& c) {
   if (c.slot_ < 0) return;
   size_t s = size_t(c.slot_);
+  if (c.inStatics_) {
+    statics_[s] = statics_.back();
+    statics_[s].collider->slot_ = int32_t(s);
+    statics_.pop_back();
+    c.slot_ = -1;
+    c.physics_ = nullptr;
+    c.inStatics_ = false;
+    return;
+  }
   Collider* last = colliders_.back();
   colliders_[s] = last;
   last->slot_ = int32_t(s);
@@ -139,6 +163,71 @@ bool PhysicsWorld::Ignored(const Pair& p) const {
 
 void IgnoreCollision(Collider& a, Collider& b, bool ignore) {
   PhysicsWorld::Of(a.world()).IgnoreCollision(a, b, ignore);
+}
+
+// --- casts -------------------------------------------------------------------------------
+
+namespace {
+
+float Along(Vec3 v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
+
+// Where a ray enters a box grown by `grow` on every side, within [0, reach]; -1 when it
+// misses, or starts inside.
+float RayEntersBox(Vec3 origin, Vec3 dir, float reach, const Shape& box, float grow) {
+  const Vec3 rel = origin - box.centre;
+  float from = 0, to = reach;
+  bool inside = true;
+  for (int i = 0; i < 3; ++i) {
+    const float o = Dot(rel, box.axis[i]), d = Dot(dir, box.axis[i]), h = Along(box.half, i) + grow;
+    if (o < -h || o > h) inside = false;
+    if (std::fabs(d) < 1e-9f) {
+      if (o < -h || o > h) return -1;
+      continue;
+    }
+    float t0 = (-h - o) / d, t1 = (h - o) / d;
+    if (t0 > t1) std::swap(t0, t1);
+    from = std::max(from, t0);
+    to = std::min(to, t1);
+    if (from > to) return -1;
+  }
+  return inside ? -1 : from;
+}
+
+// The same for a capsule grown by `grow`: the ball's centre stops where its distance to the
+// capsule's segment first reaches the sum of the radii.
+float RayEntersCapsule(Vec3 origin, Vec3 dir, float reach, const Shape& cap, float grow) {
+  const float r = cap.radius + grow, rr = r * r;
+  auto near = [&](float t) { return SegmentSegmentSqDistance(origin, origin + dir * t, cap.a, cap.b) <= rr; };
+  if (near(0) || !near(reach)) return -1;
+  float lo = 0, hi = reach;  // near(lo) false, near(hi) true
+  for (int i = 0; i < 24 && hi - lo > 1e-4f; ++i) {
+    const float mid = (lo + hi) / 2;
+    (near(mid) ? hi : lo) = mid;
+  }
+  return lo;
+}
+
+}  // namespace
+
+std::optional<CastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance) const {
+  if (!(maxDistance > 0) || statics_.empty()) return std::nullopt;
+  radius = std::max(0.0f, radius);
+  const Vec3 end = origin + direction * maxDistance;
+  const Aabb swept{{std::min(origin.x, end.x) - radius, std::min(origin.y, end.y) - radius,
+                    std::min(origin.z, end.z) - radius},
+                   {std::max(origin.x, end.x) + radius, std::max(origin.y, end.y) + radius,
+                    std::max(origin.z, end.z) + radius}};
+  std::optional<CastHit> best;
+  float reach = maxDistance;
+  for (const Static& st : statics_) {
+    if (!st.bounds.Overlaps(swept)) continue;
+    const float t = st.shape.kind == Shape::Kind::Box ? RayEntersBox(origin, direction, reach, st.shape, radius)
+                                                      : RayEntersCapsule(origin, direction, reach, st.shape, radius);
+    if (t < 0 || t > reach) continue;
+    reach = t;
+    best = CastHit{t, st.collider};
+  }
+  return best;
 }
 
 // --- the step ----------------------------------------------------------------------------

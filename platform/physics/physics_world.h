@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ namespace recess {
 
 class Rigidbody;
 class Terrain;
+
+/// Where a cast stopped.
+struct CastHit {
+  float distance = 0;  ///< along the cast, metres
+  Collider* collider = nullptr;
+};
 
 class PhysicsWorld : public Subsystem {
  public:
@@ -53,7 +60,15 @@ class PhysicsWorld : public Subsystem {
   void IgnoreCollision(Collider& a, Collider& b, bool ignore = true);
   bool GetIgnoreCollision(const Collider& a, const Collider& b) const;
 
+  /// Sweeps a ball of `radius` from `origin` along the unit `direction` for at most
+  /// `maxDistance` against the static colliders and returns where its centre first stops,
+  /// or nothing. A static collider that already holds the ball at `origin` is passed through,
+  /// so a cast from inside a wall is not stuck in it. Boxes count as grown by the radius on
+  /// every side (a little early at their edges, never late).
+  std::optional<CastHit> SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance) const;
+
   size_t colliderCount() const { return colliders_.size(); }
+  size_t staticCount() const { return statics_.size(); }
   size_t bodyCount() const { return bodies_.size(); }
   uint64_t stepCount() const { return steps_; }
   /// Trigger pairs overlapping as of the last step.
@@ -117,6 +132,12 @@ class PhysicsWorld : public Subsystem {
   uint64_t steps_ = 0;
   uint32_t nextSerial_ = 1;
   std::vector<Collider*> colliders_;
+  struct Static {
+    Collider* collider = nullptr;
+    Shape shape;
+    Aabb bounds;
+  };
+  std::vector<Static> statics_;
   std::vector<Rigidbody*> bodies_;
   std::vector<Terrain*> terrains_;
   std::vector<uint64_t> ignored_;  ///< sorted pair keys

@@ -157,9 +157,82 @@ Component* UiModel::PressTarget(Vec3 p) const {
   return nullptr;
 }
 
+std::vector<std::pair<Button*, const UiElement*>> UiModel::Pressable() {
+  std::vector<std::pair<Button*, const UiElement*>> out;
+  for (const UiElement& e : elements_) {
+    auto* b = e.object->GetComponent<Button>();
+    if (b && b->interactable && b->isActiveAndEnabled() && PressTarget(e.rect.centre()) == b) out.emplace_back(b, &e);
+  }
+  return out;
+}
+
+Button* UiModel::focused() {
+  Button* b = focus_.get();
+  if (!b) return nullptr;
+  Build();
+  for (auto& [candidate, e] : Pressable())
+    if (candidate == b) return b;
+  return nullptr;
+}
+
+void UiModel::Navigate() {
+  const Vec3 dirs[] = {{0, 1, 0}, {0, -1, 0}, {-1, 0, 0}, {1, 0, 0}};
+  const PadButton pads[] = {PadButton::DpadUp, PadButton::DpadDown, PadButton::DpadLeft, PadButton::DpadRight};
+  int moved = -1;
+  for (int i = 0; i < 4; ++i)
+    if (input_.GetPadButtonDown(pads[i])) moved = i;
+  const bool press = input_.GetPadButtonDown(PadButton::A), back = input_.GetPadButtonDown(PadButton::B);
+  if (moved < 0 && !((press || back) && focus_.get())) return;
+  Build();
+  const auto candidates = Pressable();
+  const UiElement* at = nullptr;
+  for (auto& [b, e] : candidates)
+    if (b == focus_.get()) at = e;
+  if (moved >= 0) {
+    if (!at) {
+      // The first press: a button of the topmost window (the last canvas drawn).
+      const UiElement* pick = nullptr;
+      for (auto& [b, e] : candidates)
+        if (!pick || e->canvas > pick->canvas) pick = e;
+      if (pick) focus_ = Ref<Button>(pick->object->GetComponent<Button>());
+      return;
+    }
+    const Vec3 from = at->rect.centre(), way = dirs[moved];
+    const UiElement* best = nullptr;
+    float bestScore = 1e30f;
+    for (auto& [b, e] : candidates) {
+      if (e == at) continue;
+      const Vec3 d = e->rect.centre() - from;
+      const float along = Dot(d, way);
+      if (along <= 1) continue;
+      const float across = std::fabs(d.x * way.y - d.y * way.x);
+      const float score = along + 2 * across;  // straight on before far to a side
+      if (score < bestScore) bestScore = score, best = e;
+    }
+    if (best) focus_ = Ref<Button>(best->object->GetComponent<Button>());
+    return;
+  }
+  if (press && at) {
+    focus_->Click();
+    return;
+  }
+  if (back) {
+    for (auto& [b, e] : candidates) {
+      const std::string& n = e->object->name();
+      for (std::string_view way : {"Back", "Close", "Resume", "NoThanks"})
+        if (n.find(way) != std::string::npos) {
+          b->Click();
+          return;
+        }
+    }
+  }
+}
+
 void UiModel::FrameStart() {
+  Navigate();
   const auto& events = input_.pointerEvents();
   if (events.empty()) return;
+  focus_ = {};  // a pointer in use: no focus to show
   Build();
   for (const InputEvent& e : events) {
     auto held = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.finger == e.finger; });

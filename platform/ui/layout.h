@@ -95,7 +95,14 @@ class UiModel : public Subsystem {
   int screenHeight() const { return screenH_; }
   float pixelsPerUnit() const { return pixelsPerUnit_; }
 
-  /// Turns this frame's pointer events into presses, drags and clicks.
+  /// The button a gamepad's d-pad has moved the focus to, while it is pressable; else null.
+  /// The d-pad moves it to the nearest pressable button that way (the first press picks one
+  /// in the topmost canvas); A presses it, B presses the way back (a Back, Close, Resume or
+  /// No-thanks button on screen). Moving a pointer drops it.
+  Button* focused();
+
+  /// Turns this frame's pointer events into presses, drags and clicks, and the d-pad's into
+  /// focus moves.
   void FrameStart() override;
 
  private:
@@ -104,6 +111,9 @@ class UiModel : public Subsystem {
   void Press(int finger, Vec3 p);
   void Drag(int finger, Vec3 p);
   void Lift(int finger, Vec3 p);
+  void Navigate();
+  /// Buttons a press at their centre would reach now, with where they are.
+  std::vector<std::pair<Button*, const UiElement*>> Pressable();
 
   World& world_;
   Input& input_;
@@ -116,6 +126,7 @@ class UiModel : public Subsystem {
     Ref<Slider> slider;
   };
   std::vector<Held> held_;
+  Ref<Button> focus_;
 };
 
 /// Where on a slider's bar a pointer at `x` (UI units) sets it.

@@ -34,7 +34,13 @@ INSTANTIATE_TEST_SUITE_P(Lines, InputScriptRejects,
                                          BadLine{"5 press spcae", "unknown key \"spcae\""},
                                          BadLine{"5 release F13", "unknown key"}, BadLine{"5 tap nan 2", "numbers"},
                                          BadLine{"5 pointer 1 inf down", "numbers"},
-                                         BadLine{"4294967296 press a", "frame number from 1 to 4294967295"}),
+                                         BadLine{"4294967296 press a", "frame number from 1 to 4294967295"},
+                                         BadLine{"5 pad button z down", "unknown pad button \"z\""},
+                                         BadLine{"5 pad button a pressed", "\"down\" or \"up\""},
+                                         BadLine{"5 pad axis leftz 0.5", "unknown pad axis"},
+                                         BadLine{"5 pad axis leftx 1.5", "from -1 to 1"},
+                                         BadLine{"5 pad axis leftx nan", "from -1 to 1"},
+                                         BadLine{"5 pad", "FRAME pad button NAME"}),
                          [](const auto& info) { return test_names::ParamName(info.param.text); });
 
 TEST(InputScript, CommandsTakeEffectInTheFrameTheyName) {
@@ -83,6 +89,12 @@ TEST(InputScript, EveryCommandFormatsAndParsesBackToTheSameEvent) {
       {{Kind::Focus, {}, 0, {}, true}, 8},
       {{Kind::Background, {}, 0, {}, true}, 9},
       {{Kind::Background, {}, 0, {}, false}, 9},
+      {{Kind::Pad, {}, 0, {}, true}, 10},
+      {{Kind::PadButton, {}, int(PadButton::A), {}, true}, 10},
+      {{Kind::PadButton, {}, int(PadButton::DpadRight), {}, false}, 11},
+      {{Kind::PadAxis, {}, int(PadAxis::RightX), {-0.3359375f, 0, 0}}, 11},
+      {{Kind::PadAxis, {}, int(PadAxis::RightTrigger), {1, 0, 0}}, 12},
+      {{Kind::Pad, {}, 0, {}, false}, 13},
   };
   std::string text;
   for (const InputCommand& c : cases) text += FormatInputCommand(c.frame, c) + "\n";

@@ -20,6 +20,7 @@
 #include "app/input_script.h"
 #include "platform/input/input.h"
 #include "platform/nrbf/level_data_file.h"
+#include "platform/packages/camera.h"
 #include "platform/packages/melee.h"
 #include "platform/ui/layout.h"
 #include "progress/level_manger.h"
@@ -307,6 +308,82 @@ TEST_F(WindowSession, ARecordedSessionReplaysHeadlessIntoTheSameTrace) {
     if (w.time().frameCount() >= both + 1) stickAndAttack |= moved && attackTapped;
   }
   EXPECT_TRUE(stickAndAttack) << "one finger on the stick, the other on Attack\n" << rec;
+}
+
+// The play camera turned by a mouse drag on open ground and by a gamepad's right stick (SDL's
+// virtual joystick, plugged in and out during the session), the player walked by the left
+// stick and attacking with A: all of it recorded, and the recording replays headless into the
+// same trace and, in a world of our own, turns the camera and moves the player the same way.
+TEST_F(WindowSession, CameraDragsAndAGamepadRecordedReplayHeadlessIntoTheSameTrace) {
+  TempDir data, replay;
+  uint64_t f = 0;
+  std::string events = IntoLevelOne(f);
+  auto at = [](uint64_t n) { return std::to_string(n) + " "; };
+  events += at(f + 3) + "mouse 700 250 down\n" + at(f + 4) + "mouse 760 240 move\n" + at(f + 5) +
+            "mouse 820 230 move\n" + at(f + 6) + "mouse 820 230 up\n";
+  events += at(f + 8) + "pad attach\n" + at(f + 12) + "pad axis lefty -30000\n" + at(f + 14) +
+            "pad axis rightx 24000\n" + at(f + 40) + "pad axis rightx 0\n" + at(f + 60) + "pad axis lefty 0\n" +
+            at(f + 62) + "pad button a down\n" + at(f + 64) + "pad button a up\n" + at(f + 70) + "pad detach\n";
+  const int frames = int(f + 80);
+  Outcome r = Window(data, frames, events,
+                     "--seed 9 --record " + (data.path() / "rec.input").string() + " --trace " +
+                         (data.path() / "trace.jsonl").string());
+  ASSERT_EQ(r.code, 0) << r.output;
+  std::string rec = Slurp(data.path() / "rec.input");
+  for (const char* line : {" pointer 0 ", " pad connected", " pad axis lefty ", " pad axis rightx ",
+                           " pad button a down", " pad button a up", " pad disconnected"})
+    EXPECT_NE(rec.find(line), std::string::npos) << line << "\n" << rec << r.output;
+
+  Outcome h = Recess("--headless --seed 9 --frames " + std::to_string(frames) + " --input " +
+                         (data.path() / "rec.input").string() + " --data-dir " + replay.path().string() +
+                         " --trace " + (replay.path() / "trace.jsonl").string(),
+                     false);
+  ASSERT_EQ(h.code, 0) << h.output;
+  auto game = [](const std::string& trace) {
+    std::string out;
+    std::istringstream in(trace);
+    for (std::string l; std::getline(in, l);)
+      if (l.find("\"text\":\"report: ") == std::string::npos) out += l + "\n";
+    return out;
+  };
+  std::string a = game(Slurp(data.path() / "trace.jsonl")), b = game(Slurp(replay.path() / "trace.jsonl"));
+  EXPECT_NE(a.find("PlayerController: level 1"), std::string::npos) << a;
+  EXPECT_EQ(a, b);
+
+  TempDir third;
+  WorldOptions wo;
+  wo.dataDir = third.path();
+  wo.seed = 9;
+  World w(wo);
+  w.log().SetEcho(false);
+  ASSERT_TRUE(BootGame(w, RECESS_CONTENT_DIR));
+  w.Get<UiModel>();
+  auto script = LoadInputScript(data.path() / "rec.input");
+  ASSERT_EQ(script.error, "");
+  w.Get<InputScriptPlayer>().SetScript(script.commands);
+  float yaw = 0, dragged = 0, stickTurned = 0;
+  Vec3 start{};
+  bool attacked = false;
+  while (w.time().frameCount() < uint64_t(frames)) {
+    w.Frame();
+    SceneObject* player = w.FindWithTag("Player");
+    ThirdPersonCamera* cam = player ? ThirdPersonCamera::For(w, *player) : nullptr;
+    if (!cam) continue;
+    const uint64_t n = w.time().frameCount();
+    if (n == f + 2) {
+      yaw = cam->yaw();
+      start = player->position();
+    }
+    if (n == f + 8) dragged = cam->yaw() - yaw;
+    if (n == f + 45) stickTurned = cam->yaw() - yaw - dragged;
+    attacked |= w.Get<Input>().GetKeyDown("space");
+    if (n == uint64_t(frames) - 1) {
+      EXPECT_GT(Distance(player->position(), start), 1) << "the left stick walked";
+    }
+  }
+  EXPECT_NEAR(dragged, 120 * 0.3f * 1280.0f / 1280, 1) << "a drag of 120 pixels at 1280x720";
+  EXPECT_GT(stickTurned, 20) << "the right stick turned it";
+  EXPECT_TRUE(attacked) << "A attacks";
 }
 
 // Screenshots of the menu, the level selection, level 1 in play and the pause window: none
