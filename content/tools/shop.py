@@ -118,7 +118,7 @@ def panel(button):
 # In the shop's free strip under the tiles, left of the Buy button: it covers no item, no price
 # and no button of the shop.
 def not_enough(button):
-    return obj("NotEnough", [rect(-230, -305, 560, 96), comp("Image", color=[0.25, 0.08, 0.08, 1])], [
+    return obj("NotEnough", [rect(-230, -294, 560, 88), comp("Image", color=[0.25, 0.08, 0.08, 1])], [
         obj("Text", [rect(-80, 0, 380, 60), text("Not enough cash or diamonds!", 26)]),
         button("OkButton", "OK", [call(R, "PlaySound"), show("NotEnough", False)], 190, 0, 140),
     ], active=False)

@@ -60,7 +60,7 @@ LEVEL_TIPS = [
     "Tip: walk into the glowing spot by your locker.",
     "",
     "Tip: walk into the glowing spot by the teacher's desk to clean.",
-    "Tip: the sheets glow, and the map shows them as yellow dots.",
+    "Tip: the wind took them far across the yard: follow the map's yellow dots.",
     "Tip: hold Run the whole way: the bus does not wait.",
     "",
     "Tip: walk over each book to pick it up.",
@@ -118,13 +118,13 @@ controls = obj("Controls", [fill()], [
     button("SprintButton", "Run", [], -290, 90, 120, 100, anchor=BR),
     button("ActionButton", "Action", [], -290, 250, 140, 100, active=False, extra=[comp("OnScreenButton", key="e")],
            anchor=BR),
-    button("ChangeWeaponButton", "Swap", [], -120, 280, 120, 84,
+    button("ChangeWeaponButton", "Swap", [], -120, 270, 120, 84,
            extra=[comp("ChangeWeaponButton", shortcut="q"),
                   comp("SwapHint", categories=[1, 2, 3], note=GP + "/Controls/ChangeWeaponButton/Why")],
            anchor=BR),
     button("StoneButton", "Stone", [], -120, 120, 140, 140, active=False,
            extra=[comp("StoneAttackButton", shortcut="f")], anchor=BR),
-    button("LockOnButton", "Lock", [], -120, 390, 120, 84, extra=[comp("OnScreenButton", key="l")], anchor=BR),
+    button("LockOnButton", "Lock", [], -120, 370, 120, 84, extra=[comp("OnScreenButton", key="l")], anchor=BR),
 ], active=False)
 controls["children"][4]["children"].append(swap_note)
 
@@ -148,8 +148,8 @@ pause = window("Pause", "Paused", [
 
 # The reward is cash: the coin before the amount.
 level_up = window("LevelUp", "Level complete!", [
-    obj("Coin", [rect(-50, 40, 56, 56), comp("Image", sprite="coin", preserveAspect=True)]),
-    obj("Reward", [rect(40, 40, 120, 80), text("0", 48, [1, 0.85, 0.2, 1])]),
+    obj("Coin", [rect(-45, 40, 56, 56), comp("Image", sprite="coin", preserveAspect=True)]),
+    obj("Reward", [rect(65, 40, 130, 80), text("0", 48, [1, 0.85, 0.2, 1], "MiddleLeft")]),
     button("NextButton", "Next", [click, show(GP + "/LevelUp", False)] + to_levels + [call(R, "Next")], 0, -150,
            extra=[comp("Ad", argu=1)]),
 ])
@@ -165,8 +165,8 @@ level_fail = window("LevelFail", "Level failed", [
     obj("Reason", [rect(0, 80, 600, 70), text("", 30),
                    comp("FailReason", timeUp="Time is up!", playerBeaten="You were beaten.",
                         friendBeaten="Your friend was beaten.", carFirst="The bus got there first.")]),
-    obj("Coin", [rect(-45, -20, 48, 48), comp("Image", sprite="coin", preserveAspect=True)]),
-    obj("Reward", [rect(35, -20, 110, 70), text("0", 44)]),
+    obj("Coin", [rect(-30, -20, 48, 48), comp("Image", sprite="coin", preserveAspect=True)]),
+    obj("Reward", [rect(55, -20, 110, 70), text("0", 44, align="MiddleLeft")]),
     button("RestartButton", "Try again", [show(GP + "/LevelFail", False), call(R, "Restart")], -150, -150,
            extra=[comp("Ad", argu=2)]),
     button("HomeButton", "Home", [show(GP + "/LevelFail", False)] + to_menu + [call(R, "Home")], 150, -150,
@@ -273,9 +273,9 @@ root = obj("MainParent", [
 
 write(CONTENT + "/prefabs/MainParent.json", {"template": "MainParent", "root": root})
 
-# A tile with its number and its name on top, the lock (or the stars earned) below, the tick of
-# a level won in its corner, and the marker of the level to play next above it.
-star = lambda i: obj("Star%d" % i, [rect(-38 + 38 * i, -50, 30, 30), comp("Image", sprite="star")], active=False)
+# A tile with its number and its name on top, the stars earned below them, then the lock (or the
+# tick of a level won) along the bottom, and the marker of the level to play next above it.
+star = lambda i: obj("Star%d" % i, [rect(-30 + 30 * i, -27, 24, 24), comp("Image", sprite="star")], active=False)
 button_root = obj("LevelButton", [
     rect(0, 0, 150, 150), comp("Image", sprite="level_tile", color=[0.95, 0.7, 0.25, 1]),
     comp("Button", onClick=[call(".", "Play")]),
@@ -287,6 +287,6 @@ button_root = obj("LevelButton", [
     star(0), star(1), star(2),
     obj("Marker", [rect(0, 90, 34, 34), comp("Image", sprite="arrow_down")], active=False),
     obj("Lock", [rect(0, -44, 44, 44), comp("Image", sprite="lock")]),
-    obj("Won", [rect(54, 54, 40, 40), comp("Image", sprite="tick", preserveAspect=True)], active=False),
+    obj("Won", [rect(0, -55, 32, 32), comp("Image", sprite="tick", preserveAspect=True)], active=False),
 ])
 write(CONTENT + "/prefabs/LevelButton.json", {"template": "LevelButton", "root": button_root})
