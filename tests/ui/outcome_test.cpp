@@ -135,10 +135,15 @@ TEST(LevelFail, ShowsZeroAndOpensTheFailScreen) {
   ASSERT_EQ(s.gui->failCause(), FailCause::PlayerBeaten);
   s.winLevelFail->SetActive(false);
   s.gui->gamePlayUI.timeStop = false;
+  std::vector<std::pair<int64_t, int>> told;  // a failed level's reward of nothing is still told
+  s.w.Subscribe<CashChanged>([&](const CashChanged& e) {
+    if (e.reason == CashReason::Reward) told.emplace_back(e.amount, e.balance);
+  });
   s.gui->StartRoutine(s.gui->ILevelFail(1));  // the time-out window's "No thanks"
   ASSERT_EQ(s.FramesUntil([&] { return s.gui->gamePlayUI.timeStop; }, 200), 90);
   EXPECT_EQ(s.FramesUntil([&] { return s.winLevelFail->activeSelf(); }, 200), 60);
   EXPECT_EQ(s.gui->failCause(), FailCause::TimeUp);
+  EXPECT_EQ(told, (std::vector<std::pair<int64_t, int>>{{0, 75}}));
   EXPECT_EQ(s.txtLevelFail->text, "0");
   EXPECT_EQ(GlobalHandler::SavedCash(s.w), 75);
   EXPECT_EQ(s.txtCash->text, "75");
