@@ -50,7 +50,6 @@ void GUIHandler::DescribeShopOps(OpTable<GUIHandler>& t) {
 
 // Tab labels, then the first category in the grid.
 void GUIHandler::ShopStartUp() {
-  unchosenLooks_.clear();
   auto keep = [this](Image* i) {
     if (i) unchosenLooks_.emplace_back(Ref<Image>(i), i->color);
   };

@@ -67,7 +67,7 @@ def inventory_fields(cash, diamonds):
         "crit": D + "Crit", "critSlider": D + "Crit/Slider",
         "itemDescription": D + "Description",
         "itemsData": data,
-        "txtConfirm": S + "Confirm", "chosenColor": [1, 0.78, 0.3, 1],
+        "txtConfirm": S + "Confirm", "chosenColor": [0.45, 0.8, 0.4, 1],
     }
 
 def panel(button):

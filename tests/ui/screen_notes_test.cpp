@@ -50,6 +50,8 @@ TEST(LevelTip, TheMissionWindowShowsTheTipOfTheLevelStarted) {
   auto* tip = s.w.CreateObject("Hint", s.winInstructions).AddComponent<LevelTip>();
   auto* line = tip->gameObject().AddComponent<Text>();
   tip->tips = {"one", "", "three"};
+  // A tip line authored without its text has nothing to write into, and opens quietly.
+  s.w.CreateObject("Bare", s.winInstructions).AddComponent<LevelTip>()->tips = {"one"};
   s.w.Frame();
   struct Case {
     int level;
@@ -110,9 +112,9 @@ TEST(SwapHint, SwapWithNothingToSwapSaysWhyForAWhile) {
   Prefs(s.w).SetInt(item_keys::Equip(4, 1), 1);  // a hat is no weapon
   s.Press();
   EXPECT_TRUE(s.note->activeSelf());
-  s.w.RunFrames(60);
-  EXPECT_TRUE(s.note->activeSelf()) << "still up after 1 s";
-  s.w.RunFrames(61);
+  s.w.RunFrames(90);
+  EXPECT_TRUE(s.note->activeSelf()) << "still up after 1.5 s";
+  s.w.RunFrames(31);
   EXPECT_FALSE(s.note->activeSelf()) << "gone after 2 s";
 
   s.Press();

@@ -621,11 +621,13 @@ TEST_F(ShopTest, ABuyAndAnEquipAreConfirmedUntilTheNextChoice) {
       {"bought in it", [](ShopScene& s) { s.ItemDetailClick(1), s.Buy(); }, "Bought: Cap"},
       {"not enough", [](ShopScene& s) { s.ItemDetailClick(2), s.SetMoney(0, 0), s.Buy(); }, ""},
       {"equipped by the search forward", [](ShopScene& s) { s.Equip(); }, "Equipped: Cap"},
+      // The details still show the Helmet the search passed over: buying it now fails at once.
+      {"not enough right after an equip", [](ShopScene& s) { s.Buy(); }, ""},
   };
   s.SetMoney(1000, 0);
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
-    s.confirm->SetText("stale");
+    if (std::string(step.what) != "not enough right after an equip") s.confirm->SetText("stale");
     step.act(s);
     EXPECT_EQ(s.confirm->text, step.line);
   }
