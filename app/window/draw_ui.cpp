@@ -288,7 +288,10 @@ struct Painter {
   }
 };
 
-UiDrawer::~UiDrawer() { ReleaseTextures(); }
+UiDrawer::~UiDrawer() {
+  if (heard_) heard_->Unsubscribe(hearing_);
+  ReleaseTextures();
+}
 
 void UiDrawer::ReleaseTextures() {
   for (auto& [name, t] : sprites_)
@@ -458,6 +461,12 @@ void UiDrawer::Draw(World& world) {
   const Rect screen{0, 0, io.DisplaySize.x / p.ppu, io.DisplaySize.y / p.ppu};
   const std::vector<UiElement>& elements = model.elements();
   const size_t playEnd = PlayLayerEnd(elements, screen);
+  if (heard_ != &world) {
+    if (heard_) heard_->Unsubscribe(hearing_);
+    heard_ = &world;
+    hearing_ = world.AddEventListener([this](const EngineEvent& e) { juice_.Hear(e); });
+    lastTime_ = world.time().unscaledTime();
+  }
   for (size_t i = 0; i <= elements.size(); ++i) {
     if (i == playEnd) {
       DrawMinimap(p, world, io.DisplaySize.x);
@@ -486,6 +495,38 @@ void UiDrawer::Draw(World& world) {
     }
     if (auto* t = o.GetComponent<recess::Text>(); t && t->enabled()) p.Text(*t, e.rect, e.unit, dim);
     if (auto* j = o.GetComponent<recess::Joystick>(); j && j->isActiveAndEnabled()) p.Joystick(*j);
+  }
+  DrawJuice(world, p);
+}
+
+// Over everything, for the moment they last: coins spilling from the cash counter, confetti.
+void UiDrawer::DrawJuice(World& world, Painter& p) {
+  const double now = world.time().unscaledTime();
+  const float dt = float(std::clamp(now - lastTime_, 0.0, 0.25));
+  lastTime_ = now;
+  const Rect screen{0, 0, ImGui::GetIO().DisplaySize.x / p.ppu, ImGui::GetIO().DisplaySize.y / p.ppu};
+  Vec3 from{screen.w / 2, screen.h - 40, 0};
+  if (SceneObject* counter = world.Find("CashIcon"))
+    if (auto r = world.Get<UiModel>().RectOf(*counter)) from = {r->centre().x, r->centre().y, 0};
+  juice_.Advance(dt, from, screen);
+  for (const Juice::Piece& piece : juice_.pieces()) {
+    const ImVec2 c = p.Point({piece.x, piece.y, 0});
+    const float fade = std::clamp((piece.life - piece.age) / 0.3f, 0.0f, 1.0f);
+    Color col = piece.color;
+    col.a *= fade;
+    if (piece.kind == Juice::Piece::Coin) {
+      // A coin turning: its width follows the spin.
+      const float r = 11 * p.ppu, w = std::max(0.25f, std::abs(std::cos(piece.spin)));
+      for (int k = 0; k < 12; ++k) {
+        const float t = float(k) * IM_PI / 6;
+        p.dl->PathLineTo({c.x + std::cos(t) * r * w, c.y + std::sin(t) * r});
+      }
+      FillPath(*p.dl, Rgba(col));
+      continue;
+    }
+    const float a = 7 * p.ppu, b = 3.5f * p.ppu, cs = std::cos(piece.spin), sn = std::sin(piece.spin);
+    auto at = [&](float x, float y) { return ImVec2{c.x + x * cs - y * sn, c.y + x * sn + y * cs}; };
+    p.dl->AddQuadFilled(at(-a, -b), at(a, -b), at(a, b), at(-a, b), Rgba(col));
   }
 }
 

@@ -1,0 +1,51 @@
+#pragma once
+// The window's small celebrations, drawn over the UI from what the game tells: a burst of coins
+// from the cash counter whenever the cash goes up (a pick-up, a race, a reward) and confetti for
+// 2 s when a level is won. Only the window keeps them; nothing here touches the game, so a run
+// draws the same game with them or without.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/events.h"
+#include "platform/core/math.h"
+#include "platform/ui/layout.h"
+
+namespace recess::window {
+
+class Juice {
+ public:
+  /// One piece in flight, in UI units (x right, y up from the bottom-left corner).
+  struct Piece {
+    enum Kind : uint8_t { Coin, Confetti } kind = Coin;
+    float x = 0, y = 0, vx = 0, vy = 0;
+    float age = 0, life = 0;
+    float spin = 0;  ///< radians
+    Color color;
+  };
+  static constexpr float kConfettiSeconds = 2;
+  static constexpr float kCoinSeconds = 0.8f;
+  static constexpr int kCoinsPerBurst = 12;
+  static constexpr int kConfettiPieces = 90;
+
+  /// Takes what the game tells: a rise of "coins" asks for a burst, a level won for confetti.
+  /// The first amount heard of a currency is where it starts, not a rise.
+  void Hear(const EngineEvent& e);
+  /// Moves every piece `dt` seconds on; new bursts start at `coinsFrom`, confetti across the
+  /// top of `screen`.
+  void Advance(float dt, Vec3 coinsFrom, const Rect& screen);
+  const std::vector<Piece>& pieces() const { return pieces_; }
+  int count(Piece::Kind k) const;
+
+ private:
+  float Random();  ///< 0..1, the window's own sequence: the game's random numbers stay untouched
+
+  std::vector<Piece> pieces_;
+  int64_t coins_ = -1;  ///< the last cash amount heard; -1 before the first
+  int burstsDue_ = 0;
+  bool confettiDue_ = false;
+  float confettiLeft_ = 0;
+  uint32_t seed_ = 12345;
+};
+
+}  // namespace recess::window
