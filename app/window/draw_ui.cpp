@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "app/window/draw_scene.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/packages/character.h"
 #include "platform/packages/dialogue.h"
 #include "platform/packages/minimap.h"
 #include "platform/ui/layout.h"
@@ -508,12 +510,30 @@ void UiDrawer::DrawJuice(World& world, Painter& p) {
   Vec3 from{screen.w / 2, screen.h - 40, 0};
   if (SceneObject* counter = world.Find("CashIcon"))
     if (auto r = world.Get<UiModel>().RectOf(*counter)) from = {r->centre().x, r->centre().y, 0};
+  // Where each body's chest is on the screen, through the same view the scene is drawn with.
+  const ImVec2 size = ImGui::GetIO().DisplaySize;
+  const Mat4 viewProj = ViewProjection(ChooseView(world), int(size.x), int(size.y));
+  std::vector<Juice::Body> bodies;
+  for (HealthController* h : world.Live<HealthController>()) {
+    const Vec4 c = Transform(viewProj, h->gameObject().position() + Vec3{0, 1.3f, 0});
+    Juice::Body b{reinterpret_cast<uint64_t>(&h->gameObject()), h->currentHealth, {}, c.w > 0.01f};
+    if (b.inSight) b.at = {(c.x / c.w * 0.5f + 0.5f) * screen.w, (c.y / c.w * 0.5f + 0.5f) * screen.h, 0};
+    bodies.push_back(b);
+  }
+  juice_.Watch(bodies);
   juice_.Advance(dt, from, screen);
   for (const Juice::Piece& piece : juice_.pieces()) {
     const ImVec2 c = p.Point({piece.x, piece.y, 0});
     const float fade = std::clamp((piece.life - piece.age) / 0.3f, 0.0f, 1.0f);
     Color col = piece.color;
     col.a *= fade;
+    if (piece.kind == Juice::Piece::Spark) {
+      // A short streak along its flight.
+      const float len = 20 * p.ppu;
+      const ImVec2 tail{c.x - std::cos(piece.spin) * len, c.y + std::sin(piece.spin) * len};
+      p.dl->AddLine(tail, c, Rgba(col), 4 * p.ppu);
+      continue;
+    }
     if (piece.kind == Juice::Piece::Coin) {
       // A coin turning: its width follows the spin.
       const float r = 11 * p.ppu, w = std::max(0.25f, std::abs(std::cos(piece.spin)));

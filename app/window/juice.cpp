@@ -36,6 +36,13 @@ void Juice::Advance(float dt, Vec3 coinsFrom, const Rect& screen) {
       pieces_.push_back({Piece::Coin, coinsFrom.x, coinsFrom.y, std::cos(a) * speed, -std::sin(a) * speed * 0.6f, 0,
                          kCoinSeconds, 0, Color{1, 0.82f, 0.2f, 1}});
     }
+  for (Vec3 at : hitsDue_)
+    for (int i = 0; i < kSparksPerHit; ++i) {
+      const float a = 2 * kPi * (float(i) + Random()) / kSparksPerHit, speed = 220 + 180 * Random();
+      pieces_.push_back({Piece::Spark, at.x, at.y, std::cos(a) * speed, std::sin(a) * speed, 0, kSparkSeconds, a,
+                         Color{1, 0.9f, 0.45f, 1}});
+    }
+  hitsDue_.clear();
   if (confettiDue_) {
     confettiDue_ = false;
     confettiLeft_ = kConfettiSeconds;
@@ -55,9 +62,23 @@ void Juice::Advance(float dt, Vec3 coinsFrom, const Rect& screen) {
     p.x += p.vx * dt;
     p.y += p.vy * dt;
     if (p.kind == Piece::Coin) p.vy -= kGravity * dt;
-    p.spin += dt * 6;
+    if (p.kind != Piece::Spark) p.spin += dt * 6;
   }
   std::erase_if(pieces_, [](const Piece& p) { return p.age >= p.life; });
+}
+
+}  // namespace recess::window
+
+namespace recess::window {
+
+void Juice::Watch(const std::vector<Body>& bodies) {
+  std::unordered_map<uint64_t, float> now;
+  for (const Body& b : bodies) {
+    now[b.key] = b.health;
+    auto was = health_.find(b.key);
+    if (was != health_.end() && b.health < was->second && b.inSight) hitsDue_.push_back(b.at);
+  }
+  health_ = std::move(now);
 }
 
 }  // namespace recess::window

@@ -1,9 +1,11 @@
 // The window's celebrations, told by the game's own events: a burst of coins when the cash goes
-// up and nothing when it goes down, and confetti for 2 s on a level won, none on a loss.
+// up and nothing when it goes down, confetti for 2 s on a level won, none on a loss, and sparks
+// where a body in sight was hit.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "app/window/juice.h"
@@ -84,6 +86,36 @@ TEST(Juice, ConfettiComesFromAcrossTheTop) {
   for (const auto& p : j.pieces())
     if (std::find(colours.begin(), colours.end(), p.color) == colours.end()) colours.push_back(p.color);
   EXPECT_GE(colours.size(), 3u) << "in several colours";
+}
+
+// Sparks fly for 0.3 s where a body in sight lost health since the last look; a first look, a
+// body healing or one the camera does not see gets none.
+TEST(Juice, SparksFlyWhereABodyWasHit) {
+  using Body = Juice::Body;
+  const Vec3 chest{400, 300, 0};
+  struct Case {
+    const char* what;
+    std::vector<std::vector<Body>> looks;
+    int hits;
+  };
+  const Case cases[] = {
+      {"first look", {{Body{1, 80, chest, true}}}, 0},
+      {"a hit", {{Body{1, 80, chest, true}}, {Body{1, 70, chest, true}}}, 1},
+      {"two bodies hit", {{Body{1, 80, chest, true}, Body{2, 50, chest, true}}, {Body{1, 70, chest, true}, Body{2, 40, chest, true}}}, 2},
+      {"healing", {{Body{1, 70, chest, true}}, {Body{1, 71, chest, true}}}, 0},
+      {"hit out of sight", {{Body{1, 80, chest, false}}, {Body{1, 70, chest, false}}}, 0},
+      {"gone and back: a first look again", {{Body{1, 80, chest, true}}, {}, {Body{1, 60, chest, true}}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Juice j;
+    for (const auto& look : c.looks) j.Watch(look);
+    EXPECT_EQ(After(j, kFrame, Juice::Piece::Spark), c.hits * Juice::kSparksPerHit);
+    if (c.hits == 0) continue;
+    for (const auto& p : j.pieces()) EXPECT_LT(std::hypot(p.x - chest.x, p.y - chest.y), 20) << "from the body hit";
+    EXPECT_GT(After(j, 0.2f, Juice::Piece::Spark), 0);
+    EXPECT_EQ(After(j, 0.1f, Juice::Piece::Spark), 0) << "gone after 0.3 s";
+  }
 }
 
 }  // namespace
