@@ -515,12 +515,16 @@ void UiDrawer::DrawJuice(World& world, Painter& p) {
   const Mat4 viewProj = ViewProjection(ChooseView(world), int(size.x), int(size.y));
   std::vector<Juice::Body> bodies;
   for (HealthController* h : world.Live<HealthController>()) {
-    const Vec4 c = Transform(viewProj, h->gameObject().position() + Vec3{0, 1.3f, 0});
-    Juice::Body b{reinterpret_cast<uint64_t>(&h->gameObject()), h->currentHealth, {}, c.w > 0.01f};
-    if (b.inSight) b.at = {(c.x / c.w * 0.5f + 0.5f) * screen.w, (c.y / c.w * 0.5f + 0.5f) * screen.h, 0};
+    const Vec3 where = h->gameObject().position();
+    const Vec4 c = Transform(viewProj, where + Vec3{0, 1.3f, 0}), f = Transform(viewProj, where);
+    Juice::Body b{reinterpret_cast<uint64_t>(&h->gameObject()), h->currentHealth, {}, c.w > 0.01f && f.w > 0.01f, where, {}};
+    if (b.inSight) {
+      b.at = {(c.x / c.w * 0.5f + 0.5f) * screen.w, (c.y / c.w * 0.5f + 0.5f) * screen.h, 0};
+      b.feet = {(f.x / f.w * 0.5f + 0.5f) * screen.w, (f.y / f.w * 0.5f + 0.5f) * screen.h, 0};
+    }
     bodies.push_back(b);
   }
-  juice_.Watch(bodies);
+  juice_.Watch(bodies, dt);
   juice_.Advance(dt, from, screen);
   for (const Juice::Piece& piece : juice_.pieces()) {
     const ImVec2 c = p.Point({piece.x, piece.y, 0});
@@ -532,6 +536,11 @@ void UiDrawer::DrawJuice(World& world, Painter& p) {
       const float len = 20 * p.ppu;
       const ImVec2 tail{c.x - std::cos(piece.spin) * len, c.y + std::sin(piece.spin) * len};
       p.dl->AddLine(tail, c, Rgba(col), 4 * p.ppu);
+      continue;
+    }
+    if (piece.kind == Juice::Piece::Dust) {
+      // A puff that grows as it fades.
+      FillCircle(*p.dl, c, (6 + 14 * piece.age / piece.life) * p.ppu, Rgba(col), 16);
       continue;
     }
     if (piece.kind == Juice::Piece::Coin) {

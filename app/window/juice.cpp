@@ -43,6 +43,11 @@ void Juice::Advance(float dt, Vec3 coinsFrom, const Rect& screen) {
                          Color{1, 0.9f, 0.45f, 1}});
     }
   hitsDue_.clear();
+  for (Vec3 at : dustDue_)
+    for (int i = 0; i < 3; ++i)
+      pieces_.push_back({Piece::Dust, at.x + (Random() - 0.5f) * 24, at.y, (Random() - 0.5f) * 40, 20 + 30 * Random(), 0,
+                         kDustSeconds, 0, Color{0.78f, 0.72f, 0.62f, 0.7f}});
+  dustDue_.clear();
   if (confettiDue_) {
     confettiDue_ = false;
     confettiLeft_ = kConfettiSeconds;
@@ -71,14 +76,27 @@ void Juice::Advance(float dt, Vec3 coinsFrom, const Rect& screen) {
 
 namespace recess::window {
 
-void Juice::Watch(const std::vector<Body>& bodies) {
-  std::unordered_map<uint64_t, float> now;
+void Juice::Watch(const std::vector<Body>& bodies, float dt) {
+  std::unordered_map<uint64_t, Seen> now;
   for (const Body& b : bodies) {
-    now[b.key] = b.health;
-    auto was = health_.find(b.key);
-    if (was != health_.end() && b.health < was->second && b.inSight) hitsDue_.push_back(b.at);
+    Seen& s = now[b.key];
+    s.health = b.health;
+    s.where = b.where;
+    auto was = seen_.find(b.key);
+    if (was == seen_.end()) continue;
+    if (b.health < was->second.health && b.inSight) hitsDue_.push_back(b.at);
+    // Running: a puff at the feet now and then; a walk or a stand kicks up nothing.
+    const Vec3 d = b.where - was->second.where;
+    // Faster than anyone runs is a body put somewhere (a level's start), not a run.
+    const float speed = dt > 0 ? std::sqrt(d.x * d.x + d.z * d.z) / dt : 0;
+    const bool running = speed >= kRunningSpeed && speed < 20;
+    s.sinceDust = running ? was->second.sinceDust + dt : kDustEvery;
+    if (running && b.inSight && s.sinceDust >= kDustEvery) {
+      s.sinceDust = 0;
+      dustDue_.push_back(b.feet);
+    }
   }
-  health_ = std::move(now);
+  seen_ = std::move(now);
 }
 
 }  // namespace recess::window

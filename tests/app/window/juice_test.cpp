@@ -51,7 +51,9 @@ TEST(Juice, CoinsBurstFromTheCounterWhenTheCashGoesUp) {
     if (c.bursts == 0) continue;
     const Juice::Piece& first = j.pieces().front();
     EXPECT_NEAR(first.y, 680, 20) << "from the counter";
+    const float startFall = j.pieces().front().vy;
     EXPECT_GT(After(j, 0.6f, Juice::Piece::Coin), 0) << "still falling";
+    EXPECT_LT(j.pieces().front().vy, startFall - 300) << "falling faster under their weight";
     EXPECT_EQ(After(j, 0.3f, Juice::Piece::Coin), 0) << "gone within a second";
   }
 }
@@ -99,12 +101,13 @@ TEST(Juice, SparksFlyWhereABodyWasHit) {
     int hits;
   };
   const Case cases[] = {
-      {"first look", {{Body{1, 80, chest, true}}}, 0},
-      {"a hit", {{Body{1, 80, chest, true}}, {Body{1, 70, chest, true}}}, 1},
-      {"two bodies hit", {{Body{1, 80, chest, true}, Body{2, 50, chest, true}}, {Body{1, 70, chest, true}, Body{2, 40, chest, true}}}, 2},
-      {"healing", {{Body{1, 70, chest, true}}, {Body{1, 71, chest, true}}}, 0},
-      {"hit out of sight", {{Body{1, 80, chest, false}}, {Body{1, 70, chest, false}}}, 0},
-      {"gone and back: a first look again", {{Body{1, 80, chest, true}}, {}, {Body{1, 60, chest, true}}}, 0},
+      {"first look", {{Body{1, 80, chest, true, {}, {}}}}, 0},
+      {"a hit", {{Body{1, 80, chest, true, {}, {}}}, {Body{1, 70, chest, true, {}, {}}}}, 1},
+      {"two bodies hit", {{Body{1, 80, chest, true, {}, {}}, Body{2, 50, chest, true, {}, {}}}, {Body{1, 70, chest, true, {}, {}}, Body{2, 40, chest, true, {}, {}}}}, 2},
+      {"healing", {{Body{1, 70, chest, true, {}, {}}}, {Body{1, 71, chest, true, {}, {}}}}, 0},
+      {"unhurt", {{Body{1, 70, chest, true, {}, {}}}, {Body{1, 70, chest, true, {}, {}}}}, 0},
+      {"hit out of sight", {{Body{1, 80, chest, false, {}, {}}}, {Body{1, 70, chest, false, {}, {}}}}, 0},
+      {"gone and back: a first look again", {{Body{1, 80, chest, true, {}, {}}}, {}, {Body{1, 60, chest, true, {}, {}}}}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -115,6 +118,35 @@ TEST(Juice, SparksFlyWhereABodyWasHit) {
     for (const auto& p : j.pieces()) EXPECT_LT(std::hypot(p.x - chest.x, p.y - chest.y), 20) << "from the body hit";
     EXPECT_GT(After(j, 0.2f, Juice::Piece::Spark), 0);
     EXPECT_EQ(After(j, 0.1f, Juice::Piece::Spark), 0) << "gone after 0.3 s";
+  }
+}
+
+// Dust at the feet of a body in sight that runs, a puff every 0.1 s; a walk, a stand, a body put
+// somewhere in one go (a level's start) or one out of sight kicks up none.
+TEST(Juice, DustRisesWhileRunning) {
+  struct Case {
+    const char* what;
+    float metresPerSecond;
+    bool inSight;
+    int puffsInHalfASecond;
+  };
+  const Case cases[] = {
+      {"a run", 6, true, 5}, {"a walk", 3, true, 0}, {"standing", 0, true, 0},
+      {"put elsewhere", 600, true, 0}, {"running out of sight", 6, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Juice j;
+    int puffs = 0;
+    for (int frame = 0; frame <= 30; ++frame) {
+      Juice::Body b{7, 100, {400, 300, 0}, c.inSight, {c.metresPerSecond * kFrame * float(frame), 0, 0}, {400, 200, 0}};
+      const int before = j.count(Juice::Piece::Dust);
+      j.Watch({b}, kFrame);
+      j.Advance(kFrame, {1000, 680, 0}, kScreen);
+      if (j.count(Juice::Piece::Dust) > before) ++puffs;
+    }
+    EXPECT_EQ(puffs, c.puffsInHalfASecond);
+    for (const auto& p : j.pieces()) EXPECT_NEAR(p.y, 200, 30) << "at the feet";
   }
 }
 
