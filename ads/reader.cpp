@@ -59,26 +59,27 @@ void Reader::seturl() {
 }
 
 void Reader::SendRequest() {
-  std::shared_ptr<const net::HttpRequest> request;
+  std::shared_ptr<const net::HttpCall> request;
   if (url.empty()) {
     // No address: the failure path, without any traffic, and one line that says why.
     world().log().Write("Reader: " + whyNoUrl_);
-    request = net::HttpRequest::Failed("", whyNoUrl_);
+    request = net::HttpCall::Failed("", whyNoUrl_);
   } else {
-    request = world().Get<net::HttpClient>().Get(url);
+    request = world().Get<net::HttpClient>().Ask(url);
   }
   StartRoutine(WaitForRequest(std::move(request)));
 }
 
-Routine Reader::WaitForRequest(std::shared_ptr<const net::HttpRequest> request) {
+Routine Reader::WaitForRequest(std::shared_ptr<const net::HttpCall> request) {
   // The parameter keeps the request alive for the whole routine; the predicate only looks.
-  const net::HttpRequest* pending = request.get();
-  co_await Until([pending] { return pending->done(); });
+  const net::HttpCall* pending = request.get();
+  co_await Until([pending] { return pending->answered(); });
   handled_ = true;
   AdsSequence* seq = AdsSequence::instance.ptr();
-  if (request->failed()) {
+  const net::HttpAnswer& answer = request->answer();
+  if (answer.failed()) {
     world().log().Write(kTypeName, "Error");
-    if (!request->url().empty()) world().log().Write("Reader: " + request->url() + ": " + request->error());
+    if (!answer.url.empty()) world().log().Write("Reader: " + answer.url + ": " + answer.error);
     if (!seq) co_return;
     seq->InspectorInterstitialAdsInit_Withoutnet();
     seq->InspectorRewardAdsInit_Withoutnet();
@@ -86,9 +87,9 @@ Routine Reader::WaitForRequest(std::shared_ptr<const net::HttpRequest> request) 
     seq->AdsIdsInit_withoutNet();
     co_return;
   }
-  net::XmlResult doc = net::ParseXml(request->body());
+  net::XmlResult doc = net::ParseXml(answer.body);
   if (!doc.error.empty()) {
-    world().log().Write("Reader: the ad configuration from " + request->url() + " is not usable: " + doc.error);
+    world().log().Write("Reader: the ad configuration from " + answer.url + " is not usable: " + doc.error);
     co_return;
   }
   xmlObj = doc.root;

@@ -29,7 +29,7 @@ class Reader : public ComponentOf<Reader> {
   void Start() override;
   void seturl();
   void SendRequest();
-  Routine WaitForRequest(std::shared_ptr<const net::HttpRequest> request);
+  Routine WaitForRequest(std::shared_ptr<const net::HttpCall> request);
   /// Applies the document in `xmlObj`.
   void getIDs();
 

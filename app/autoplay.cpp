@@ -83,6 +83,7 @@ constexpr float kMeleeRange = 1.1f;  // metres: close enough to hit an opponent
 constexpr float kFacing = 0.766f;    // cos 40°: facing an opponent closely enough to hit it
 constexpr double kStuckTime = 6;     // seconds on one goal that is reached but does nothing
 constexpr double kReadTime = 1.5;    // seconds an instruction window is open before OK
+constexpr double kVideoPatience = 10;  // seconds an offer waits for a video to be ready
 constexpr double kAdLook = 1.0;      // seconds an ad is looked at before its Close is pressed
 constexpr float kLowHealth = 0.35f;  // share of full health at which the bot stops fighting...
 constexpr float kHealthy = 0.7f;     // ...and the share it waits for before it fights again
@@ -209,6 +210,8 @@ void Autoplay::FrameEnd() {
       adSince_ = now;
       ReleaseKeys();
     }
+    // A video asked for is watched to its end: that is what pays.
+    if (videoAsked_) return;
     if (now - adSince_ >= kAdLook && Ready() &&
         ClickIfShown(close, "ad \"" + close->parent()->name().substr(kAdPanel.size()) + "\": Close"))
       ++adsClosed_;
@@ -220,6 +223,8 @@ void Autoplay::FrameEnd() {
   if (scene == "Loading" || !gui) return;  // the bar fills by itself
   if (scene == "Menu") {
     if (playing_ != 0) playing_ = 0;
+    videoTry_ = videoAsked_ = false;
+    offerSince_ = -1;
     ReleaseKeys();
     if (Ready()) OnMenu(*gui);
     return;
@@ -394,6 +399,22 @@ void Autoplay::OnLevel(GUIHandler& gui) {
   }
   if (Shown(ui.winWatchVideo)) {
     ReleaseKeys();
+    if (options_.acceptVideos && !offerMet_.count(playing_)) {
+      // Watch once; the video's end brings the bot back here, and the offer is then declined.
+      const double now = world_.time().unscaledTime();
+      if (offerSince_ < 0) offerSince_ = now;
+      if (!videoAsked_ && now - offerSince_ < kVideoPatience) {
+        if (ClickIfShown(Child(ui.winWatchVideo, "WatchButton"), "time is up: Watch")) {
+          videoAsked_ = true;
+          ++videosAccepted_;
+        } else {
+          Wait(0.5);  // no video ready yet: its button waits for one
+        }
+        return;
+      }
+      offerMet_.insert(playing_);
+      videoAsked_ = false;
+    }
     ClickIfShown(Child(ui.winWatchVideo, "NoThanksButton"), "time is up: No thanks");
     return;
   }
@@ -410,6 +431,15 @@ void Autoplay::OnLevel(GUIHandler& gui) {
   }
   if (Shown(ui.winLevelFail)) {
     ReleaseKeys();
+    if (videoTry_ && ClickIfShown(Child(ui.winLevelFail, "RestartButton"),
+                                  "level " + std::to_string(playing_) + " failed after the video offer: Try again")) {
+      videoTry_ = false;
+      offerMet_.insert(playing_);
+      levelStart_ = world_.time().unscaledTime();
+      recovering_ = false;
+      reached_.clear();
+      return;
+    }
     if (tries_ < options_.retries && ClickIfShown(Child(ui.winLevelFail, "RestartButton"),
                                                    "level " + std::to_string(playing_) + " failed: Try again")) {
       ++tries_;
@@ -449,7 +479,21 @@ void Autoplay::OnLevel(GUIHandler& gui) {
     return;
   }
   instructionsSince_ = -1;
+  if (WaitingForTheOffer()) return;
   Drive();
+}
+
+bool Autoplay::WaitingForTheOffer() {
+  if (!options_.acceptVideos || offerMet_.count(playing_)) return false;
+  GamePlay* gp = GamePlay::ins.ptr();
+  Levels* level = gp ? gp->CurrentLevel() : nullptr;
+  if (!level || !level->levelData.isTimeBased) return false;
+  if (!videoTry_) {
+    videoTry_ = true;
+    Step("level " + std::to_string(playing_) + ": waiting for the time to run out");
+  }
+  ReleaseKeys();
+  return true;
 }
 
 void Autoplay::FollowConversation() {

@@ -24,6 +24,10 @@ struct AutoplayOptions {
   double levelBudget = 150;   ///< seconds of unscaled game time per level before giving it up
   double totalBudget = 1800;  ///< seconds of unscaled game time for the whole run
   int retries = 0;            ///< extra tries of a failed level
+  /// Meets the rewarded path: on its first try of each timed level the bot lets the time run
+  /// out, accepts the video offer and watches the video to its end (no Close), then declines
+  /// the offer and plays the level again from its start (not counted in `retries`).
+  bool acceptVideos = false;
 };
 
 class Autoplay final : public Subsystem {
@@ -47,6 +51,8 @@ class Autoplay final : public Subsystem {
   const std::vector<std::string>& purchases() const { return purchases_; }
   /// Full-screen ads the bot closed with their Close button.
   int adsClosed() const { return adsClosed_; }
+  /// Video offers the bot accepted (acceptVideos).
+  int videosAccepted() const { return videosAccepted_; }
   /// Every command the bot gave, in input-script form ("120 press up"), one per line.
   const std::string& script() const { return script_; }
 
@@ -76,6 +82,8 @@ class Autoplay final : public Subsystem {
   void Steer(float dx, float dz);
   void ReleaseKeys();
   void FollowConversation();
+  /// acceptVideos: true while the bot stands still for the time to run out.
+  bool WaitingForTheOffer();
 
   World& world_;
   Random pace_;
@@ -107,6 +115,11 @@ class Autoplay final : public Subsystem {
   bool recovering_ = false;  ///< keeping away from opponents until the health is back
   double adSince_ = -1;  ///< when the ad on screen was first seen; -1: none
   int adsClosed_ = 0;
+  std::set<int> offerMet_;    ///< levels whose video offer the bot has met (acceptVideos)
+  bool videoTry_ = false;     ///< this try of the level waits for the offer
+  bool videoAsked_ = false;   ///< Watch was pressed for the offer on screen
+  double offerSince_ = -1;    ///< when the offer on screen was first seen
+  int videosAccepted_ = 0;
   std::string lastLine_;
   double instructionsSince_ = -1;
 };

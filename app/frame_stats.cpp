@@ -18,6 +18,27 @@ double Now() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The calling thread's own CPU time, in seconds.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Times the system took the calling thread off its core unasked.
+long InvoluntarySwitches() {
+  rusage u{};
+  getrusage(RUSAGE_THREAD, &u);
+  return u.ru_nivcsw;
+}
+
+// What the frame's notes say, or that nothing was noted.
+std::string Said(const std::vector<std::string>& notes) {
+  std::string what;
+  for (const std::string& n : notes) what += (what.empty() ? "" : "; ") + n;
+  return what.empty() ? "nothing special" : what;
+}
+
 double CpuSeconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -68,18 +89,31 @@ FrameStats::FrameStats(World& world) : world_(world), shared_(std::make_shared<S
 
 void FrameStats::BeginFrame() {
   shared_->notes.clear();
+  switchesAtStart_ = InvoluntarySwitches();
+  threadCpuStart_ = ThreadCpuSeconds();
   frameStart_ = Now();
 }
 
 void FrameStats::EndFrame() {
   double ms = (Now() - frameStart_) * 1000;
+  const double cpuMs = (ThreadCpuSeconds() - threadCpuStart_) * 1000;
+  const bool switched = InvoluntarySwitches() != switchesAtStart_;
   logic_.push_back(ms);
   if (ms > slowest_) {
     slowest_ = ms;
     slowestFrame_ = world_.time().frameCount();
-    slowestWhat_.clear();
-    for (const std::string& n : shared_->notes) slowestWhat_ += (slowestWhat_.empty() ? "" : "; ") + n;
-    if (slowestWhat_.empty()) slowestWhat_ = "nothing special";
+    slowestWhat_ = Said(shared_->notes);
+    if (switched) slowestWhat_ += " (the core was taken away during it)";
+  }
+  if (switched) {
+    ++switchedFrames_;
+    return;
+  }
+  threadCpu_.push_back(cpuMs);
+  if (cpuMs > cpuSlowest_) {
+    cpuSlowest_ = cpuMs;
+    cpuSlowestFrame_ = world_.time().frameCount();
+    cpuSlowestWhat_ = Said(shared_->notes);
   }
 }
 
@@ -103,6 +137,11 @@ FrameStats::Summary FrameStats::Summarise() const {
   s.logicMax = logic_.empty() ? 0 : *std::max_element(logic_.begin(), logic_.end());
   s.slowestFrame = slowestFrame_;
   s.slowestWhat = slowestWhat_;
+  s.cpuP50 = Percentile(threadCpu_, 0.5);
+  s.cpuMax = threadCpu_.empty() ? 0 : *std::max_element(threadCpu_.begin(), threadCpu_.end());
+  s.cpuSlowestFrame = cpuSlowestFrame_;
+  s.cpuSlowestWhat = cpuSlowestWhat_;
+  s.switchedFrames = switchedFrames_;
   s.presented = intervals_.size() + (lastPresent_ >= 0 ? 1 : 0);
   s.intervalP50 = Percentile(intervals_, 0.5);
   s.intervalP99 = Percentile(intervals_, 0.99);
@@ -122,6 +161,11 @@ void FrameStats::Print(std::FILE* out) const {
                s.logicP50, s.logicP99, s.logicMax);
   std::fprintf(out, "frame stats: slowest frame %llu (%.3f ms): %s\n", static_cast<unsigned long long>(s.slowestFrame),
                s.logicMax, s.slowestWhat.c_str());
+  std::fprintf(out,
+               "frame stats: main thread CPU per frame p50 %.3f ms, max %.3f ms in frame %llu: %s; %zu frames in which "
+               "the core was taken away set apart\n",
+               s.cpuP50, s.cpuMax, static_cast<unsigned long long>(s.cpuSlowestFrame), s.cpuSlowestWhat.c_str(),
+               s.switchedFrames);
   if (s.presented > 0) {
     std::fprintf(out,
                  "frame stats: %zu frames shown; interval p50 %.2f ms, p99 %.2f ms, mean %.2f ms; CPU / wall %.2f; "

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <sstream>
 
 #include "platform/input/input.h"
+#include "platform/net/http.h"
+#include "platform/net/reachability.h"
 #include "platform/storage/file_io.h"
 
 namespace recess {
@@ -34,6 +37,77 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string Base64(std::string_view bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
+    for (int shift : {18, 12, 6, 0}) out += kBase64[(v >> shift) & 63];
+  }
+  if (const size_t left = bytes.size() - i; left > 0) {
+    uint32_t v = uint32_t(uint8_t(bytes[i])) << 16;
+    if (left == 2) v |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+    out += kBase64[(v >> 18) & 63];
+    out += kBase64[(v >> 12) & 63];
+    out += left == 2 ? kBase64[(v >> 6) & 63] : '=';
+    out += '=';
+  }
+  return out;
+}
+
+// Strict: whole groups of four, padding only at the end, nothing outside the alphabet.
+bool FromBase64(std::string_view text, std::string& out) {
+  if (text.size() % 4 != 0) return false;
+  out.clear();
+  out.reserve(text.size() / 4 * 3);
+  for (size_t i = 0; i < text.size(); i += 4) {
+    uint32_t v = 0;
+    int pad = 0;
+    for (size_t k = 0; k < 4; ++k) {
+      const char c = text[i + k];
+      int d;
+      if (c == '=') {
+        if (i + 4 != text.size() || k < 2) return false;
+        ++pad;
+        d = 0;
+      } else {
+        if (pad > 0) return false;
+        const char* at = std::strchr(kBase64, c);
+        if (c == 0 || !at) return false;
+        d = static_cast<int>(at - kBase64);
+      }
+      v = v << 6 | uint32_t(d);
+    }
+    out += char(v >> 16);
+    if (pad < 2) out += char((v >> 8) & 0xff);
+    if (pad < 1) out += char(v & 0xff);
+  }
+  return true;
+}
+
+// The text after the first `words` words of `line`, trimmed.
+std::string_view RestAfter(std::string_view line, int words) {
+  size_t at = 0;
+  for (int i = 0; i < words; ++i) {
+    at = line.find_first_not_of(" \t\r", at);
+    if (at == std::string_view::npos) return {};
+    at = line.find_first_of(" \t\r", at);
+    if (at == std::string_view::npos) return {};
+  }
+  return Trim(line.substr(at));
+}
+
+// One line of words, whatever a reason held.
+std::string OneLine(std::string_view text) {
+  std::string s(text);
+  for (char& c : s)
+    if (static_cast<unsigned char>(c) < ' ' || c == '#' || c == 0x7f) c = ' ';
+  return std::string(Trim(s));
+}
+
 }  // namespace
 
 void InputCommands::clear() {
@@ -53,9 +127,24 @@ void InputCommands::push_back(const InputCommand& c) {
     case Kind::Press:
     case Kind::Release:
     case Kind::Click:
+    case Kind::Network:
       r.name = {static_cast<uint32_t>(names_.size()), static_cast<uint32_t>(c.name.size())};
       names_ += c.name;
       break;
+    case Kind::Answer: {
+      // Address, reason and body in one piece of names_; the address and the reason never
+      // hold a line break. The status (0 to 999) takes the finger's byte and the spare one.
+      const size_t offset = names_.size();
+      names_ += c.name;
+      names_ += '\n';
+      names_ += c.error;
+      names_ += '\n';
+      names_ += c.body;
+      r.name = {static_cast<uint32_t>(offset), static_cast<uint32_t>(names_.size() - offset)};
+      r.finger = static_cast<uint8_t>(c.status & 0xff);
+      r.spare = static_cast<uint8_t>((c.status >> 8) & 0xff);
+      break;
+    }
     default: r.at = {c.position.x, c.position.y}; break;
   }
   ++size_;
@@ -94,11 +183,33 @@ InputCommand InputCommands::Expand(size_t at, bool second) const {
     c.kind = static_cast<Kind>(r.kind);
     c.on = r.on != 0;
   }
-  if (c.kind == Kind::Press || c.kind == Kind::Release || c.kind == Kind::Click)
+  if (c.kind == Kind::Answer) {
+    const std::string_view block = std::string_view(names_).substr(r.name.offset, r.name.length);
+    const size_t a = block.find('\n'), b = block.find('\n', a + 1);
+    c.name = std::string(block.substr(0, a));
+    c.error = std::string(block.substr(a + 1, b - a - 1));
+    c.body = std::string(block.substr(b + 1));
+    c.status = long(r.finger) | long(r.spare) << 8;
+    c.finger = 0;
+    c.on = false;  // a script's answer is a recording's, whoever handed it over then
+  } else if (c.kind == Kind::Press || c.kind == Kind::Release || c.kind == Kind::Click || c.kind == Kind::Network) {
     c.name.assign(names_, r.name.offset, r.name.length);
-  else
+  } else {
     c.position = {r.at.x, r.at.y, 0};
+  }
   return c;
+}
+
+bool InputCommands::NetworkAnswers(std::multiset<std::string>& addresses) const {
+  bool any = false;
+  for (const Record& r : records_) {
+    if (r.kind == static_cast<uint8_t>(InputEvent::Kind::Network)) any = true;
+    if (r.kind != static_cast<uint8_t>(InputEvent::Kind::Answer)) continue;
+    any = true;
+    const std::string_view block = std::string_view(names_).substr(r.name.offset, r.name.length);
+    addresses.insert(std::string(block.substr(0, block.find('\n'))));
+  }
+  return any;
 }
 
 InputCommands::const_iterator& InputCommands::const_iterator::operator++() {
@@ -196,9 +307,35 @@ InputScriptResult ParseInputScript(std::string_view text, std::string_view fileN
       if (w.size() != 2) return fail("expected: FRAME " + cmd);
       e.kind = Kind::Background;
       e.on = cmd == "background";
+    } else if (cmd == "network") {
+      if (w.size() != 3 || !net::ReachabilityFromWord(w[2])) return fail("expected: FRAME network none|carrier|lan");
+      e.kind = Kind::Network;
+      e.name = w[2];
+    } else if (cmd == "answer" || cmd == "failed") {
+      // FRAME answer ADDRESS STATUS BODY64 | FRAME failed ADDRESS STATUS REASON...
+      if (cmd == "answer" ? w.size() != 5 : w.size() < 5)
+        return fail("expected: FRAME " + cmd + " ADDRESS STATUS " + (cmd == "answer" ? "BODY-IN-BASE64" : "REASON"));
+      if (w[2].size() > kMaxAnswerAddress)
+        return fail("an address of more than " + std::to_string(kMaxAnswerAddress) + " characters");
+      if (!ParseInt(w[3], e.status) || e.status < 0 || e.status > 999)
+        return fail("expected a status from 0 to 999, got \"" + w[3] + "\"");
+      e.kind = Kind::Answer;
+      e.name = w[2];
+      if (cmd == "answer") {
+        if (w[4].size() > (kMaxAnswerBody + 2) / 3 * 4)
+          return fail("a body of more than " + std::to_string(kMaxAnswerBody) + " bytes");
+        if (w[4] != "-" && !FromBase64(w[4], e.body)) return fail("the body is not base64 (\"-\" for none)");
+        if (e.body.size() > kMaxAnswerBody)
+          return fail("a body of more than " + std::to_string(kMaxAnswerBody) + " bytes");
+      } else {
+        e.error = std::string(RestAfter(line, 4));
+        if (e.error.size() > kMaxAnswerReason)
+          return fail("a reason of more than " + std::to_string(kMaxAnswerReason) + " characters");
+      }
     } else {
       return fail("unknown command \"" + cmd +
-                  "\" (press, release, click, pointer, tap, window, focus, background, foreground)");
+                  "\" (press, release, click, pointer, tap, window, focus, background, foreground, network, answer, "
+                  "failed)");
     }
     result.commands.push_back(std::move(c));
   }
@@ -228,12 +365,31 @@ std::string FormatInputCommand(uint64_t frame, const InputEvent& e) {
              std::to_string(static_cast<int>(e.position.y));
     case Kind::Focus: return line + (e.on ? "focus gained" : "focus lost");
     case Kind::Background: return line + (e.on ? "background" : "foreground");
+    case Kind::Network: return line + "network " + e.name;
+    case Kind::Answer: {
+      // An address never holds a blank (only web addresses are asked for); a reason is kept
+      // to one line, and a failure always has one.
+      std::string address = e.name.empty() ? "-" : e.name;
+      for (char& c : address)
+        if (static_cast<unsigned char>(c) <= ' ' || c == '#') c = '_';
+      const std::string head = address + " " + std::to_string(e.status) + " ";
+      if (!e.error.empty()) {
+        std::string reason = OneLine(e.error);
+        return line + "failed " + head + (reason.empty() ? "failed" : reason);
+      }
+      return line + "answer " + head + (e.body.empty() ? "-" : Base64(e.body));
+    }
   }
   return line;
 }
 
 void InputScriptPlayer::SetScript(InputCommands commands) {
   commands_ = std::move(commands);
+  // A recording answers the game's requests itself: the network is left alone.
+  if (std::multiset<std::string> addresses; commands_.NetworkAnswers(addresses)) {
+    world_.Get<net::HttpClient>().AnswerFromScript(std::move(addresses));
+    world_.Get<net::Network>().AnswerFromScript();
+  }
   next_ = commands_.begin();
   HandOver(world_.time().frameCount() + 1);
 }

@@ -13,6 +13,14 @@
 //   120 tap 100 200           finger 0 pressed and released in one frame
 //   130 focus lost            the window lost (or "gained") the keyboard focus
 //   140 background            the application went to the background ("foreground": back)
+//   1 network lan             the network's reachability took effect ("none", "carrier")
+//   8 answer http://host/doc.xml 200 PEFkcy8+   a request's answer took effect: the address,
+//                             the status and the body in base64 ("-" for none)
+//   8 failed http://host/doc.xml 0 Timeout was reached   a request failed: the reason is the
+//                             rest of the line
+//
+// A script with network lines is a recording: the game's requests are answered from it, in
+// the order asked per address, and nothing is sent.
 //
 // A malformed line is reported with the file name and line number, and the script is refused.
 
@@ -21,6 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +61,9 @@ class InputCommands {
   void reserve(size_t records) { records_.reserve(records); }
   /// Keeps them in frame order (stable) and lets go of unused room.
   void Finish();
+  /// Whether any command is a network answer; the addresses of the request answers go into
+  /// `addresses`, one entry per answer.
+  bool NetworkAnswers(std::multiset<std::string>& addresses) const;
   /// Bytes held.
   size_t bytes() const { return records_.capacity() * sizeof(Record) + names_.capacity(); }
 
@@ -95,7 +107,7 @@ class InputCommands {
       } at;  ///< pointers, taps, the screen size
       struct {
         uint32_t offset, length;
-      } name;  ///< keys and clicks: a part of names_
+      } name;  ///< keys, clicks, the network's word, answers: a part of names_
     };
   };
   static_assert(sizeof(Record) == 16);
@@ -116,6 +128,11 @@ struct InputScriptResult {
 inline constexpr size_t kMaxInputCommands = size_t{1} << 20;
 /// The last frame a script may name: over two years of play.
 inline constexpr uint64_t kMaxScriptFrame = UINT32_MAX;
+/// Bounds of one recorded answer: four times what the HTTP client takes by default, an
+/// address and a reason of any sensible length.
+inline constexpr size_t kMaxAnswerBody = size_t{1} << 20;
+inline constexpr size_t kMaxAnswerAddress = 4096;
+inline constexpr size_t kMaxAnswerReason = 1024;
 
 InputScriptResult ParseInputScript(std::string_view text, std::string_view fileName);
 InputScriptResult LoadInputScript(const std::filesystem::path& file);

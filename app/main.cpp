@@ -59,6 +59,7 @@ __attribute__((init_priority(101))) const EnoughToStart enoughToStart;
 #include "app/window/frontend.h"
 #include "platform/adsdk/host.h"
 #include "platform/core/world.h"
+#include "platform/net/http.h"
 #include "platform/net/reachability.h"
 #include "platform/ui/layout.h"
 #include "platform/storage/data_dir.h"
@@ -81,9 +82,13 @@ struct RunOptions {
   std::string contentDir = RECESS_CONTENT_DIR;
   std::string inputPath;
   bool autoplay = false, noAutoplay = false;
+  bool autoplayVideos = false;
   std::string storeHost, developerName, applicationId;  // empty: keep the settings file's value
   std::string adsConfigUrl;  // empty: the address built from the settings' server, if any
   bool offline = false;
+  int netLatencyFrames = recess::net::HttpClient::kDefaultLatencyFrames;
+  bool netLatencyGiven = false;
+  std::vector<int> netTimeoutsMs;  ///< connect, total; empty: the client's own
   bool window = false;       // a display is there and --headless was not given
   bool framesGiven = false;  // a window runs until closed unless --frames says otherwise
   std::string screenshot;
@@ -253,6 +258,16 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
     if (e.kind == recess::EventKind::OpenUrl) std::printf("open url: %s\n", e.text.c_str());
   });
   if (!ApplySettings(world, o)) return 2;
+  // A person's game takes the network's answers as they come; a headless one a fixed number
+  // of frames after each request, so it plays the same game every run. A recording given
+  // with --input answers instead (below).
+  if (o.window) world.Get<recess::net::HttpClient>().timing = recess::net::AnswerTiming::AsTheyArrive;
+  if (o.netLatencyGiven) world.Get<recess::net::HttpClient>().latencyFrames = o.netLatencyFrames;
+  if (o.netTimeoutsMs.size() == 2) {
+    auto& limits = world.Get<recess::net::HttpClient>().defaults;
+    limits.connectTimeout = std::chrono::milliseconds(o.netTimeoutsMs[0]);
+    limits.totalTimeout = std::chrono::milliseconds(o.netTimeoutsMs[1]);
+  }
   if (!o.inputPath.empty()) {
     auto script = recess::LoadInputScript(o.inputPath);
     if (!script.error.empty()) {
@@ -266,7 +281,8 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
     recorder = std::make_unique<recess::InputRecorder>(
         world, o.recordPath,
         "recess " RECESS_VERSION " input recording: replay with --headless --input FILE --seed " +
-            std::to_string(o.seed) + (o.contentDir == RECESS_CONTENT_DIR ? "" : " --content " + o.contentDir));
+            std::to_string(o.seed) + (o.contentDir == RECESS_CONTENT_DIR ? "" : " --content " + o.contentDir) +
+            (o.adsConfigUrl.empty() ? "" : " --ads-config-url " + o.adsConfigUrl));
     if (!recorder->ok()) {
       std::fprintf(stderr, "recess: cannot write the recording %s\n", o.recordPath.c_str());
       return 1;
@@ -302,7 +318,11 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
   if (auto* ads = world.TryGet<recess::adsdk::AdNetworks>()) ads->Start();
   recess::net::Network::Prepare();
   const bool bot = BotPlays(o);
-  if (bot) recess::EnableAutoplay(world);
+  if (bot) {
+    recess::AutoplayOptions ao;
+    ao.acceptVideos = o.autoplayVideos;
+    recess::EnableAutoplay(world, ao);
+  }
   if (o.monkey) recess::EnableMonkey(world, *o.monkey);
   if (o.window) {
     recess::window::WindowOptions wopt;
@@ -424,6 +444,8 @@ int main(int argc, char** argv) {
   app.add_option("--trace", o.tracePath, "write one JSON line per event to this file");
   app.add_flag("--autoplay", o.autoplay, "let the bot play every level (the default when headless without --input)");
   app.add_flag("--no-autoplay", o.noAutoplay, "never start the bot")->excludes("--autoplay");
+  app.add_flag("--autoplay-videos", o.autoplayVideos,
+               "the bot lets the time of each timed level run out once and watches the video offered");
   app.add_option("--input", o.inputPath,
                  "input script: lines of FRAME press|release|click|pointer|tap|window|focus|background ...");
   app.add_option("--record", o.recordPath, "write every input the game gets to this file, as an input script");
@@ -440,6 +462,16 @@ int main(int argc, char** argv) {
   auto* monkeyOpt = app.add_option("--monkey", monkeyText,
                                    "play with random input from this seed, checking the game after every frame (headless)");
   app.add_flag("--offline", o.offline, "act as if the device had no network connection");
+  auto* latency = app.add_option("--net-latency-frames", o.netLatencyFrames,
+                                 "headless: a network answer takes effect this many frames after its request "
+                                 "(default 6); a frame waits for one still on its way, within its timeouts")
+                      ->check(CLI::Range(1, 3600));
+  // Not for players: short request timeouts, for tests of a server that never answers.
+  app.add_option("--net-timeouts-ms", o.netTimeoutsMs, "")
+      ->group("")
+      ->expected(2)
+      ->delimiter(',')
+      ->check(CLI::Range(1, 600000));
 
   auto* progress = app.add_subcommand("progress", "inspect a level progress file");
   progress->require_subcommand(1);
@@ -487,6 +519,7 @@ int main(int argc, char** argv) {
   if (*dump) return recess::tools::ProgressDump(dumpFile);
   if (*check) return recess::CheckScenes(checkDir, std::cout);
   o.framesGiven = frames->count() > 0;
+  o.netLatencyGiven = latency->count() > 0;
   if (int w = 0, h = 0; !o.windowSize.empty() && !ParseWindowSize(o.windowSize, w, h)) {
     std::fprintf(stderr, "recess: --window-size wants WIDTHxHEIGHT, from 160x120 to 16384x16384; use --help\n");
     return 2;

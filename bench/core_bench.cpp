@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -48,33 +49,43 @@ void BM_PlainLoopSameWork(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainLoopSameWork)->Arg(10000);
 
-// Both sides in one run, reported as counters, so the ratio is read off one line.
+// Both sides in one run, reported as counters, so the ratio is read off one line. Each side is
+// timed warm and apart: a batch of frames, then a batch of plain loops, so neither pays for the
+// other having just pushed its data out of the cache; the figure of a side is the median of
+// its batches.
 void BM_FrameCostRatio(benchmark::State& state) {
-  const int n = 10000;
+  const int n = static_cast<int>(state.range(0));
   World w;
   for (int i = 0; i < n; ++i) w.CreateObject("o").AddComponent<Mover>();
   w.Frame();
-  std::vector<Body> bodies(n);
+  std::vector<Body> bodies(static_cast<size_t>(n));
   using Clock = std::chrono::steady_clock;
-  double frameNs = 0, loopNs = 0;
-  int64_t rounds = 0;
-  for (auto _ : state) {
+  constexpr int kBatch = 8;
+  auto batch = [](auto&& once) {
+    once();  // warms the side up after the other one ran
     auto t0 = Clock::now();
-    w.Frame();
-    auto t1 = Clock::now();
-    for (auto& b : bodies) b.Step(1.0f / 60.0f);
-    benchmark::DoNotOptimize(bodies.data());
-    benchmark::ClobberMemory();
-    auto t2 = Clock::now();
-    frameNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    loopNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-    ++rounds;
+    for (int i = 0; i < kBatch; ++i) once();
+    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count() / kBatch;
+  };
+  std::vector<double> frames, loops;
+  for (auto _ : state) {
+    frames.push_back(batch([&] { w.Frame(); }));
+    loops.push_back(batch([&] {
+      for (auto& b : bodies) b.Step(1.0f / 60.0f);
+      benchmark::DoNotOptimize(bodies.data());
+      benchmark::ClobberMemory();
+    }));
   }
-  state.counters["world_frame_us"] = frameNs / rounds / 1000;
-  state.counters["plain_loop_us"] = loopNs / rounds / 1000;
-  state.counters["ratio"] = frameNs / loopNs;
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  const double frameNs = median(frames), loopNs = median(loops);
+  state.counters["world_frame_us"] = frameNs / 1000;
+  state.counters["plain_loop_us"] = loopNs / 1000;
+  state.counters["ratio"] = loopNs > 0 ? frameNs / loopNs : 0;
 }
-BENCHMARK(BM_FrameCostRatio);
+BENCHMARK(BM_FrameCostRatio)->Arg(10000)->Arg(100000);
 
 void BM_TagSearch(benchmark::State& state) {
   World w;

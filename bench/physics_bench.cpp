@@ -1,6 +1,7 @@
 // Overlapping-pair detection for many moving spheres: our sort-and-sweep beside Bullet's
-// dynamic-tree broad phase (btDbvtBroadphase), both followed by the same exact sphere test,
-// both fed the same precomputed positions step by step.
+// dynamic-tree broad phase (btDbvtBroadphase) at its default and at its faster deferred
+// setting, all followed by the same exact sphere test, all fed the same precomputed positions
+// step by step, and all finding the same pairs at every step.
 
 #include <benchmark/benchmark.h>
 
@@ -77,7 +78,10 @@ struct Theirs {
   std::vector<btBroadphaseProxy*> proxies;
   std::vector<IndexPair> pairs;
 
-  explicit Theirs(const Scene& s) {
+  /// `deferred`: the tree is rebuilt lazily and pairs are found in one pass per step
+  /// (btDbvtBroadphase::m_deferedcollide), Bullet's faster setting for many moving proxies.
+  Theirs(const Scene& s, bool deferred) {
+    broadphase.m_deferedcollide = deferred;
     const auto& pos = s.steps[0];
     for (size_t i = 0; i < pos.size(); ++i) {
       btVector3 lo, hi;
@@ -119,53 +123,59 @@ std::vector<IndexPair> Sorted(std::vector<IndexPair> v) {
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// Sorted pair sets, compared outside the timed part of every step.
+void SamePairs(const std::vector<IndexPair>& ours, const std::vector<IndexPair>& theirs, const char* who, int64_t step) {
+  if (Sorted(ours) == Sorted(theirs)) return;
+  std::fprintf(stderr, "pair sets differ at step %lld: ours %zu, %s %zu\n", static_cast<long long>(step), ours.size(),
+               who, theirs.size());
+  std::abort();
+}
+
 void BM_SpherePairs(benchmark::State& state) {
   const size_t n = size_t(state.range(0));
   Scene scene(n);
   Ours ours;
 #ifdef RECESS_HAVE_BULLET
-  Theirs theirs(scene);
-  // Both must find the same pairs; checked on a few steps before any timing.
-  for (int k : {0, 1, 17, kSteps - 1}) {
-    ours.Step(scene, scene.steps[size_t(k)]);
-    theirs.Step(scene, scene.steps[size_t(k)]);
-    if (Sorted(ours.pairs) != Sorted(theirs.pairs)) {
-      std::fprintf(stderr, "pair sets differ at step %d: ours %zu, Bullet %zu\n", k, ours.pairs.size(),
-                   theirs.pairs.size());
-      std::abort();
-    }
-  }
+  Theirs plain(scene, false), deferred(scene, true);
 #else
   state.SetLabel("no Bullet beside it: built without libbullet-dev (scripts/bench installs it)");
 #endif
-  double oursTime = 0, theirTime = 0;
+  double oursTime = 0, plainTime = 0, deferredTime = 0;
   size_t pairCount = 0;
   int64_t it = 0;
-  for (auto _ : state) {
-    const auto& pos = scene.At(it++);
+  auto timed = [](auto&& step) {
     auto t0 = std::chrono::steady_clock::now();
-    ours.Step(scene, pos);
-    auto t1 = std::chrono::steady_clock::now();
+    step();
+    return Seconds(std::chrono::steady_clock::now() - t0);
+  };
+  for (auto _ : state) {
+    const auto& pos = scene.At(it);
+    oursTime += timed([&] { ours.Step(scene, pos); });
     benchmark::DoNotOptimize(ours.pairs.data());
-    oursTime += Seconds(t1 - t0);
     pairCount += ours.pairs.size();
 #ifdef RECESS_HAVE_BULLET
-    auto t2 = std::chrono::steady_clock::now();
-    theirs.Step(scene, pos);
-    auto t3 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(theirs.pairs.data());
-    theirTime += Seconds(t3 - t2);
+    plainTime += timed([&] { plain.Step(scene, pos); });
+    deferredTime += timed([&] { deferred.Step(scene, pos); });
+    state.PauseTiming();
+    SamePairs(ours.pairs, plain.pairs, "Bullet", it);
+    SamePairs(ours.pairs, deferred.pairs, "Bullet deferred", it);
+    state.ResumeTiming();
 #endif
+    ++it;
   }
   double iters = double(state.iterations());
   state.counters["ours_us"] = 1e6 * oursTime / iters;
   state.counters["pairs"] = double(pairCount) / iters;
 #ifdef RECESS_HAVE_BULLET
-  state.counters["bullet_us"] = 1e6 * theirTime / iters;
-  state.counters["ratio"] = theirTime > 0 ? oursTime / theirTime : 0;
+  state.counters["bullet_us"] = 1e6 * plainTime / iters;
+  state.counters["bullet_deferred_us"] = 1e6 * deferredTime / iters;
+  // Beside Bullet's faster setting.
+  const double best = std::min(plainTime, deferredTime);
+  state.counters["bullet_best_us"] = 1e6 * best / iters;
+  state.counters["ratio"] = best > 0 ? oursTime / best : 0;
 #endif
 }
-BENCHMARK(BM_SpherePairs)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SpherePairs)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // The whole step through the frame loop: bodies integrated, shapes rebuilt, pairs found and
 // trigger events delivered, for n slowly drifting trigger spheres at the density above.

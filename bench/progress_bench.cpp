@@ -90,14 +90,20 @@ double Median(const std::vector<double>& sorted) {
 void BM_OursBesideMono(benchmark::State& state) {
   namespace fs = std::filesystem;
   const fs::path src = fs::path(__FILE__).parent_path() / "mono" / "LevelDataTiming.cs";
-  const fs::path exe = fs::temp_directory_path() / ("recess-bench-" + std::to_string(getpid()) + ".exe");
+  // Named as the game's own assembly, so that Mono writes the same library name into the file
+  // as the game does and the two files can be held side by side.
+  const fs::path dir = fs::temp_directory_path() / ("recess-bench-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const fs::path exe = dir / "Assembly-CSharp.exe";
   if (!Run("command -v mcs >/dev/null && command -v mono >/dev/null")) {
+    fs::remove_all(dir);
     state.SkipWithError("mcs or mono not installed");
     for (auto _ : state) {
     }
     return;
   }
   if (!Run("mcs -nologo -out:'" + exe.string() + "' '" + src.string() + "' 2>&1")) {
+    fs::remove_all(dir);
     state.SkipWithError("mcs failed");
     for (auto _ : state) {
     }
@@ -109,16 +115,16 @@ void BM_OursBesideMono(benchmark::State& state) {
   constexpr int kBatches = 9;
   constexpr int kMonoRounds = 300;
   constexpr int kOurRounds = 2000;
-  double monoSave = 0, monoLoad = 0;
+  double monoSave = 0, monoLoad = 0, monoBytes = 0;
   for (auto _ : state) {
     auto out = Run("mono '" + exe.string() + "' " + std::to_string(kLevels) + " " + std::to_string(kMonoRounds) +
                    " " + std::to_string(kBatches));
-    if (!out || std::sscanf(out->c_str(), "%lf %lf", &monoSave, &monoLoad) != 2) {
+    if (!out || std::sscanf(out->c_str(), "%lf %lf %lf", &monoSave, &monoLoad, &monoBytes) != 3) {
       state.SkipWithError("mono run failed");
       break;
     }
   }
-  fs::remove(exe);
+  fs::remove_all(dir);
   auto r = MakeRecord();
   std::string bytes = nrbf::WriteLevelData(r);
   // Warmed up the same way as Mono's side: three of each before timing.
@@ -146,6 +152,10 @@ void BM_OursBesideMono(benchmark::State& state) {
   state.counters["save_speedup"] = monoSave / oursSave;
   state.counters["load_speedup"] = monoLoad / oursLoad;
   state.counters["memcpy_us"] = memcpyUs;
+  // The same record in the same format: the files must be the same size (and are compared
+  // byte for byte in the tests).
+  state.counters["ours_bytes"] = static_cast<double>(bytes.size());
+  state.counters["mono_bytes"] = monoBytes;
   state.counters["load_vs_memcpy"] = oursLoad / memcpyUs;
 }
 BENCHMARK(BM_OursBesideMono)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+
 #include "platform/packages/ai.h"
 #include "platform/packages/melee.h"
 #include "platform/packages/minimap.h"
@@ -93,6 +95,33 @@ void BM_YardFrame(benchmark::State& state) {
     if (auto* m = e->GetComponent<MeleeManager>()) state.counters["attacks"] += m->attackCount();
 }
 BENCHMARK(BM_YardFrame)->Unit(benchmark::kMicrosecond);
+
+// The yard at a constant density: the spawn ring and the spawner's sphere grow with the crowd
+// (the area with its number), so a frame's cost should grow with the crowd and no faster.
+void BM_YardCrowd(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const float grow = std::sqrt(static_cast<float>(n) / 200.0f);
+  World w;
+  w.log().SetEcho(false);
+  SceneObject& player = w.CreateObject("Student");
+  player.SetTag("Player");
+  auto* health = player.AddComponent<DeathHandler>();
+  health->maxHealth = 1'000'000'000;
+  health->currentHealth = 1e9f;
+  player.AddComponent<MeleeInput>();
+  player.AddComponent<MeleeManager>();
+  player.AddComponent<CharacterCollider>()->center = {0, 0.9f, 0};
+  SceneObject& templ = EnemyTemplate(w, 40 * grow);
+  SpawnSystem& spawn = Spawner(w, templ, n);
+  spawn.spawnRadiusMin *= grow;
+  spawn.spawnRadiusMax *= grow;
+  spawn.GetComponent<SphereCollider>()->radius *= grow;
+  w.RunFrames(600);
+  for (auto _ : state) w.Frame();
+  state.counters["enemies"] = static_cast<double>(spawn.curEnemies().size());
+  state.counters["overlaps"] = static_cast<double>(PhysicsWorld::Of(w).overlapCount());
+}
+BENCHMARK(BM_YardCrowd)->Arg(200)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace recess

@@ -61,6 +61,16 @@ std::optional<Wardrobe> Wardrobe::Load(const std::string& path, std::string& err
       w.items[object] = mesh.get<std::string>();
     }
   }
+  if (doc.contains("held")) {
+    if (!doc["held"].is_object()) return fail("\"held\": an object of clip name to {mesh, bone} expected");
+    if (w.itemsModel.empty()) return fail("\"held\" without \"wearables\"");
+    for (const auto& [clip, h] : doc["held"].items()) {
+      if (!h.is_object() || !h.contains("mesh") || !h["mesh"].is_string() || !h.contains("bone") || !h["bone"].is_string() ||
+          h["mesh"].get<std::string>().empty() || h["bone"].get<std::string>().empty())
+        return fail("held[\"" + clip + "\"]: {\"mesh\": NAME, \"bone\": NAME} expected");
+      w.held[clip] = {h["mesh"].get<std::string>(), h["bone"].get<std::string>()};
+    }
+  }
   size_t i = 0;
   for (const auto& r : doc["rules"]) {
     const std::string at = "rules[" + std::to_string(i++) + "]";
@@ -108,6 +118,28 @@ const std::string* Wardrobe::ItemFor(const std::string& objectName) const {
   return it == items.end() ? nullptr : &it->second;
 }
 
+const Wardrobe::Held* Wardrobe::HeldFor(const std::string& clip) const {
+  auto it = held.find(clip);
+  return it == held.end() ? nullptr : &it->second;
+}
+
+void PoseOf(const ModelFile& file, const CharacterAnim& anim, std::vector<JointPose>& pose,
+            std::vector<JointPose>& scratch) {
+  const int a = file.Clip(anim.clip);
+  if (a < 0) {
+    pose.resize(file.joints.size());
+    for (size_t i = 0; i < pose.size(); ++i) pose[i] = file.joints[i].rest;
+  } else {
+    SampleClip(file, file.clips[size_t(a)], anim.time, anim.loop, pose);
+  }
+  const int b = anim.from.empty() ? -1 : file.Clip(anim.from);
+  if (b < 0 || anim.blend >= 1) return;
+  // A one-shot blended out of stays at its end: looped, a punch or a fall would start again.
+  SampleClip(file, file.clips[size_t(b)], anim.fromTime, anim.fromLoop, scratch);
+  BlendPoses(scratch, pose, anim.blend);
+  pose.swap(scratch);
+}
+
 float ClipLengths::Of(const std::string& clip) const {
   auto it = seconds.find(clip);
   return it == seconds.end() ? 0.5f : it->second;
@@ -137,6 +169,7 @@ void CharacterAnimator::Switch(Track& t, const std::string& clip, bool loop) {
   if (!a.clip.empty()) {
     a.from = a.clip;
     a.fromTime = a.time;
+    a.fromLoop = a.loop;
     a.blend = 0;
   }
   a.clip = clip;

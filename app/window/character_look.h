@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/window/model_file.h"
 #include "platform/core/math.h"
 
 namespace recess {
@@ -38,6 +39,13 @@ struct Wardrobe {
   /// is a part its parent's mesh already shows (a cap's visor): not drawn.
   std::string itemsModel;
   std::map<std::string, std::string> items;
+  /// What is shown in the hand while a clip plays (the brush painting, the homework writing),
+  /// where the character holds no scene object of that mesh: by clip name.
+  struct Held {
+    std::string mesh;  ///< of the wearables file
+    std::string bone;  ///< the hand: the mesh's origin is that bone's at rest
+  };
+  std::map<std::string, Held> held;
 
   /// Reads the file; nothing with `error` ("FILE: what") when it is broken.
   static std::optional<Wardrobe> Load(const std::string& path, std::string& error);
@@ -45,6 +53,8 @@ struct Wardrobe {
   const WearRule* Match(const SceneObject& o) const;
   /// The mesh an attached object of this name is drawn as: null when it keeps its own shape.
   const std::string* ItemFor(const std::string& objectName) const;
+  /// What is held while `clip` plays, or null.
+  const Held* HeldFor(const std::string& clip) const;
 };
 
 /// One character's animation as the window plays it.
@@ -53,9 +63,15 @@ struct CharacterAnim {
   float time = 0;          ///< seconds into it
   std::string from;        ///< blended out of (empty: none)
   float fromTime = 0;
+  bool fromLoop = true;    ///< whether that one loops (a one-shot is held at its end)
   float blend = 1;         ///< 0 just switched .. 1 only `clip` shows
   bool loop = true;
 };
+
+/// The joints' pose of `anim` in `file`: its clip at its time, blended from the clip before
+/// (`scratch` holds that one's pose). A clip the file lacks leaves the joints at rest.
+void PoseOf(const ModelFile& file, const CharacterAnim& anim, std::vector<JointPose>& pose,
+            std::vector<JointPose>& scratch);
 
 /// Clip lengths the picker needs (the one-shot clips end on their own).
 struct ClipLengths {

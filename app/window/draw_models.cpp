@@ -115,9 +115,10 @@ bool ModelDrawer::InitGl(std::string& error) {
   glBindTexture(GL_TEXTURE_2D, shadowTex_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
                GL_UNSIGNED_SHORT, nullptr);
-  // One texel a lookup: hard-edged shadows suit flat faces, and cost a quarter of filtered ones.
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  // Linear filtering of a compared depth texture weighs the four nearest texels' answers: the
+  // shadow's edge fades over a texel instead of showing the map's squares, in one lookup.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -190,6 +191,10 @@ int ModelDrawer::ItemMesh(std::string_view name) const {
   return -1;
 }
 
+Vec3 ModelDrawer::RestOrigin(int joint) const {
+  return joint >= 0 && size_t(joint) < restOrigins_.size() ? restOrigins_[size_t(joint)] : Vec3{};
+}
+
 int ModelDrawer::DrawItem(int mesh, const Mat4& world, const Lighting& light) {
   if (mesh < itemBase_ || itemBase_ < 0) return 0;
   // Unskinned: every vertex follows joint 0, here the object's whole transform.
@@ -214,6 +219,12 @@ bool ModelDrawer::LoadModels(const std::string& dir, std::string& error) {
   file_ = std::move(*file);
   for (const ModelClip& c : file_.clips) lengths_.seconds[c.name] = c.length;
 
+  std::vector<Mat4> rest;
+  for (const Joint& j : file_.joints) {
+    const Mat4 own = PoseMatrix(j.rest);
+    rest.push_back(j.parent >= 0 && size_t(j.parent) < rest.size() ? rest[size_t(j.parent)] * own : own);
+    restOrigins_.push_back({rest.back().at(0, 3), rest.back().at(1, 3), rest.back().at(2, 3)});
+  }
   texture_ = Upload(file_, 0);
   if (!wardrobe_.itemsModel.empty()) {
     auto items = LoadModelFile(dir + "/" + wardrobe_.itemsModel, error);
@@ -223,6 +234,16 @@ bool ModelDrawer::LoadModels(const std::string& dir, std::string& error) {
         error = dir + "/wears.map: item mesh \"" + mesh + "\" (for \"" + object + "\") is not in " + wardrobe_.itemsModel;
         return false;
       }
+    for (const auto& [clip, h] : wardrobe_.held) {
+      if (!items->Mesh(h.mesh)) {
+        error = dir + "/wears.map: held mesh \"" + h.mesh + "\" (for \"" + clip + "\") is not in " + wardrobe_.itemsModel;
+        return false;
+      }
+      if (file_.JointIndex(h.bone) < 0) {
+        error = dir + "/wears.map: held bone \"" + h.bone + "\" (for \"" + clip + "\") is not in " + wardrobe_.model;
+        return false;
+      }
+    }
     items_ = std::move(*items);
     itemBase_ = int(meshes_.size());
     itemTexture_ = Upload(items_, itemBase_);
@@ -231,20 +252,7 @@ bool ModelDrawer::LoadModels(const std::string& dir, std::string& error) {
 }
 
 void ModelDrawer::Pose(const CharacterAnim& anim, std::vector<Mat4>& skin) {
-  const int a = file_.Clip(anim.clip);
-  if (a < 0) {
-    poseA_.resize(file_.joints.size());
-    for (size_t i = 0; i < poseA_.size(); ++i) poseA_[i] = file_.joints[i].rest;
-  } else {
-    SampleClip(file_, file_.clips[size_t(a)], anim.time, anim.loop, poseA_);
-  }
-  const int b = anim.from.empty() ? -1 : file_.Clip(anim.from);
-  if (b >= 0 && anim.blend < 1) {
-    SampleClip(file_, file_.clips[size_t(b)], anim.fromTime, true, poseB_);
-    BlendPoses(poseB_, poseA_, anim.blend);
-    SkinMatrices(file_, poseB_, skin);
-    return;
-  }
+  PoseOf(file_, anim, poseA_, poseB_);
   SkinMatrices(file_, poseA_, skin);
 }
 

@@ -65,6 +65,8 @@ class ModelDrawer {
   const ModelFile& items() const { return items_; }
   /// The drawable index of the worn or held mesh of this name, or -1.
   int ItemMesh(std::string_view name) const;
+  /// Where joint `joint` of the people's model stands at rest, in the model's frame.
+  Vec3 RestOrigin(int joint) const;
   /// Draws a worn or held mesh at `world` (its object's frame in the world); returns its triangles.
   int DrawItem(int mesh, const Mat4& world, const Lighting& light);
 
@@ -86,6 +88,7 @@ class ModelDrawer {
   unsigned program_ = 0, depthProgram_ = 0, texture_ = 0, shadowTex_ = 0, shadowFbo_ = 0;
   int uViewProj_ = -1, uModel_ = -1, uJoints_ = -1, uDepthViewProj_ = -1, uDepthModel_ = -1, uDepthJoints_ = -1;
   std::vector<JointPose> poseA_, poseB_;
+  std::vector<Vec3> restOrigins_;
 };
 
 /// Edge of the square shadow map, texels.

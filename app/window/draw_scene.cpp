@@ -472,6 +472,11 @@ bool SceneDrawer::Init(std::string& error, const std::string& modelsDir) {
     if (!models_.LoadModels(modelsDir, why))
       std::fprintf(stderr, "recess: %s; characters are drawn as plain figures\n", why.c_str());
   }
+  if (!statics_.InitGl(error)) return false;
+  if (!modelsDir.empty()) {
+    std::string why;
+    if (!statics_.Load(modelsDir, why)) std::fprintf(stderr, "recess: %s; places are drawn as plain shapes\n", why.c_str());
+  }
   return text_.Init(error);
 }
 
@@ -846,6 +851,55 @@ bool SceneDrawer::Dress(SceneObject& c, float dt, Worn& out) {
   return !out.instance.skin.empty();
 }
 
+bool SceneDrawer::HeldItem(const Renderer& r, const std::map<const SceneObject*, Worn>& worn, int& mesh, Mat4& at) const {
+  const SceneObject& o = r.gameObject();
+  for (const SceneObject* a = o.parent(); a; a = a->parent()) {
+    auto w = worn.find(a);
+    if (w == worn.end()) {
+      if (IsCharacter(*a)) return false;  // a figure's: it keeps its shape
+      continue;
+    }
+    const std::string* item = models_.wardrobe().ItemFor(o.name());
+    if (!item || item->empty()) return false;
+    mesh = models_.ItemMesh(*item);
+    if (mesh < 0) return false;
+    Mat4 extra = Mat4::Identity();
+    const int bone = BoneFor(models_.file(), o, *a);
+    if (bone >= 0 && size_t(bone) < w->second.instance.skin.size())
+      extra = w->second.instance.model * w->second.instance.skin[size_t(bone)] * w->second.restInverse;
+    at = extra * TranslateRotateScale(o.position(), o.rotation(), o.lossyScale());
+    return true;
+  }
+  return false;
+}
+
+void SceneDrawer::InTheHand(const std::map<const SceneObject*, Worn>& worn, std::vector<ModelInstance>& out) const {
+  out.clear();
+  if (!animator_) return;
+  for (const auto& [o, w] : worn) {
+    const CharacterAnim* anim = animator_->StateOf(*o);
+    const Wardrobe::Held* held = anim ? models_.wardrobe().HeldFor(anim->clip) : nullptr;
+    if (!held) continue;
+    // One of its own objects already shows that mesh (a scene that gives the player a brush).
+    bool own = false;
+    std::vector<const SceneObject*> open{o};
+    while (!open.empty() && !own) {
+      const SceneObject* s = open.back();
+      open.pop_back();
+      for (const SceneObject* k : s->children()) {
+        const std::string* item = k->activeSelf() ? models_.wardrobe().ItemFor(k->name()) : nullptr;
+        own |= item && *item == held->mesh;
+        if (k->activeSelf()) open.push_back(k);
+      }
+    }
+    const int mesh = models_.ItemMesh(held->mesh), bone = models_.file().JointIndex(held->bone);
+    if (own || mesh < 0 || bone < 0 || size_t(bone) >= w.instance.skin.size()) continue;
+    const Mat4 at = w.instance.model * w.instance.skin[size_t(bone)] *
+                    TranslateRotateScale(models_.RestOrigin(bone), Quat::Identity(), Vec3::One());
+    out.push_back({mesh, Mat4::Identity(), {at}});
+  }
+}
+
 void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) {
   stats_ = {};
   if (!animator_) animator_ = std::make_unique<CharacterAnimator>(world);
@@ -871,6 +925,9 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
     }
   }
   animator_->EndFrame();
+  // The places and things that stand as models, and the shapes they stand for.
+  if (statics_.loaded()) statics_.matcher().Gather(renderers, IsCharacter, staticFrame_);
+  else staticFrame_ = {};
 
   // The sun's light, and its shadow map around the player (or what the camera looks at).
   Lighting light;
@@ -883,8 +940,9 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
   light.fogEnd = std::max(60.0f, std::min(view.farClip, 160.0f));
   light.view = ViewFromPose(view.pose.position, view.pose.rotation);
   light.viewProj = ViewProjection(view, width, height);
-  std::vector<ModelInstance> casters;
+  std::vector<ModelInstance> casters, inHand;
   for (auto& [o, w] : worn) casters.push_back(w.instance);
+  InTheHand(worn, inHand);
   std::vector<std::pair<Vec3, Vec3>> footprints;  ///< boxes where the shadows may fall
   if (models_.shadowTexture() && !casters.empty()) {
     Vec3 focus = view.pose.position + view.pose.rotation * Vec3::Forward() * 10.0f;
@@ -899,10 +957,25 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
     for (auto& [o, w] : worn) {
       if ((o->position() - focus).Length() > kShadowReach) continue;
       casters.push_back(w.instance);
+      ++stats_.shadowCasters;
       const Vec4 p = Transform(lightView, o->position() + Vec3{0, 1.0f, 0});
       lo[0] = std::min(lo[0], p.x), lo[1] = std::min(lo[1], p.y);
       hi[0] = std::max(hi[0], p.x), hi[1] = std::max(hi[1], p.y);
     }
+    // What they wear and hold casts its shadow with them (a bat, a broom, a cap).
+    for (Renderer* r : renderers) {
+      int mesh = -1;
+      Mat4 at;
+      if (r->color.a < 1 || !HeldItem(*r, worn, mesh, at)) continue;
+      if ((r->gameObject().position() - focus).Length() > kShadowReach + 1) continue;
+      casters.push_back({mesh, Mat4::Identity(), {at}});
+      ++stats_.shadowCasters;
+    }
+    for (const ModelInstance& m : inHand)
+      if ((Vec3{m.skin[0].at(0, 3), m.skin[0].at(1, 3), m.skin[0].at(2, 3)} - focus).Length() <= kShadowReach + 1) {
+        casters.push_back(m);
+        ++stats_.shadowCasters;
+      }
     const float reach = 2.6f;  // a body's half height and its shadow's length on the ground
     // Where each caster's shadow can fall: from its feet along the sun's light as far as its
     // height takes it, with room for its arms (or its length, lying), up to a metre above its
@@ -959,6 +1032,13 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
     ++stats_.drawCalls;
     ++stats_.modelCharacters;
   }
+  for (const ModelInstance& m : inHand) {
+    stats_.triangles += models_.Draw(m, light);
+    ++stats_.drawCalls;
+  }
+  const double gameSeconds = world.time().time();
+  stats_.staticModels = statics_.Draw(staticFrame_, light, gameSeconds, stats_.triangles);
+  stats_.drawCalls += stats_.staticModels;
   const Mat4 viewMatrix = light.view;
   const Mat4 viewProj = light.viewProj;
   if (light.shadowTexture) {
@@ -976,6 +1056,7 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
   };
   std::vector<Item> opaque, clear;
   for (Renderer* r : renderers) {
+    if (staticFrame_.covered.count(r)) continue;  // a model stands there
     float depth = Transform(viewMatrix, r->gameObject().position()).z;
     (r->color.a >= 1 ? opaque : clear).push_back({r, depth});
   }
@@ -1001,8 +1082,9 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
         // size and offset are the primitive's, not the model's); a part of one is in it already.
         if (const std::string* item = models_.wardrobe().ItemFor(o.name())) {
           if (item->empty()) return;
-          if (const int mesh = models_.ItemMesh(*item); mesh >= 0) {
-            stats_.triangles += models_.DrawItem(mesh, extra * TranslateRotateScale(o.position(), o.rotation(), o.lossyScale()), light);
+          int mesh = -1;
+          if (Mat4 at; HeldItem(r, worn, mesh, at)) {
+            stats_.triangles += models_.DrawItem(mesh, at, light);
             ++stats_.drawCalls;
             glUseProgram(program_);
             shadowedInUse_ = false;
@@ -1030,10 +1112,16 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
     Mat3 normal = NormalMatrix(rotation, Scale(scale, MeshScale(r.shape, r.size)));
     // What characters carry moves with them: only what stands still takes their shadows.
     DrawMesh(MeshFor(r.shape, r.size), model, normal, r.color, false);
+    ++stats_.shapeObjects;
     (void)mayShade;
   };
   for (const Item& i : opaque) draw(*i.r, true);
   if (light.shadowTexture && !footprints.empty()) DrawShadowOver(opaque, light, footprints, width, height);
+  if (light.shadowTexture && !footprints.empty()) {
+    stats_.drawCalls += statics_.DrawShadowed(light, footprints, width, height);
+    glUseProgram(program_);
+    shadowedInUse_ = false;
+  }
   for (SceneObject* c : characters)
     if (poses[c].kind >= 0 && !worn.count(c)) ++stats_.figureCharacters;
   DrawSky(view);
@@ -1044,6 +1132,7 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
   ApplyLighting(program_, light);  // the text may have taken the texture units
   shadowedInUse_ = false;
   for (const Item& i : clear) draw(*i.r, false);
+  stats_.drawCalls += statics_.DrawGlows(light, gameSeconds);
   glDisable(GL_BLEND);
   // Forget characters that are gone.
   for (auto it = motion_.begin(); it != motion_.end();) {

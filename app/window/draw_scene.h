@@ -17,6 +17,7 @@
 
 #include "app/window/character_look.h"
 #include "app/window/draw_models.h"
+#include "app/window/draw_static.h"
 #include "app/window/gfx_math.h"
 #include "app/window/world_text.h"
 
@@ -50,6 +51,9 @@ struct DrawStats {
   int triangles = 0;         ///< of the models
   int modelCharacters = 0;   ///< characters drawn from a model
   int figureCharacters = 0;  ///< characters drawn as a plain figure of shapes
+  int shadowCasters = 0;     ///< models drawn into the sun's shadow map (people and what they hold)
+  int staticModels = 0;      ///< places and things drawn from a model
+  int shapeObjects = 0;      ///< objects still drawn as primitive shapes (characters' figures aside)
 };
 
 class SceneDrawer {
@@ -107,6 +111,12 @@ class SceneDrawer {
   template <class Items>
   void DrawShadowOver(const Items& opaque, const Lighting& light, const std::vector<std::pair<Vec3, Vec3>>& boxes,
                       int width, int height);
+  /// Whether `r` is a thing worn or held by a model-drawn character that has a mesh of its own:
+  /// then `mesh` and where it is in the world, on its bone.
+  bool HeldItem(const Renderer& r, const std::map<const SceneObject*, Worn>& worn, int& mesh, Mat4& at) const;
+  /// What model-drawn characters show in the hand for the clip they play (the brush, the
+  /// homework) where they hold no scene object of that mesh: one unskinned instance each.
+  void InTheHand(const std::map<const SceneObject*, Worn>& worn, std::vector<ModelInstance>& out) const;
   /// The model a character wears this frame, posed, or false (it is drawn as a figure).
   bool Dress(SceneObject& character, float dt, Worn& out);
 
@@ -126,6 +136,8 @@ class SceneDrawer {
   int uShadowModel_ = -1, uShadowNormal_ = -1, uShadowViewProj_ = -1, uShadowColor_ = -1;
   bool shadowedInUse_ = false;
   ModelDrawer models_;
+  StaticDrawer statics_;
+  StaticFrame staticFrame_;
   std::unique_ptr<CharacterAnimator> animator_;
   DrawStats stats_;
   Mesh box_, sphere_, plane_;

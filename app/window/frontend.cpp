@@ -44,8 +44,8 @@ constexpr const char* kRasteriserThreads = "2";
 struct DrawTotals {
   size_t frames = 0;
   long calls = 0;
-  int maxCalls = 0, maxTriangles = 0, maxModels = 0, maxFigures = 0;
-  size_t framesWithFigures = 0;
+  int maxCalls = 0, maxTriangles = 0, maxModels = 0, maxFigures = 0, maxStatics = 0, maxShapes = 0;
+  size_t framesWithFigures = 0, framesWithShapes = 0;
   void Add(const DrawStats& s, const ImDrawData& ui) {
     int calls = s.drawCalls;
     for (int i = 0; i < ui.CmdListsCount; ++i) calls += ui.CmdLists[i]->CmdBuffer.Size;
@@ -56,6 +56,9 @@ struct DrawTotals {
     maxModels = std::max(maxModels, s.modelCharacters);
     maxFigures = std::max(maxFigures, s.figureCharacters);
     if (s.figureCharacters > 0) ++framesWithFigures;
+    maxStatics = std::max(maxStatics, s.staticModels);
+    maxShapes = std::max(maxShapes, s.shapeObjects);
+    if (s.shapeObjects > 0) ++framesWithShapes;
   }
   void Print(std::FILE* out) const {
     std::fprintf(out,
@@ -63,6 +66,8 @@ struct DrawTotals {
                  "drawn from models max %d, characters drawn as primitive shapes max %d (in %zu frames)\n",
                  frames, frames ? double(calls) / double(frames) : 0.0, maxCalls, maxTriangles, maxModels, maxFigures,
                  framesWithFigures);
+    std::fprintf(out, "draw stats: places and things drawn from models max %d, objects drawn as primitive shapes max %d (in %zu frames)\n",
+                 maxStatics, maxShapes, framesWithShapes);
   }
 };
 

@@ -141,8 +141,9 @@ def recess_bell():
 # instructions and a 30 m run.
 BUS_SPEED = 2
 def bus():
+    # A wheel's axle is its z, across the street, so turning about it rolls the bus along.
     wheel = lambda n, x, z: obj(n, [comp("Renderer", shape="Sphere", size=[1, 1, 0.3], color=[0.1, 0.1, 0.1, 1]),
-                                    comp("ObjectRotator", speed=[0, 0, 360])], pos=[x, -1, z], rot=[90, 0, 0])
+                                    comp("ObjectRotator", speed=[0, 0, 360])], pos=[x, -1, z])
     content = obj("L11_Bus", [], [
         start([0, 0, -12]),
         zone("CarStop", [20, 1, -33], (4, 2, 4), color=(1, 0.5, 0.1, 0.5)),

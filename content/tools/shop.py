@@ -1,4 +1,4 @@
-# The shop (pictures: shop_icons.py): its panel in the persistent UI (tabs, tiles, details, buy and equip buttons), the
+# The shop (pictures: art/item_icons.py, rendered from the wearables): its panel in the persistent UI (tabs, tiles, details, buy and equip buttons), the
 # catalogue, and the pieces the player wears. The catalogue's category and item IDs are the
 # player's: gloves 1, melee weapons 2, stones 3, hats 4, watches 5.
 from common import *

@@ -1,6 +1,7 @@
 #pragma once
 // Asserts for misuse of the engine by the code that calls it (never for outside input, which is
-// checked and logged): an unbalanced EndBatch, reaching through an empty class-wide slot. They
+// checked and logged): an unbalanced EndBatch, reaching through an empty class-wide slot or a
+// stale handle, another world's object or subscription, a store changed after its last save. They
 // print what went wrong and where, then abort, in debug and sanitizer builds; release builds
 // compile them away and keep the quiet fallback that follows each one.
 //

@@ -12,17 +12,29 @@ uint32_t detail::NextEventType() {
 
 // --- EventHub ----------------------------------------------------------------------------
 
+namespace {
+uint32_t NextHubSerial() {
+  static std::atomic<uint32_t> next{1};
+  return next++;
+}
+}  // namespace
+
+EventHub::EventHub() : serial_(NextHubSerial()) {}
+
 Subscription EventHub::AddErased(uint32_t type, ObjectId owner, int kind, std::function<void(const void*)> call) {
   if (type >= channels_.size()) channels_.resize(type + 1);
   if (!channels_[type]) channels_[type] = std::make_unique<Channel>();
   const uint64_t id = nextId_++;
   channels_[type]->entries.push_back(Entry{id, owner, kind, false, std::move(call)});
   ++live_;
-  return Subscription(type, id);
+  return Subscription(serial_, type, id);
 }
 
 bool EventHub::Remove(Subscription s) {
-  if (!s || s.type_ >= channels_.size() || !channels_[s.type_]) return false;
+  if (!s) return false;
+  // Ids count from 1 in every hub: another world's would name an unrelated one here.
+  RECESS_ASSERT(s.hub_ == serial_, "Unsubscribe: the subscription was made by another world");
+  if (s.hub_ != serial_ || s.type_ >= channels_.size() || !channels_[s.type_]) return false;
   Channel& ch = *channels_[s.type_];
   auto it = std::lower_bound(ch.entries.begin(), ch.entries.end(), s.id_,
                              [](const Entry& en, uint64_t id) { return en.id < id; });

@@ -78,6 +78,7 @@ uint32_t EventType() {
 }  // namespace detail
 
 /// Names one subscription, for World::Unsubscribe; passed by value. The default one names none.
+/// It knows its world's hub, so another world's Unsubscribe never takes it for one of its own.
 class Subscription {
  public:
   Subscription() = default;
@@ -86,9 +87,10 @@ class Subscription {
 
  private:
   friend class EventHub;
-  Subscription(uint32_t type, uint64_t id) : type_(type), id_(id) {}
+  Subscription(uint32_t hub, uint32_t type, uint64_t id) : hub_(hub), type_(type), id_(id) {}
+  uint32_t hub_ = 0;  ///< the hub that made it (EventHub::serial_)
   uint32_t type_ = 0;
-  uint64_t id_ = 0;  ///< 0: none; else unique within its world
+  uint64_t id_ = 0;  ///< 0: none; else unique within its hub
 };
 
 /// The subscriptions of one world, by event type. World owns one and forwards to it.
@@ -106,7 +108,12 @@ class EventHub {
     return AddErased(detail::EventType<E>(), owner, kind,
                      [f = std::move(fn)](const void* e) { f(*static_cast<const E*>(e)); });
   }
-  /// Ends a subscription; false when it had ended already (or names none).
+  EventHub();
+  EventHub(const EventHub&) = delete;
+  EventHub& operator=(const EventHub&) = delete;
+
+  /// Ends a subscription; false when it had ended already (or names none). One made by
+  /// another hub is a misuse and ends nothing here.
   bool Remove(Subscription s);
   /// Ends every subscription owned by this object.
   void RemoveOwner(ObjectId owner);
@@ -141,6 +148,7 @@ class EventHub {
   void End(Channel& ch, Entry& en);
   void Sweep(Channel& ch);
 
+  const uint32_t serial_;  ///< unique among the hubs of this process, never 0
   std::vector<std::unique_ptr<Channel>> channels_;  ///< by detail::EventType; null until used
   uint64_t nextId_ = 1;
   size_t live_ = 0;

@@ -1,5 +1,7 @@
 #include "platform/core/object.h"
 
+#include <algorithm>
+
 #include "platform/core/world.h"
 
 namespace recess {
@@ -17,6 +19,7 @@ bool Component::isActiveAndEnabled() const { return enabled_ && object_ && objec
 RoutineId Component::StartRoutine(Routine r) {
   RECESS_ASSERT(object_ != nullptr, "StartRoutine: a component starts routines once it is on an object");
   if (!object_) return {};
+  RECESS_ASSERT(!object_->destroyed_, "StartRoutine: the component's object is destroyed");
   World& w = world();
   // A routine needs a live owner, as in any component engine.
   if (!object_->activeInHierarchy_ || object_->destroyed_) return {};
@@ -29,7 +32,14 @@ RoutineId Component::StartRoutine(Routine r) {
   return id;
 }
 
-void Component::StopRoutine(RoutineId id) { world().scheduler_.Stop(id); }
+void Component::StopRoutine(RoutineId id) {
+  Scheduler& s = world().scheduler_;
+  // A running routine this component did not start belongs to another one (or its id to
+  // another world): stopping it here would end what someone else relies on.
+  const bool own = !s.IsRunning(id) || std::find(routines_.begin(), routines_.end(), id) != routines_.end();
+  RECESS_ASSERT(own, "StopRoutine: the routine was started by another component");
+  if (own) s.Stop(id);
+}
 
 void Component::StopAllRoutines() {
   auto ids = std::move(routines_);
@@ -40,6 +50,7 @@ void Component::StopAllRoutines() {
 void Component::Invoke(double delay, std::function<void()> fn) {
   RECESS_ASSERT(object_ != nullptr, "Invoke: a component delays calls once it is on an object");
   if (!object_) return;
+  RECESS_ASSERT(!object_->destroyed_, "Invoke: the component's object is destroyed");
   World& w = world();
   w.scheduler_.Invoke(w.time_.time() + delay, object_->id_, this, std::move(fn));
 }

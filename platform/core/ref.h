@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "platform/core/assert.h"
+
 namespace recess {
 
 class World;
@@ -32,8 +34,8 @@ class Ref {
   Ref(const Ref<U>& o) : world_(o.world_), id_(o.id_), ptr_(o.ptr_) {}
 
   T* get() const { return ptr_ && detail::IsAlive(world_, id_) ? ptr_ : nullptr; }
-  T* operator->() const { return get(); }
-  T& operator*() const { return *get(); }
+  T* operator->() const { return Reached(); }
+  T& operator*() const { return *Reached(); }
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(std::nullptr_t) const { return get() == nullptr; }
@@ -44,6 +46,12 @@ class Ref {
  private:
   template <class U>
   friend class Ref;
+
+  T* Reached() const {
+    T* p = get();
+    RECESS_ASSERT(p != nullptr, "reached through an empty handle, or one whose object is gone; test it or use get()");
+    return p;
+  }
 
   void Assign(T* p) {
     if (!p) return;

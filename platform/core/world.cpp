@@ -434,7 +434,9 @@ void World::RemoveFromLists(std::vector<LiveList*>& lists, Component& c) {
 // --- destruction -------------------------------------------------------------------------
 
 void World::Destroy(SceneObject* obj, double delay) {
-  if (!obj || obj->destroyed_) return;
+  // Queued by id: another world's object would name an unrelated one of this world.
+  RECESS_ASSERT(!obj || obj->world_ == this, "Destroy: the object belongs to another world");
+  if (!obj || obj->destroyed_ || obj->world_ != this) return;
   if (delay > 0) {
     delayedDestroys_.push_back({time_.time() + delay, destroySeq_++, obj->id_});
     std::push_heap(delayedDestroys_.begin(), delayedDestroys_.end(), std::greater<>{});
@@ -569,6 +571,7 @@ void World::RunStarts() {
 }
 
 void World::Frame(double realSeconds) {
+  RECESS_ASSERT(batchDepth_ == 0, "a frame run inside a batch (an EndBatch is missing)");
   Time& t = time_;
   ++t.frameCount_;
   t.unscaledDeltaTime_ = static_cast<float>(realSeconds);

@@ -100,6 +100,7 @@ void Input::FrameStart() {
   // queue is taken first: a click's actions may queue input for the next frame.
   auto due = std::move(pending_);
   pending_.clear();
+  if (outsideSource_) outsideSource_(world_, due);
   for (const InputEvent& e : due) Apply(e);
 }
 
@@ -143,6 +144,11 @@ void Input::Apply(const InputEvent& e) {
     case InputEvent::Kind::Background:
       background_ = e.on;
       if (e.on) ReleaseAll();
+      break;
+    case InputEvent::Kind::Answer:
+    case InputEvent::Kind::Network:
+      if (outsideTarget_) outsideTarget_(world_, e);
+      else world_.log().Write("input: frame " + std::to_string(world_.time().frameCount()) + ": an answer for \"" + e.name + "\" with nothing to take it");
       break;
   }
 }

@@ -29,12 +29,17 @@ struct InputEvent {
     Screen,      ///< position.x, position.y: the screen size in pixels
     Focus,       ///< on: the window has the keyboard focus
     Background,  ///< on: the application went to the background
+    Answer,      ///< name: a request's address; status, body, error: what came back
+    Network,     ///< name: the network's reachability ("none", "carrier", "lan")
   };
   Kind kind = Kind::Press;
   std::string name;
   int finger = 0;
   Vec3 position{};
   bool on = false;
+  long status = 0;
+  std::string body{};
+  std::string error{};  ///< an answer's failure; "" when it did not fail
 };
 
 class Input : public Subsystem {
@@ -68,6 +73,17 @@ class Input : public Subsystem {
   /// button at `path` took the click; without a target no click finds one.
   using ClickTarget = bool (*)(World& world, const std::string& path);
   static void SetClickTarget(ClickTarget target) { clickTarget_ = target; }
+
+  /// The answers from outside the game (the network) take the same road as a key press: at
+  /// each frame start `source` adds those due to the frame's events, after what was queued,
+  /// and `target` makes each take effect as it is applied. The network stands beside input,
+  /// so the platform's registration supplies both (RegisterPlatformComponents).
+  using OutsideSource = void (*)(World& world, std::vector<InputEvent>& due);
+  using OutsideTarget = void (*)(World& world, const InputEvent& answer);
+  static void SetOutside(OutsideSource source, OutsideTarget target) {
+    outsideSource_ = source;
+    outsideTarget_ = target;
+  }
 
   /// Sees every event as it is applied, with the frame it takes effect in.
   using Recorder = std::function<void(uint64_t frame, const InputEvent&)>;
@@ -134,6 +150,8 @@ class Input : public Subsystem {
   bool focused_ = true, background_ = false;
   Recorder recorder_;
   static inline ClickTarget clickTarget_ = nullptr;
+  static inline OutsideSource outsideSource_ = nullptr;
+  static inline OutsideTarget outsideTarget_ = nullptr;
 };
 
 /// Finds the object at a path written by `ObjectPath` (or a single name: the first active

@@ -35,21 +35,45 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 std::shared_ptr<const HttpRequest> HttpRequest::Failed(std::string url, std::string why) {
   auto r = std::make_shared<HttpRequest>();
   r->url_ = std::move(url);
-  r->error_ = std::move(why);
-  r->done_.store(true, std::memory_order_release);
+  r->error_ = why;
+  r->reason_ = std::move(why);
+  r->MarkDone();
   return r;
 }
 
-HttpClient::HttpClient(World&) { GlobalInit(); }
+void HttpRequest::MarkDone() {
+  {
+    std::lock_guard lock(doneMutex_);
+    done_.store(true, std::memory_order_release);
+  }
+  doneCv_.notify_all();
+}
+
+bool HttpRequest::WaitUntilDone(std::chrono::steady_clock::time_point until) const {
+  std::unique_lock lock(doneMutex_);
+  return doneCv_.wait_until(lock, until, [this] { return done(); });
+}
+
+std::shared_ptr<const HttpCall> HttpCall::Failed(std::string url, std::string why) {
+  auto c = std::make_shared<HttpCall>();
+  c->answer_.url = std::move(url);
+  c->answer_.error = std::move(why);
+  c->answered_ = true;
+  return c;
+}
+
+HttpClient::HttpClient(World& world) : world_(world) { GlobalInit(); }
 
 HttpClient::~HttpClient() { CancelAll(); }
 
+void HttpClient::Wake(HttpRequest& r) {
+  r.cancel_.store(true, std::memory_order_release);
+  std::lock_guard lock(r.wakeMutex_);
+  if (r.wake_) curl_multi_wakeup(static_cast<CURLM*>(r.wake_));
+}
+
 void HttpClient::CancelAll() {
-  for (auto& w : workers_) {
-    w.request->cancel_.store(true, std::memory_order_release);
-    std::lock_guard lock(w.request->wakeMutex_);
-    if (w.request->wake_) curl_multi_wakeup(static_cast<CURLM*>(w.request->wake_));
-  }
+  for (auto& w : workers_) Wake(*w.request);
   for (auto& w : workers_)
     if (w.thread.joinable()) w.thread.join();
   workers_.clear();
@@ -74,10 +98,10 @@ void HttpClient::Run(std::shared_ptr<HttpRequest> r) {
   CURL* easy = curl_easy_init();
   CURLM* multi = curl_multi_init();
   if (!easy || !multi) {
-    r->error_ = "cannot start an HTTP transfer";
+    r->error_ = r->reason_ = "cannot start an HTTP transfer";
     if (easy) curl_easy_cleanup(easy);
     if (multi) curl_multi_cleanup(multi);
-    r->done_.store(true, std::memory_order_release);
+    r->MarkDone();
     return;
   }
   char curlError[CURL_ERROR_SIZE] = {};
@@ -133,16 +157,113 @@ void HttpClient::Run(std::shared_ptr<HttpRequest> r) {
   curl_multi_cleanup(multi);
 
   if (cancelled) {
-    r->error_ = "cancelled";
+    r->error_ = r->reason_ = "cancelled";
   } else if (r->overCap_ || result == CURLE_FILESIZE_EXCEEDED) {
-    r->error_ = "body over " + std::to_string(r->limits_.maxBodyBytes) + " bytes";
+    r->error_ = r->reason_ = "body over " + std::to_string(r->limits_.maxBodyBytes) + " bytes";
   } else if (result != CURLE_OK) {
-    r->error_ = curlError[0] ? std::string(curlError) : std::string(curl_easy_strerror(result));
+    // curl's own words name durations and ports; its code's text is the same every run.
+    r->reason_ = curl_easy_strerror(result);
+    r->error_ = curlError[0] ? std::string(curlError) : r->reason_;
   } else if (r->status_ < 200 || r->status_ > 299) {
-    r->error_ = "HTTP status " + std::to_string(r->status_);
+    r->error_ = r->reason_ = "HTTP status " + std::to_string(r->status_);
   }
   if (!r->error_.empty()) r->body_.clear();
-  r->done_.store(true, std::memory_order_release);
+  r->MarkDone();
+}
+
+// --- the game's requests ---------------------------------------------------------------------
+
+std::shared_ptr<const HttpCall> HttpClient::Ask(std::string url) {
+  auto call = std::make_shared<HttpCall>();
+  call->answer_.url = url;
+  call->frame_ = world_.time().frameCount();
+  call->due_ = call->frame_ + static_cast<uint64_t>(std::max(1, latencyFrames));
+  if (timing == AnswerTiming::FromScript) {
+    auto left = scripted_.find(url);
+    if (left != scripted_.end() && left->second > 0) {
+      --left->second;
+    } else {
+      call->unrecorded_ = true;
+      if (toldMissing_.insert(url).second)
+        world_.log().Write("net: the recording has no answer for " + url + "; the request fails");
+    }
+  } else {
+    call->transfer_ = Get(std::move(url));
+  }
+  if (answerPath_) answerPath_(world_);
+  else selfDeliver_ = true;
+  calls_.push_back(call);
+  return call;
+}
+
+void HttpClient::AnswerFromScript(std::multiset<std::string> answers) {
+  timing = AnswerTiming::FromScript;
+  scripted_.clear();
+  for (const std::string& url : answers) ++scripted_[url];
+}
+
+HttpAnswer HttpClient::AnswerOf(HttpCall& call) {
+  HttpAnswer a;
+  a.url = call.answer_.url;
+  if (call.unrecorded_ || !call.transfer_) {
+    a.error = "not in the recording";
+    return a;
+  }
+  // The transfer ends by its own timeouts; the margin only covers a worker that is slow to
+  // be scheduled. Past it the transfer is cancelled, which wakes it at once.
+  const HttpRequest& t = *call.transfer_;
+  const auto deadline = t.started() + t.limits_.totalTimeout + std::chrono::seconds(2);
+  if (!t.WaitUntilDone(deadline)) {
+    Wake(const_cast<HttpRequest&>(t));
+    t.WaitUntilDone(std::chrono::steady_clock::now() + std::chrono::seconds(5));
+  }
+  if (!t.done()) {
+    a.error = "Timeout was reached";
+    return a;
+  }
+  a.status = t.status();
+  if (t.failed()) a.error = t.reason().empty() ? t.error() : t.reason();
+  else a.body = t.body();
+  return a;
+}
+
+std::vector<HttpAnswer> HttpClient::TakeDue(uint64_t frame) {
+  std::vector<HttpAnswer> due;
+  for (auto& c : calls_) {
+    if (c->handedOver_ || c->answered_) continue;
+    bool ready;
+    if (c->unrecorded_) ready = c->due_ <= frame;
+    else if (!c->transfer_) ready = false;  // the script answers it
+    else if (timing == AnswerTiming::AsTheyArrive) ready = c->transfer_->done();
+    else ready = c->due_ <= frame;
+    if (!ready) continue;
+    due.push_back(AnswerOf(*c));
+    c->handedOver_ = true;
+  }
+  return due;
+}
+
+void HttpClient::Apply(const HttpAnswer& answer, bool handedOver) {
+  // An answer this client handed over belongs to the oldest request it handed over for that
+  // address; any other (a recording's line) to the oldest still waiting for its line.
+  for (auto it = calls_.begin(); it != calls_.end(); ++it) {
+    HttpCall& c = **it;
+    if (c.answered_ || c.answer_.url != answer.url) continue;
+    if (handedOver ? !c.handedOver_ : c.handedOver_ || c.unrecorded_) continue;
+    c.answer_ = answer;
+    c.answered_ = true;
+    calls_.erase(it);
+    return;
+  }
+  world_.log().Write("net: frame " + std::to_string(world_.time().frameCount()) + ": an answer for " + answer.url +
+                     " that no request waits for; dropped");
+  // A recording's answer spent here is not there for a later request.
+  if (auto left = scripted_.find(answer.url); !handedOver && left != scripted_.end() && left->second > 0) --left->second;
+}
+
+void HttpClient::FrameEnd() {
+  if (!selfDeliver_) return;
+  for (const HttpAnswer& a : TakeDue(world_.time().frameCount() + 1)) Apply(a, true);
 }
 
 }  // namespace recess::net

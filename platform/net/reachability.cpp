@@ -21,6 +21,30 @@ NetworkReachability SystemReachability() {
   return up ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
 }
 
-NetworkReachability Network::reachability() const { return forced_ ? *forced_ : SystemReachability(); }
+NetworkReachability Network::Now() const { return forced_ ? *forced_ : SystemReachability(); }
+
+NetworkReachability Network::reachability() const { return applied_ ? *applied_ : Now(); }
+
+std::optional<NetworkReachability> Network::TakeDue() {
+  if (!changed_ || scripted_) return std::nullopt;
+  changed_ = false;
+  return Now();
+}
+
+const char* ToWord(NetworkReachability r) {
+  switch (r) {
+    case NetworkReachability::NotReachable: return "none";
+    case NetworkReachability::ReachableViaCarrierDataNetwork: return "carrier";
+    case NetworkReachability::ReachableViaLocalAreaNetwork: return "lan";
+  }
+  return "none";
+}
+
+std::optional<NetworkReachability> ReachabilityFromWord(std::string_view word) {
+  for (auto r : {NetworkReachability::NotReachable, NetworkReachability::ReachableViaCarrierDataNetwork,
+                 NetworkReachability::ReachableViaLocalAreaNetwork})
+    if (word == ToWord(r)) return r;
+  return std::nullopt;
+}
 
 }  // namespace recess::net

@@ -1,9 +1,11 @@
 #pragma once
-// Broad phase: sort-and-sweep. Entries are sorted by their lower bound on the sweep axis
-// within strips of a second axis; each entry is then compared only with the entries of its
-// own and the next strip that start before it ends. Strips are at least as wide as the
-// largest entry, so overlapping entries always share a strip or sit in neighbouring ones;
-// they cut the candidates of a one-axis sweep by the number of strips.
+// Broad phase: sort-and-sweep within cells. The two axes across the sweep are cut into cells at
+// least as wide as the largest entry, so overlapping entries always share a cell or sit in
+// neighbouring ones; entries are sorted by cell, then by their lower bound on the sweep axis,
+// and each is compared only with the entries of its own cell and of four of its neighbours
+// (the other four see it from their side) that start before it ends. At a constant density a
+// cell holds a constant number of entries, so the work grows with the number of entries, not
+// faster (one axis of strips alone leaves each strip's column growing with the world).
 //
 // The order from the previous call is kept, so for objects that move a little per step
 // the re-sort is an insertion sort over almost sorted data. It works on plain arrays (the
@@ -44,11 +46,13 @@ inline bool SpheresOverlap(Vec3 a, float ra, Vec3 b, float rb) {
 
 class SweepAndPrune {
  public:
-  /// Fills `out` with every pair of overlapping boxes, touching included, in sweep order.
-  void FindPairs(std::span<const Aabb> boxes, std::vector<IndexPair>& out);
+  /// Fills `out` with every pair of overlapping boxes, touching included. Given `marks` (one
+  /// per box), only the pairs with at least one marked box: the pairs of two unmarked boxes
+  /// (characters that walk through each other, say) are never looked at.
+  void FindPairs(std::span<const Aabb> boxes, std::vector<IndexPair>& out, std::span<const uint8_t> marks = {});
 
-  /// Fills `out` with every pair of overlapping spheres (exact test, touching included) in
-  /// sweep order; `centres` and `radii` have one entry per sphere.
+  /// Fills `out` with every pair of overlapping spheres (exact test, touching included);
+  /// `centres` and `radii` have one entry per sphere.
   void FindSpherePairs(std::span<const Vec3> centres, std::span<const float> radii, std::vector<IndexPair>& out);
 
   /// Forgets the kept order: the next call sorts from scratch and picks its axes anew.
@@ -56,21 +60,30 @@ class SweepAndPrune {
 
  private:
   struct Entry {
-    int32_t strip;
-    float key;
+    int32_t cellA, cellB;  ///< the cell on the two axes across the sweep
+    bool marked;
+    float key;  ///< the lower bound on the sweep axis
+    float hi;   ///< the upper bound on the sweep axis, a hair wide
     uint32_t id;
   };
-  void Prepare(size_t n, std::span<const Vec3> centres, std::span<const Vec3> halves);
+  /// Entries [begin, end) of the sorted order share the cell (a, b): the unmarked ones
+  /// [begin, split), the marked ones [split, end).
+  struct Cell {
+    int32_t a, b;
+    uint32_t begin, split, end;
+  };
+  void Prepare(size_t n, std::span<const Vec3> centres, std::span<const Vec3> halves, std::span<const uint8_t> marks);
   template <class Test>
-  void Sweep(std::vector<IndexPair>& out, Test&& test);
+  void Sweep(std::vector<IndexPair>& out, bool plainPairs, Test&& test);
 
-  std::vector<Entry> entries_;
-  int sweepAxis_ = 0, stripAxis_ = 2;
-  float stripWidth_ = 1;
+  std::vector<Entry> entries_;  ///< in the kept order
+  std::vector<Entry> placed_;   ///< by input position, this call's
+  int sweepAxis_ = 0, axisA_ = 1, axisB_ = 2;
   float maxSweepExtent_ = 0;
   // Sorted copies of what the sweep reads, so its inner loops walk contiguous memory.
   std::vector<float> lo_, hi_;  ///< bounds on the sweep axis
-  std::vector<int32_t> strip_;
+  std::vector<Cell> cells_;
+  std::vector<uint8_t> marked_;
   std::vector<uint32_t> id_;
   std::vector<Aabb> boxes_;
   std::vector<Vec3> centres_, halves_;

@@ -156,6 +156,7 @@ void PhysicsWorld::Detect() {
   shapes_.resize(n);
   boxes_.clear();
   boxOwner_.clear();
+  boxTrigger_.clear();
   bool anyTrigger = false;
   for (size_t i = 0; i < n; ++i) {
     Shape s = colliders_[i]->WorldShape();
@@ -163,11 +164,13 @@ void PhysicsWorld::Detect() {
     shapes_[i] = s;
     boxes_.push_back(s.Bounds());
     boxOwner_.push_back(uint32_t(i));
+    boxTrigger_.push_back(colliders_[i]->isTrigger ? 1 : 0);
     anyTrigger = anyTrigger || colliders_[i]->isTrigger;
   }
   next_.clear();
   if (anyTrigger) {
-    sweep_.FindPairs(boxes_, candidates_);
+    // Only pairs with a trigger make events: two solids are never looked at.
+    sweep_.FindPairs(boxes_, candidates_, boxTrigger_);
     for (const IndexPair& ip : candidates_) {
       uint32_t i = boxOwner_[ip.a], j = boxOwner_[ip.b];
       Collider* ci = colliders_[i];

@@ -126,6 +126,7 @@ class PhysicsWorld : public Subsystem {
   std::vector<Shape> shapes_;
   std::vector<Aabb> boxes_;
   std::vector<uint32_t> boxOwner_;  ///< collider slot of each box
+  std::vector<uint8_t> boxTrigger_;  ///< 1 where the box is a trigger's
   std::vector<IndexPair> candidates_;
   std::vector<Pair> current_, next_;  ///< sorted by key
   std::vector<Event> events_;

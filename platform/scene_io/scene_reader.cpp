@@ -2,8 +2,8 @@
 // two-pass build of one file (scene_reader.h).
 //
 // Sections, in order:
-//   JSON pointers and messages      Token, At, Kind, Join, Message
-//   parsing                         RepeatedKeys (a SAX pass for repeated keys), Parse, ReadText
+//   JSON pointers and messages      At, Kind, Join, Message
+//   parsing                         Parse (through the bounded reader), ReadText
 //   the field reader                FieldReader: one FieldVisitor call per declared field
 //   building one file               FileBuild::Object, AddComponent, ReadFields, Resolve
 //   scene headers                   ReadSceneHeader, BuildScene, Classify
@@ -13,97 +13,11 @@
 #include <unordered_set>
 
 #include "platform/scene_io/scene_reader.h"
+#include "platform/storage/bounded_json.h"
 #include "platform/storage/file_io.h"
 
 namespace recess::scene_reader {
 namespace {
-
-std::string Token(std::string_view key) {
-  std::string out;
-  for (char c : key) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
-  }
-  return out;
-}
-
-/// Finds a key repeated within one JSON object, which a parsed document silently drops, and
-/// stops a document too deep or with too many values before a tree of it is built.
-class RepeatedKeys final : public nlohmann::json_sax<SceneJson> {
- public:
-  std::optional<std::string> found;  ///< pointer to the second occurrence, or where it stopped
-  bool tooDeep = false;               ///< stopped at the nesting limit
-  bool tooMany = false;               ///< stopped at the value count
-
-  bool null() override { return Value(); }
-  bool boolean(bool) override { return Value(); }
-  bool number_integer(number_integer_t) override { return Value(); }
-  bool number_unsigned(number_unsigned_t) override { return Value(); }
-  bool number_float(number_float_t, const string_t&) override { return Value(); }
-  bool string(string_t&) override { return Value(); }
-  bool binary(binary_t&) override { return Value(); }
-  bool start_object(std::size_t) override {
-    if (frames_.size() >= kMaxJsonDepth) return TooDeep();
-    if (!Count()) return false;
-    frames_.emplace_back().object = true;
-    return true;
-  }
-  bool key(string_t& k) override {
-    if (!Count()) return false;
-    Frame& top = frames_.back();
-    top.key = k;
-    if (!top.keys.insert(k).second) {
-      found = Pointer();
-      return false;
-    }
-    return true;
-  }
-  bool end_object() override { return End(); }
-  bool start_array(std::size_t) override {
-    if (frames_.size() >= kMaxJsonDepth) return TooDeep();
-    if (!Count()) return false;
-    frames_.emplace_back().object = false;
-    return true;
-  }
-  bool end_array() override { return End(); }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
- private:
-  struct Frame {
-    bool object = false;
-    size_t index = 0;
-    std::string key;
-    std::unordered_set<std::string> keys;
-  };
-  bool Value() { return Next() && Count(); }
-  bool Next() {
-    if (!frames_.empty() && !frames_.back().object) ++frames_.back().index;
-    return true;
-  }
-  bool Count() {
-    if (++values_ <= kMaxJsonValues) return true;
-    tooMany = true;
-    found = Pointer();
-    return false;
-  }
-  bool TooDeep() {
-    tooDeep = true;
-    found = Pointer();
-    return false;
-  }
-  bool End() {
-    frames_.pop_back();
-    return Next();  // counted as it began
-  }
-  std::string Pointer() const {
-    std::string p;
-    for (auto& f : frames_) p = f.object ? At(p, f.key) : At(p, f.index);
-    return p;
-  }
-  std::vector<Frame> frames_;
-  size_t values_ = 0;
-};
 
 /// Reads declared fields from a JSON object (or, for array elements, the one value).
 class FieldReader final : public FieldVisitor {
@@ -237,8 +151,8 @@ class FieldReader final : public FieldVisitor {
 
 }  // namespace
 
-std::string At(const std::string& ptr, std::string_view key) { return ptr + "/" + Token(key); }
-std::string At(const std::string& ptr, size_t index) { return ptr + "/" + std::to_string(index); }
+std::string At(const std::string& ptr, std::string_view key) { return JsonPointerAt(ptr, key); }
+std::string At(const std::string& ptr, size_t index) { return JsonPointerAt(ptr, index); }
 
 std::string Kind(const SceneJson& j) {
   switch (j.type()) {
@@ -269,16 +183,17 @@ std::optional<SceneJson> Parse(std::string_view text, Failure& f) {
   try {
     // The streaming pass goes first: it stops at the nesting limit before a tree is built.
     // A malformed text stops it too, and then throws below with its place.
-    RepeatedKeys repeated;
-    SceneJson::sax_parse(text.begin(), text.end(), &repeated);
-    if (repeated.found) {
-      f.where = *repeated.found;
-      f.what = repeated.tooDeep   ? "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"
-               : repeated.tooMany ? "more than " + std::to_string(kMaxJsonValues) + " values in one file"
-                                  : "a key repeated within one object (only one value can count)";
+    constexpr JsonLimits limits{kMaxJsonDepth, kMaxJsonValues};
+    JsonWalk walk;
+    auto doc = ParseBoundedJson<SceneJson>(text, limits, RepeatedKeys::Stop, walk);
+    if (!doc) {
+      f.where = walk.where;
+      f.what = walk.stop == JsonWalk::Stop::TooDeep   ? DescribeLimit(walk, limits)
+               : walk.stop == JsonWalk::Stop::TooMany ? DescribeLimit(walk, limits) + " in one file"
+                                                      : "a key repeated within one object (only one value can count)";
       return std::nullopt;
     }
-    return SceneJson::parse(text.begin(), text.end());
+    return doc;
   } catch (const SceneJson::parse_error& e) {
     size_t off = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
     size_t line = 1 + static_cast<size_t>(std::count(text.begin(), text.begin() + static_cast<long>(off), '\n'));

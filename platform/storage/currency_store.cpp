@@ -11,37 +11,28 @@ std::vector<std::string> CurrencyStore::DefaultCurrencies() { return {"coins", "
 
 CurrencyStore::CurrencyStore(const fs::path& data_dir, std::vector<std::string> known, Log& log, FileOps ops,
                              bool sweepTemps)
-    : known_(std::move(known)), file_(data_dir / kFileName, log, std::move(ops)) {
-  file_.Load([this](const json& doc, std::string& why, std::vector<std::string>& dropped) {
-    if (!doc.is_object()) {
-      why = "top level is not an object";
-      return false;
+    : KeyedStore(data_dir / kFileName, log, std::move(ops)), known_(std::move(known)) {
+  Load([this](const std::string& name, const json& value, std::vector<std::string>& dropped)
+           -> std::optional<std::int64_t> {
+    auto whole = WholeNumber(value);
+    if (!whole) {
+      dropped.push_back("dropped " + QuotedKey(name) + ": " + DescribeValue(value) + " is not a whole number");
+      return std::nullopt;
     }
-    std::map<std::string, std::int64_t, std::less<>> loaded;
-    for (const auto& [name, value] : doc.items()) {
-      auto whole = WholeNumber(value);
-      if (!whole) {
-        dropped.push_back("dropped " + QuotedKey(name) + ": " + DescribeValue(value) +
-                          " is not a whole number");
-        continue;
-      }
-      std::int64_t amount = *whole;
-      if (amount < 0) {
-        // No purchase can leave a debt; a negative amount is a damaged or edited file.
-        file_.log().Write("storage: " + file_.Path().string() + ": amount of \"" + name + "\" is negative (" +
-                          std::to_string(amount) + "); taken as 0");
-        amount = 0;
-      } else if (amount > kMaxAmount && IsKnown(name)) {
-        // The game counts its currencies in 32 bits; more is a damaged or edited file too.
-        file_.log().Write("storage: " + file_.Path().string() + ": amount of \"" + name + "\" is more than " +
-                          std::to_string(kMaxAmount) + " (" + std::to_string(amount) + "); taken as " +
-                          std::to_string(kMaxAmount));
-        amount = kMaxAmount;
-      }
-      loaded.emplace(name, amount);
+    std::int64_t amount = *whole;
+    if (amount < 0) {
+      // No purchase can leave a debt; a negative amount is a damaged or edited file.
+      file_.log().Write("storage: " + file_.Path().string() + ": amount of \"" + name + "\" is negative (" +
+                        std::to_string(amount) + "); taken as 0");
+      amount = 0;
+    } else if (amount > kMaxAmount && IsKnown(name)) {
+      // The game counts its currencies in 32 bits; more is a damaged or edited file too.
+      file_.log().Write("storage: " + file_.Path().string() + ": amount of \"" + name + "\" is more than " +
+                        std::to_string(kMaxAmount) + " (" + std::to_string(amount) + "); taken as " +
+                        std::to_string(kMaxAmount));
+      amount = kMaxAmount;
     }
-    amounts_ = std::move(loaded);
-    return true;
+    return amount;
   }, sweepTemps);
 }
 
@@ -54,8 +45,8 @@ std::int64_t CurrencyStore::Get(std::string_view name) const {
     file_.log().Write("storage: unknown currency \"" + std::string(name) + "\" read as 0");
     return 0;
   }
-  auto it = amounts_.find(name);
-  return it == amounts_.end() ? 0 : it->second;
+  auto it = entries_.find(name);
+  return it == entries_.end() ? 0 : it->second;
 }
 
 void CurrencyStore::Set(std::string_view name, std::int64_t amount) {
@@ -63,28 +54,7 @@ void CurrencyStore::Set(std::string_view name, std::int64_t amount) {
     file_.log().Write("storage: unknown currency \"" + std::string(name) + "\"; set ignored");
     return;
   }
-  auto it = amounts_.find(name);
-  if (it != amounts_.end()) {
-    if (it->second == amount) return;
-    it->second = amount;
-  } else {
-    amounts_.emplace(std::string(name), amount);
-  }
-  file_.MarkDirty();
-}
-
-json CurrencyStore::Document() const {
-  json doc = json::object();
-  for (const auto& [name, amount] : amounts_) doc[name] = amount;
-  return doc;
-}
-
-bool CurrencyStore::Flush() {
-  return file_.Flush([this] { return Document(); });
-}
-
-std::optional<std::string> CurrencyStore::Serialize() {
-  return file_.Serialize([this] { return Document(); });
+  Put(name, amount);
 }
 
 }  // namespace recess

@@ -1,6 +1,8 @@
 #pragma once
 // The player's currencies as whole amounts, saved as currency.json in the
-// data folder. Only names given at construction are accepted.
+// data folder. Only names given at construction are accepted; names from the file this build
+// does not know are kept all the same, so that a newer build's currencies survive a round trip
+// through an older one.
 
 #include <cstdint>
 #include <filesystem>
@@ -11,11 +13,11 @@
 
 #include "platform/core/log.h"
 #include "platform/storage/file_io.h"
-#include "platform/storage/json_file.h"
+#include "platform/storage/keyed_store.h"
 
 namespace recess {
 
-class CurrencyStore {
+class CurrencyStore : public KeyedStore<std::int64_t> {
  public:
   static constexpr const char* kFileName = "currency.json";
 
@@ -39,22 +41,8 @@ class CurrencyStore {
   /// An unknown name is logged and the set ignored.
   void Set(std::string_view name, std::int64_t amount);
 
-  /// Saves if anything changed since the last successful save.
-  bool Flush();
-  bool Dirty() const { return file_.Dirty(); }
-  /// The file's lifecycle, for a caller that writes the bytes itself (with other files, or
-  /// on another thread).
-  JsonFile& file() { return file_; }
-  std::optional<std::string> Serialize();
-  const std::filesystem::path& Path() const { return file_.Path(); }
-
  private:
-  nlohmann::json Document() const;
   std::vector<std::string> known_;
-  // Also holds names from the file this build does not know, so that a newer
-  // build's currencies survive a round trip through an older one.
-  std::map<std::string, std::int64_t, std::less<>> amounts_;
-  JsonFile file_;
 };
 
 }  // namespace recess

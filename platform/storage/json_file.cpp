@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
-#include <memory>
-#include <set>
 #include <cstdio>
 #include <system_error>
+
+#include "platform/storage/bounded_json.h"
 
 namespace recess {
 namespace fs = std::filesystem;
@@ -26,84 +26,19 @@ std::string TextPlace(const std::string& text, size_t byte) {
   }
   return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
-// Walks the text without building anything and stops at the first limit it passes, so
-// that only a document within the limits is ever built.
-class Limits final : public nlohmann::json_sax<nlohmann::json> {
- public:
-  std::string exceeded;  ///< which limit stopped the walk; empty when none did
-
-  bool null() override { return Value(); }
-  bool boolean(bool) override { return Value(); }
-  bool number_integer(number_integer_t) override { return Value(); }
-  bool number_unsigned(number_unsigned_t) override { return Value(); }
-  bool number_float(number_float_t, const string_t&) override { return Value(); }
-  bool string(string_t&) override { return Value(); }
-  bool binary(binary_t&) override { return Value(); }
-  bool key(string_t& k) override {
-    if (!objects_.empty() && objects_.back() && !objects_.back()->insert(k).second) {
-      if (std::find(duplicates.begin(), duplicates.end(), k) == duplicates.end()) duplicates.push_back(k);
-    }
-    return Value();
-  }
-  bool start_object(std::size_t) override {
-    objects_.emplace_back(std::make_unique<std::set<std::string>>());
-    return Open();
-  }
-  bool end_object() override {
-    objects_.pop_back();
-    return Close();
-  }
-  bool start_array(std::size_t) override {
-    objects_.emplace_back(nullptr);
-    return Open();
-  }
-  bool end_array() override {
-    objects_.pop_back();
-    return Close();
-  }
-
-  std::vector<std::string> duplicates;  ///< keys given twice in one object, each once
-  // The parse that follows reports a malformed text with its place.
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
-
- private:
-  bool Value() {
-    if (++values_ <= JsonFile::kMaxValues) return true;
-    exceeded = "more than " + std::to_string(JsonFile::kMaxValues) + " values";
-    return false;
-  }
-  bool Open() {
-    if (++depth_ > JsonFile::kMaxDepth) {
-      exceeded = "nested deeper than " + std::to_string(JsonFile::kMaxDepth) + " levels";
-      return false;
-    }
-    return Value();
-  }
-  bool Close() {
-    --depth_;
-    return true;
-  }
-  int depth_ = 0;
-  size_t values_ = 0;
-  /// Per open bracket: the keys seen so far in an object, null for an array.
-  std::vector<std::unique_ptr<std::set<std::string>>> objects_;
-};
-
 }  // namespace
 
 std::optional<nlohmann::json> ParseLimitedJson(const std::string& text, std::string& why,
                                                std::vector<std::string>* duplicates) {
   try {
-    // A value takes many times the bytes of its text: the limits are checked on the text,
-    // before a deep or vast tree is built.
-    Limits limits;
-    nlohmann::json::sax_parse(text, &limits);
-    if (!limits.exceeded.empty()) {
-      why = limits.exceeded;
+    constexpr JsonLimits limits{JsonFile::kMaxDepth, JsonFile::kMaxValues};
+    JsonWalk walk;
+    auto doc = ParseBoundedJson<nlohmann::json>(text, limits, RepeatedKeys::Note, walk);
+    if (!doc) {
+      why = DescribeLimit(walk, limits);
       return std::nullopt;
     }
-    auto doc = nlohmann::json::parse(text);
-    if (duplicates) *duplicates = std::move(limits.duplicates);
+    if (duplicates) *duplicates = std::move(walk.repeated);
     return doc;
   } catch (const nlohmann::json::parse_error& e) {
     why = "not valid JSON near " + TextPlace(text, e.byte);
@@ -149,6 +84,8 @@ std::string DescribeValue(const nlohmann::json& value) {
 JsonFile::JsonFile(fs::path file, Log& log, FileOps ops) : file_(std::move(file)), log_(log), ops_(std::move(ops)) {}
 
 void JsonFile::Load(const Accept& accept, bool sweepTemps) {
+  RECESS_ASSERT(!loaded_, "a store file loaded twice: the second read would replace what the game changed");
+  loaded_ = true;
   try {
     if (size_t stale = sweepTemps ? RemoveStaleTempFiles(file_) : 0; stale > 0)
       log_.Write("storage: removed " + std::to_string(stale) + " unfinished write(s) of " + file_.string());
@@ -230,6 +167,7 @@ std::optional<std::string> JsonFile::Serialize(const std::function<nlohmann::jso
 }
 
 void JsonFile::Saved(unsigned long changesWritten, const StorageResult& result) {
+  RECESS_ASSERT(changesWritten <= changes_, "a save's outcome for changes the store never had");
   if (!result) {
     LogFailure(result.kind, "storage: could not save " + file_.string() + ": " + result.error);
     return;

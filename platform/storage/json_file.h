@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/assert.h"
 #include "platform/core/log.h"
 #include "platform/storage/file_io.h"
 
@@ -38,9 +39,12 @@ class JsonFile {
   bool SavesBlocked() const { return unreadable_ || blocked_; }
 
   void MarkDirty() {
+    RECESS_ASSERT(!closed_, "a store changed after its last save: the change would never reach the disk");
     dirty_ = true;
     ++changes_;
   }
+  /// The last save has been made (the world is ending): a change from here on is a misuse.
+  void Close() { closed_ = true; }
   bool Dirty() const { return dirty_; }
 
   /// Writes `build()` if dirty. True when nothing was pending or the write
@@ -75,6 +79,8 @@ class JsonFile {
   // Set when a bad file could not be moved aside: saving would destroy it.
   bool blocked_ = false;
   bool unreadable_ = false;
+  bool loaded_ = false;  ///< Load ran: a file is read once, into an empty store
+  bool closed_ = false;
   unsigned long changes_ = 0;
   std::string lastFailure_;  ///< kind of the last failed save; empty after a success
 };

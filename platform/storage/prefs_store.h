@@ -11,11 +11,11 @@
 
 #include "platform/core/log.h"
 #include "platform/storage/file_io.h"
-#include "platform/storage/json_file.h"
+#include "platform/storage/keyed_store.h"
 
 namespace recess {
 
-class PrefsStore {
+class PrefsStore : public KeyedStore<std::variant<std::int64_t, std::string>> {
  public:
   static constexpr const char* kFileName = "prefs.json";
 
@@ -35,22 +35,8 @@ class PrefsStore {
   void DeleteKey(std::string_view key);
   void DeleteAll();
 
-  /// Saves if anything changed since the last successful save.
-  bool Flush();
-  bool Dirty() const { return file_.Dirty(); }
-  /// The file's lifecycle, for a caller that writes the bytes itself (with other files, or
-  /// on another thread).
-  JsonFile& file() { return file_; }
-  std::optional<std::string> Serialize();
-  const std::filesystem::path& Path() const { return file_.Path(); }
-
  private:
-  nlohmann::json Document() const;
   using Value = std::variant<std::int64_t, std::string>;
-  void Set(std::string_view key, Value value);
-
-  std::map<std::string, Value, std::less<>> values_;
-  JsonFile file_;
 };
 
 }  // namespace recess

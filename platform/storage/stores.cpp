@@ -66,6 +66,7 @@ FileOps Stores::Ops() const {
 }
 
 void Stores::SaveFile(const std::string& name, std::string bytes) {
+  RECESS_ASSERT(!closed_, "SaveFile after the stores' last save: the file would never reach the disk");
   group_.insert(name);
   // What changed earlier in the frame goes first, so the disk follows the game's order.
   SaveStore(prefs_->file(), [this] { return prefs_->Serialize(); }, prefsSaves_, Sent::What::Prefs, false);
@@ -302,6 +303,9 @@ void Stores::WorldEnding() {
   WaitForWrites();
   Flush(true);
   WaitForWrites();
+  closed_ = true;
+  prefs_->file().Close();
+  currency_->file().Close();
   // What is still unsaved now is lost, which is worth a line of its own.
   for (const auto* store : {&prefs_->file(), &currency_->file()})
     if (store->Dirty()) world_.log().Write("storage: " + store->Path().string() + " is not saved; its last changes are lost");

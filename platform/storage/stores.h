@@ -155,6 +155,7 @@ class Stores : public Subsystem {
   StoreSaves prefsSaves_, currencySaves_;
   std::map<std::string, PendingFile> pending_;  ///< handed over, not yet known to be on disk
   bool held_ = false;
+  bool closed_ = false;  ///< the world's end made the last save
   /// A file whose save carries the currency with it and has not landed yet: until it does,
   /// neither is saved alone, or a commit record from a failed try could undo the newer file.
   std::optional<std::string> unit_;

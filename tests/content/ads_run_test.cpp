@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <map>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,7 +16,11 @@
 #include "app/autoplay.h"
 #include "app/boot.h"
 #include "app/level_report.h"
+#include "ads/ads_sequence.h"
 #include "platform/adsdk/admob.h"
+#include "platform/ui/widgets.h"
+#include "profile/global_handler.h"
+#include "ui/gui_handler.h"
 #include "platform/net/reachability.h"
 #include "tests/support/bundled_game.h"
 #include "tests/support/loopback_http.h"
@@ -82,6 +88,60 @@ TEST(AutoplayWithAds, TheBotClosesEveryFullScreenAdAndWinsEveryLevel) {
   for (const std::string& c : closed) EXPECT_TRUE(EndsWith(c, " skipped")) << c << " was not closed early";
   EXPECT_THAT(bot.steps(), ::testing::Contains(HasSubstr(" interstitial\": Close")));
   EXPECT_THAT(bot.script(), HasSubstr(" click Ad panel: ")) << "the Close is an input-script click";
+}
+
+// The bot that accepts the video offer: each timed level's first try runs out of time, the
+// bot watches the rewarded video offered to its end and plays the level again. Every video
+// seen to its end reaches the game's reward handler once, which shows the balance; a video
+// pays no cash in this game, so the balance moves only with the levels and the shop.
+TEST(AutoplayWithAds, TheBotWatchesTheOfferedVideosAndEachRewardIsTakenOnce) {
+  testing::LoopbackHttp server;
+  const char* kPath = "/AdsXML/com.recessplayground.recess.xml";
+  server.Set(kPath, 200, Slurp(std::filesystem::path(RECESS_CONTENT_DIR) / "ads/AdsXML/com.recessplayground.recess.xml"));
+
+  TempDir dir;
+  World w(testing::In(dir));
+  w.log().SetEcho(false);
+  std::vector<uint64_t> rewardedFrames, cashFrames, handlerFrames;
+  int shownRight = 0;
+  w.AddEventListener([&](const EngineEvent& e) {
+    if (e.kind == EventKind::AdRewarded) rewardedFrames.push_back(w.time().frameCount());
+    if (e.kind == EventKind::CurrencyChange) cashFrames.push_back(w.time().frameCount());
+  });
+  // After the game's own handler (subscribed first, by the UI): the cash shown is the balance.
+  const int token = AdsSequence::onRewardedVideoAdCompletedEvent.Subscribe([&] {
+    handlerFrames.push_back(w.time().frameCount());
+    GUIHandler* gui = GUIHandler::ins.ptr();
+    Text* cash = gui ? gui->inventory.txtCash.get() : nullptr;
+    if (cash && cash->text == std::to_string(GlobalHandler::SavedCash(w))) ++shownRight;
+  });
+  struct Unsubscribe {
+    int token;
+    ~Unsubscribe() { AdsSequence::onRewardedVideoAdCompletedEvent.Unsubscribe(token); }
+  } unsubscribe{token};
+  w.Get<net::Network>().Force(net::NetworkReachability::ReachableViaLocalAreaNetwork);
+  ASSERT_TRUE(w.Get<GameConfig>().SetAdsConfigUrl(server.Url(kPath)));
+  ASSERT_TRUE(BootGame(w, RECESS_CONTENT_DIR));
+  auto& report = w.Get<LevelReport>();
+  AutoplayOptions o;
+  o.levelBudget = 300;
+  o.acceptVideos = true;
+  EnableAutoplay(w, o);
+  for (int f = 0; f < 60 * 60 * 60 && !AutoplayFinished(w); ++f) w.Frame();
+  Autoplay& bot = w.Get<Autoplay>();
+  ASSERT_TRUE(AutoplayFinished(w)) << ::testing::PrintToString(bot.steps());
+
+  std::set<int> won;
+  for (auto& r : report.results())
+    if (r.won()) won.insert(r.level);
+  EXPECT_EQ(won.size(), static_cast<size_t>(testing::kBundledLevels)) << ::testing::PrintToString(bot.steps());
+  EXPECT_GE(rewardedFrames.size(), 3u) << ::testing::PrintToString(bot.steps());
+  EXPECT_EQ(static_cast<int>(rewardedFrames.size()), bot.videosAccepted()) << "each video accepted ran to its end";
+  EXPECT_EQ(handlerFrames, rewardedFrames) << "the reward handler ran once for each video, in its frame";
+  EXPECT_EQ(shownRight, static_cast<int>(handlerFrames.size()));
+  for (uint64_t f : rewardedFrames)
+    EXPECT_EQ(std::count(cashFrames.begin(), cashFrames.end(), f), 0) << "frame " << f << ": a video pays no cash";
+  EXPECT_THAT(bot.steps(), ::testing::Contains(HasSubstr("failed after the video offer: Try again")));
 }
 
 // The bundled game names no configuration server, so the networks start with the identifiers of

@@ -66,11 +66,14 @@ TEST(AppLifecycle, OutsideALevelInPlayNothingIsPaused) {
     const char* name;
     bool level;
     SceneObject* PlayScene::*openWindow;  ///< a window already up when the app goes away
+    bool playWindow = false;              ///< the play window is up (not in the menu)
   };
   const Case cases[] = {{"menu", false, nullptr},
-                        {"level won", true, &PlayScene::winLevelUp},
-                        {"level failed", true, &PlayScene::winLevelFail},
-                        {"already paused", true, &PlayScene::winPause}};
+                        {"play window up with no level controller", false, nullptr, true},
+                        {"a level whose play window is not up", true, nullptr, false},
+                        {"level won", true, &PlayScene::winLevelUp, true},
+                        {"level failed", true, &PlayScene::winLevelFail, true},
+                        {"already paused", true, &PlayScene::winPause, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PlayScene s;
@@ -78,10 +81,9 @@ TEST(AppLifecycle, OutsideALevelInPlayNothingIsPaused) {
     if (c.level) {
       s.AddGamePlay({s.Level("L1")}, 1);
       ASSERT_NE(s.FramesUntil([&] { return s.Playing(); }, 100), -1);
-    } else {
-      s.winMain->SetActive(false);
-      s.w.Frame();
     }
+    s.winMain->SetActive(c.playWindow);
+    s.w.Frame();
     if (c.openWindow) (s.*c.openWindow)->SetActive(true);
     const float scale = s.w.time().timeScale();
     Background(s.w, true);

@@ -1,7 +1,8 @@
-# What the people wear and hold: every shop item, the broom and the backpack, one small low-poly
-# mesh each on the shared palette, unskinned. Each mesh sits in its scene object's own frame (its
-# origin is the object's pivot, about the size of the shape it stands for), so the window puts it
-# where that object already follows its bone.
+# What the people wear and hold: every shop item, the broom, the backpack, a paintbrush and a
+# sheet of homework, one small low-poly mesh each on the shared palette, unskinned. Each mesh sits
+# in its scene object's own frame (its origin is the object's pivot, about the size of the shape it
+# stands for), so the window puts it where that object already follows its bone; the brush and the
+# homework have no scene object: their origin is the fist, the window's hand bone at rest.
 #   blender -b --factory-startup --python content/tools/art/wearables.py -- OUT_FOLDER
 # writes OUT_FOLDER/wearables.glb. Blender's axes as the people's: z up, forward -y, right -x.
 import math
@@ -131,7 +132,22 @@ def backpack(m):
         m.box((x, -0.3, 0.23), (0.05, 0.16, 0.02), None, "belt")    # over the shoulders
 
 
-# Scene object name -> how its mesh is made.
+def brush(m):
+    # A paintbrush, its handle in the fist and its wet end forward (raised at a wall, upwards).
+    m.prism((0, 0.06, 0), (0, -0.2, 0), 0.018, 0.022, None, "coat_brown", sides=6)
+    m.prism((0, -0.2, 0), (0, -0.25, 0), 0.028, 0.03, None, "hair_grey", sides=6)  # the ferrule
+    m.box((0, -0.3, 0), (0.075, 0.1, 0.03), None, "tie_red")  # the bristles, in paint
+
+
+def homework(m):
+    # A sheet held by its near edge, forward from the hand, written over in lines.
+    m.box((0, -0.17, 0), (0.22, 0.3, 0.006), None, "shirt_white")
+    for k in range(5):
+        m.box((0.01, -0.08 - k * 0.045, 0.004), (0.16, 0.007, 0.002), None, "jo_stripe")
+
+
+# Scene object name (or, for the brush and the homework, what the window shows in the hand while
+# painting and writing) -> how its mesh is made.
 ITEMS = {
     "Glove": lambda m: glove(m, "tie_red", 0.12),
     "OldGlove": lambda m: glove(m, "coat_brown", 0.1),
@@ -151,6 +167,8 @@ ITEMS = {
     "Beanie": beanie,
     "Broom": broom,
     "Backpack": backpack,
+    "Brush": brush,
+    "Homework": homework,
 }
 
 

@@ -208,6 +208,14 @@ TEST(Wardrobe, ABrokenOneSaysWhereAndWhat) {
       {"{\"model\": \"a.glb\", \"wearables\": \"w.glb\", \"items\": [1], \"rules\": []}", "\"items\""},
       {"{\"model\": \"a.glb\", \"items\": {\"Cap\": \"Cap\"}, \"rules\": []}", "without \"wearables\""},
       {"{\"model\": \"a.glb\", \"wearables\": \"w.glb\", \"items\": {\"Cap\": 1}, \"rules\": []}", "items[\"Cap\"]"},
+      {"{\"model\": \"a.glb\", \"held\": {\"paint\": {\"mesh\": \"Brush\", \"bone\": \"hand.R\"}}, \"rules\": []}",
+       "\"held\" without \"wearables\""},
+      {"{\"model\": \"a.glb\", \"wearables\": \"w.glb\", \"held\": [], \"rules\": []}", "\"held\": an object"},
+      {"{\"model\": \"a.glb\", \"wearables\": \"w.glb\", \"held\": {\"paint\": \"Brush\"}, \"rules\": []}", "held[\"paint\"]"},
+      {"{\"model\": \"a.glb\", \"wearables\": \"w.glb\", \"held\": {\"paint\": {\"mesh\": \"Brush\"}}, \"rules\": []}",
+       "held[\"paint\"]"},
+      {"{\"model\": \"a.glb\", \"wearables\": \"w.glb\", \"held\": {\"write\": {\"mesh\": \"\", \"bone\": \"hand.L\"}}, \"rules\": []}",
+       "held[\"write\"]"},
   };
   for (const Case& c : cases) {
     const std::string path = (dir.path() / "wears.map").string();
@@ -369,6 +377,96 @@ TEST_F(Picking, AttacksAlternateTheFistsAndThenStandAgain) {
   melee->PerformAttack();  // a third while the second still plays: the first fist again
   Run(1);
   EXPECT_EQ(Clip(), "punch_a");
+}
+
+// Where the window's pose of a character puts a joint, in the model's frame.
+Vec3 JointAt(const CharacterAnim& anim, const char* joint) {
+  const ModelFile& f = People();
+  std::vector<JointPose> pose, scratch;
+  PoseOf(f, anim, pose, scratch);
+  std::vector<Mat4> skin;
+  SkinMatrices(f, pose, skin);
+  std::vector<Mat4> rest;
+  for (const Joint& j : f.joints) rest.push_back(j.parent >= 0 ? rest[size_t(j.parent)] * PoseMatrix(j.rest) : PoseMatrix(j.rest));
+  const int i = f.JointIndex(joint);
+  EXPECT_GE(i, 0) << joint;
+  if (i < 0) return {};
+  const Vec4 p = Transform(skin[size_t(i)], Origin(rest[size_t(i)]));
+  return {p.x, p.y, p.z};
+}
+
+// Degrees the upper arm of that side is raised from hanging straight down.
+float ArmRaised(const CharacterAnim& anim, const char* side) {
+  const Vec3 d = JointAt(anim, (std::string("forearm.") + side).c_str()) - JointAt(anim, (std::string("upper_arm.") + side).c_str());
+  return std::acos(std::clamp(-d.y / std::max(d.Length(), 1e-6f), -1.0f, 1.0f)) * 57.29578f;
+}
+
+// Out of a punch or a fall the pose blends on from where that one-shot ended (arms down, lying),
+// never from its start again: a looped one would throw the arms up into the guard, or stand a
+// beaten bully up, for a fifth of a second.
+// Every clip of the file, asked for by name, moves the rig away from its rest somewhere halfway
+// through; a name the file lacks leaves it at rest.
+TEST(PeopleModel, EachClipPosesTheRigAndAnUnknownOneLeavesItAtRest) {
+  const ModelFile& f = People();
+  auto moved = [&](const std::string& clip, float time) {
+    CharacterAnim a;
+    a.clip = clip;
+    a.time = time;
+    std::vector<JointPose> pose, scratch;
+    PoseOf(f, a, pose, scratch);
+    float most = 0;
+    for (size_t i = 0; i < f.joints.size(); ++i) most = std::max(most, Angle(pose[i].rotation, f.joints[i].rest.rotation));
+    return most;
+  };
+  for (const ModelClip& c : f.clips) EXPECT_GT(moved(c.name, c.length / 2), 5.0f) << c.name;
+  EXPECT_LT(moved("no such clip", 0.3f), 1e-3f);
+  // Just switched (blend 0), a character still shows the clip it left, whichever that was.
+  for (const ModelClip& c : f.clips) {
+    if (c.name == "idle") continue;
+    CharacterAnim left;
+    left.clip = c.name;
+    left.time = c.length / 2;
+    CharacterAnim now;
+    now.clip = "idle";
+    now.from = c.name;
+    now.fromTime = c.length / 2;
+    now.blend = 0;
+    std::vector<JointPose> a, b, scratch;
+    PoseOf(f, left, a, scratch);
+    PoseOf(f, now, b, scratch);
+    float most = 0;
+    for (size_t i = 0; i < a.size(); ++i) most = std::max(most, Angle(a[i].rotation, b[i].rotation));
+    EXPECT_LT(most, 0.5f) << "from " << c.name;
+  }
+}
+
+TEST_F(Picking, BlendingOutOfAOneShotStartsFromItsEnd) {
+  Run(5);
+  melee->PerformAttack();
+  Run(1);
+  ASSERT_EQ(Clip(), "punch_a");
+  Run(int(lengths.Of("punch_a") * 60) + 1);
+  float highest = 0;
+  for (int i = 0; i < 20 && Clip() == "idle"; ++i) {
+    const CharacterAnim& a = *animator.StateOf(c);
+    if (a.from == "punch_a") highest = std::max({highest, ArmRaised(a, "L"), ArmRaised(a, "R")});
+    Run(1);
+  }
+  EXPECT_EQ(Clip(), "idle");
+  EXPECT_GT(highest, 0) << "a blend out of the punch was seen";
+  EXPECT_LT(highest, 30) << "the arms come down from the punch's end, not up into its guard";
+
+  health->currentHealth = 0;
+  health->isDead = true;
+  float tallest = 0;
+  for (int i = 0; i < 120; ++i) {
+    Run(1);
+    const CharacterAnim& a = *animator.StateOf(c);
+    if (a.clip == "lie" && a.from == "fall") tallest = std::max(tallest, JointAt(a, "head").y);
+  }
+  EXPECT_EQ(Clip(), "lie");
+  EXPECT_GT(tallest, 0) << "a blend out of the fall was seen";
+  EXPECT_LT(tallest, 0.8f) << "from the fall's end the head stays near the ground";
 }
 
 TEST_F(Picking, DamageFlinchesDeathFallsAndLiesAndARevivalGetsUp) {

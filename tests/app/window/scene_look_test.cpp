@@ -607,5 +607,122 @@ TEST_F(SceneLook, WhatTheyWearAndHoldIsDrawnFromItsModel) {
   EXPECT_GT(differs(px(-0.35f), px(0.35f), py(2.45f), py(2.05f)), 300) << "the cap on the head";
 }
 
+
+// What a model-drawn character holds casts its shadow with it: seen from above, a player holding
+// a bat darkens more of a pale floor, on the side away from the sun, than the same player
+// empty-handed (the shadow keeps the floor's grey; the bat itself is wood brown).
+TEST_F(SceneLook, WhatTheyHoldCastsAShadow) {
+  std::filesystem::create_directories(dir.path() / "content");
+  std::filesystem::create_directory_symlink(std::string(RECESS_CONTENT_DIR) + "/models", dir.path() / "content" / "models");
+  auto scene = [&](json rightHand) {
+    json p = Person("Student", "Player", {0, 0, 0}, {0.2, 0.4, 0.85, 1});
+    p["children"].push_back(Obj("RightHand", json::array(), {0, 0, 0}, rightHand));
+    json camera = Camera({0, 12, 0}, true, {90, 0, 0});
+    camera["components"][0]["fields"]["orthographicSize"] = 3;
+    return json{camera, p, Box("Floor", {0, -0.05, 0}, {12, 0.1, 12}, {0.92, 0.92, 0.92, 1})};
+  };
+  json bat = Obj("Bat", {Comp("Renderer", {{"shape", "Box"}, {"size", {0.1, 0.9, 0.1}}, {"color", {1, 0, 1, 1}}})},
+                 {0.42, 1.1, 0.3});
+  bat["rotation"] = {0, 0, 90};  // held out sideways: its shadow falls clear of the body's
+  const Png bare = Draw(scene(json::array()));
+  const Png holding = Draw(scene(json{bat}));
+  auto shaded = [](const Png& png) {
+    const auto lit = png.at(4, 4);  // a corner of the floor, far from everyone
+    int n = 0;
+    for (int y = 0; y < png.h; ++y)
+      for (int x = 0; x < png.w; ++x) {
+        const auto c = png.at(x, y);
+        const bool grey = std::abs(c[0] - c[1]) < 14 && std::abs(c[1] - c[2]) < 14;
+        n += grey && c[0] < lit[0] - 40 && c[0] > lit[0] / 3 ? 1 : 0;  // not the bat's black grip
+      }
+    return n;
+  };
+  const int without = shaded(bare), with = shaded(holding);
+  EXPECT_GT(without, 500) << "the player's own shadow";
+  EXPECT_GT(with, without + 50) << "the bat's shadow beside the player's: " << with << " against " << without;
+}
+
+
+// The brush while painting and the homework while writing are shown in the hand, from the
+// wearables model, even though the scene gives the character no such object; a character that
+// holds a scene object of that mesh shows its own and no second one in the hand. A wardrobe of
+// our own gives a painter and a writer their clip as what they do standing still.
+TEST_F(SceneLook, TheBrushAndTheHomeworkAreInTheHand) {
+  const auto models = dir.path() / "content" / "models";
+  std::filesystem::create_directories(models);
+  for (const char* f : {"people.glb", "wearables.glb"})
+    std::filesystem::create_symlink(std::string(RECESS_CONTENT_DIR) + "/models/" + f, models / f);
+  auto wardrobe = [&](bool held) {
+    json w = {{"model", "people.glb"},
+              {"wearables", "wearables.glb"},
+              {"items", {{"OwnBrush", "Brush"}}},
+              {"rules", {{{"name", "Painter"}, {"mesh", "classmate_a"}, {"clip", "paint"}},
+                         {{"name", "Writer"}, {"mesh", "classmate_a"}, {"clip", "write"}}}}};
+    if (held) w["held"] = {{"paint", {{"mesh", "Brush"}, {"bone", "hand.R"}}}, {"write", {{"mesh", "Homework"}, {"bone", "hand.L"}}}};
+    std::ofstream(models / "wears.map") << w.dump(1);
+  };
+  auto scene = [&](const std::string& who, json children) {
+    json p = Person(who, "", {0, 0, 0}, {0.2, 0.4, 0.85, 1});
+    p["rotation"] = {0, 150, 0};  // facing the camera, turned a little to show the hand
+    for (auto& c : children) p["children"].push_back(c);
+    json camera = Camera({0, 1.3, -10}, true);
+    camera["components"][0]["fields"]["orthographicSize"] = 1.5;
+    return json{camera, p};
+  };
+  // Where two pictures of one pose differ: what is in the hand (the clip is the same in both).
+  auto differs = [](const Png& a, const Png& b) {
+    int n = 0;
+    for (int y = 0; y < a.h; ++y)
+      for (int x = 0; x < a.w; ++x) {
+        const auto p = a.at(x, y), q = b.at(x, y);
+        n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60 ? 1 : 0;
+      }
+    return n;
+  };
+  // The brush's wet end is paint red (the classmate wears none).
+  auto red = [](const Png& png) {
+    int n = 0;
+    for (int y = 0; y < png.h; ++y)
+      for (int x = 0; x < png.w; ++x) {
+        const auto c = png.at(x, y);
+        n += c[0] > 120 && c[0] > c[1] + 70 && c[0] > c[2] + 70 ? 1 : 0;
+      }
+    return n;
+  };
+  // A brush of the scene's own, small and inside the body where the hand is not: drawn there,
+  // hidden, and none in the hand.
+  json own = Obj("OwnBrush", {Comp("Renderer", {{"shape", "Box"}, {"size", {0.05, 0.3, 0.05}}, {"color", {1, 0, 1, 1}}})},
+                 {0, 1.0, 0});
+  own["scale"] = {0.2, 0.2, 0.2};
+  wardrobe(false);
+  const Png plainPainter = Draw(scene("Painter", json::array()), 20);
+  const Png plainWriter = Draw(scene("Writer", json::array()), 20);
+  wardrobe(true);
+  const Png painter = Draw(scene("Painter", json::array()), 20);
+  const Png writer = Draw(scene("Writer", json::array()), 20);
+  const Png ownBrush = Draw(scene("Painter", json{own}), 20);
+  EXPECT_GT(differs(painter, plainPainter), 150) << "the brush in the painter's hand";
+  EXPECT_GT(red(painter), red(plainPainter) + 40) << "its wet end red";
+  // In the raised hand, above the waist (the picture's middle is 1.3 m up), not at the feet.
+  int high = 0, low = 0;
+  for (int y = 0; y < painter.h; ++y)
+    for (int x = 0; x < painter.w; ++x) {
+      const auto c = painter.at(x, y), q = plainPainter.at(x, y);
+      if (std::abs(c[0] - q[0]) + std::abs(c[1] - q[1]) + std::abs(c[2] - q[2]) > 60) (y < painter.h / 2 ? high : low)++;
+    }
+  EXPECT_GT(high, 4 * low) << "the brush at the hand: " << high << " pixels above the middle, " << low << " below";
+  // And on the side of its right hand (the picture's left: it faces the camera).
+  long sumX = 0, reds = 0;
+  for (int y = 0; y < painter.h; ++y)
+    for (int x = 0; x < painter.w; ++x) {
+      const auto c = painter.at(x, y);
+      if (c[0] > 120 && c[0] > c[1] + 70 && c[0] > c[2] + 70) sumX += x, ++reds;
+    }
+  ASSERT_GT(reds, 0);
+  EXPECT_LT(sumX / reds, painter.w / 2) << "the brush's wet end at x " << sumX / reds;
+  EXPECT_LT(differs(ownBrush, plainPainter), 20) << "its own brush stands in for the one in the hand";
+  EXPECT_GT(differs(writer, plainWriter), 600) << "the homework in the writer's hand";
+}
+
 }  // namespace
 }  // namespace recess

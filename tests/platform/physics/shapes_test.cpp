@@ -139,6 +139,8 @@ const Layout kLayouts[] = {
     {"thin line", 200, {80, 0, 0}, 0.1f, 1.0f, false},
     {"with one giant", 300, {30, 30, 30}, 0.2f, 1.0f, true},
     {"all in one spot", 50, {0, 0, 0}, 0.5f, 0.5f, false},
+    // Many cells across both axes, most of them empty: neighbours on every side, or none.
+    {"sparse cube", 900, {40, 40, 40}, 0.5f, 2.5f, false},
 };
 
 TEST(SweepAndPrune, FindsExactlyTheOverlappingBoxesAsTheyMove) {
@@ -153,7 +155,7 @@ TEST(SweepAndPrune, FindsExactlyTheOverlappingBoxesAsTheyMove) {
       vel[i] = {rng.Range(-0.3f, 0.3f), rng.Range(-0.3f, 0.3f), rng.Range(-0.3f, 0.3f)};
     }
     if (l.oneGiant) half[0] = l.extent;
-    SweepAndPrune sap;
+    SweepAndPrune sap, marked;
     std::vector<IndexPair> out;
     std::vector<Aabb> boxes(l.count);
     for (int step = 0; step < 12; ++step) {
@@ -171,6 +173,15 @@ TEST(SweepAndPrune, FindsExactlyTheOverlappingBoxesAsTheyMove) {
       }
       sap.FindPairs(boxes, out);
       EXPECT_EQ(AsSet(out), BruteBoxes(boxes));
+      // Marked boxes (every third): only the pairs with one of them, found by a second finder
+      // so each keeps its own order from step to step.
+      std::vector<uint8_t> marks(boxes.size());
+      for (size_t i = 0; i < marks.size(); i += 3) marks[i] = 1;
+      marked.FindPairs(boxes, out, marks);
+      PairSet withMark;
+      for (const auto& [a, b] : BruteBoxes(boxes))
+        if (marks[a] || marks[b]) withMark.insert({a, b});
+      EXPECT_EQ(AsSet(out), withMark);
     }
   }
 }
