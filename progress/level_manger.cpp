@@ -149,6 +149,10 @@ void LevelManger::RefreshButtons() {
     SetShown(b->LockIcon, !Levels[i]);
     if (b->btn) b->btn->SetInteractable(Levels[i]);
     if (b->LevelNo) b->LevelNo->SetEnabled(true);
+    // Won once the level after it is open (or stars were recorded for it): the last level's
+    // win opens nothing, so only its stars could tell.
+    const bool won = (i + 1 < count && Levels[i + 1]) || (i < Stars.size() && Stars[i] > 0);
+    SetShown(b->Won, won);
   }
   for (size_t i = 0; i < lvlObj.size(); ++i) {
     if (!lvlObj[i]) continue;
@@ -241,6 +245,7 @@ void LevelManger::VisitFields(FieldVisitor& v) {
   Field(v, "icon", icon);
   Field(v, "tempLevels", tempLevels);
   Field(v, "lvlObj", lvlObj);
+  Field(v, "levelNames", levelNames);
 }
 
 void LevelManger::DescribeOps(OpTable<LevelManger>& t) {

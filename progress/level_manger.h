@@ -42,6 +42,9 @@ class LevelManger : public ComponentOf<LevelManger> {
   std::vector<std::string> icon;
   std::vector<Ref<SceneObject>> tempLevels;
   std::vector<Ref<SceneObject>> lvlObj;
+  /// What each level is called on its button (entry N - 1 for level N); shorter lists leave
+  /// the later buttons without a name.
+  std::vector<std::string> levelNames;
 
   void Awake() override;
 

@@ -39,6 +39,7 @@ void LevelsClick::InitializeLevel() {
   const int n = LevelNumber();
   if (!manager || n < 1) return;
   const auto i = static_cast<size_t>(n - 1);
+  if (LevelName && i < manager->levelNames.size()) LevelName->SetText(manager->levelNames[i]);
   const int s = i < manager->Stars.size() ? manager->Stars[i] : 0;
   Unlock = i < manager->Levels.size() && manager->Levels[i];
   if (n == manager->currentLevel) return;  // the current level's button shows no stars

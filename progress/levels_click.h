@@ -25,6 +25,10 @@ class LevelsClick : public ComponentOf<LevelsClick> {
   std::vector<Ref<SceneObject>> Stars;
   Ref<SceneObject> CurrentLevel;
   Ref<SceneObject> LockIcon;
+  /// The level's name under its caption (LevelManger::levelNames).
+  Ref<Text> LevelName;
+  /// The mark of a level won, kept by the level manager with the lock states.
+  Ref<SceneObject> Won;
 
   void Awake() override;
   void Start() override;
@@ -46,6 +50,8 @@ class LevelsClick : public ComponentOf<LevelsClick> {
     Field(v, "Stars", Stars);
     Field(v, "CurrentLevel", CurrentLevel);
     Field(v, "LockIcon", LockIcon);
+    Field(v, "LevelName", LevelName);
+    Field(v, "Won", Won);
   }
   static void DescribeOps(OpTable<LevelsClick>& t) {
     t.Op("InitializeLevel", &LevelsClick::InitializeLevel)

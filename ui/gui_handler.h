@@ -152,6 +152,9 @@ class GUIHandler : public ComponentOf<GUIHandler> {
   Inventory::ItemsData::ItemsDetail* ItemAt(int p);
   Inventory::ItemsData::ItemsDetail* ItemNumbered(int n);
   Inventory::ItemImages* TileAt(int p);
+  /// Tints the selected category's tab and the tile of the item in the details view.
+  void ShowChosen();
+  void Confirm(std::string line);
 
   void ConnectSoundPlayer();
   void HearOutcomes();
@@ -167,6 +170,8 @@ class GUIHandler : public ComponentOf<GUIHandler> {
   int itemIndex = 1;
   int itemDetailIndex = 1;
   int detailsItem = 1;  ///< 1-based item of the selected category in the details view; 0: none
+  /// The tabs' and tiles' own colours, taken before the first tint.
+  std::vector<std::pair<Ref<Image>, Color>> unchosenLooks_;
   int rewardToken_ = 0;
   uint64_t rewardedStay_ = 0;  ///< the level controller's stay (LevelRun::Stay) whose reward is paid
   FailCause failCause_ = FailCause::TimeUp;

@@ -26,6 +26,7 @@ struct Inventory {
     Ref<Image> itemImage;
     Ref<Text> txtDetail;     ///< price, or "EQUIP" / "EQUIPED" once owned
     Ref<Image> bottomImage;  ///< price icon strip, shown while not owned
+    Ref<Text> txtName;       ///< the item's name on the tile
 
     void Fields(FieldVisitor& v) {
       Field(v, "name", name);
@@ -33,6 +34,7 @@ struct Inventory {
       Field(v, "itemImage", itemImage);
       Field(v, "txtDetail", txtDetail);
       Field(v, "bottomImage", bottomImage);
+      Field(v, "txtName", txtName);
     }
   };
 
@@ -104,6 +106,10 @@ struct Inventory {
   Ref<Slider> critSlider;
   Ref<Text> itemDescription;
   std::vector<ItemsData> itemsData;
+  /// A short line saying what a purchase or an equip just did; emptied by the next choice.
+  Ref<Text> txtConfirm;
+  /// How a chosen tab or tile looks beside the others: its background tinted.
+  Color chosenColor{1, 0.8f, 0.25f, 1};
 
   void Fields(FieldVisitor& v) {
     Field(v, "txtCash", txtCash);
@@ -124,6 +130,8 @@ struct Inventory {
     Field(v, "critSlider", critSlider);
     Field(v, "itemDescription", itemDescription);
     Field(v, "itemsData", itemsData);
+    Field(v, "txtConfirm", txtConfirm);
+    Field(v, "chosenColor", chosenColor);
   }
 };
 

@@ -3,6 +3,7 @@
 #include "ui/gui_handler.h"
 #include "ui/initializer.h"
 #include "ui/loading.h"
+#include "ui/screen_notes.h"
 
 namespace recess {
 
@@ -12,6 +13,9 @@ void RegisterGameUiComponents() {
   Components().Register<loadingPanel>();
   Components().Register<test>();
   Components().Register<Initializer>();
+  Components().Register<FailReason>();
+  Components().Register<LevelTip>();
+  Components().Register<SwapHint>();
 }
 
 }  // namespace recess

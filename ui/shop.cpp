@@ -51,9 +51,33 @@ void GUIHandler::DescribeShopOps(OpTable<GUIHandler>& t) {
 
 // Tab labels, then the first category in the grid.
 void GUIHandler::ShopStartUp() {
-  for (auto& category : inventory.itemsData) SetLabel(category.headerText, category.name);
+  auto keep = [this](Image* i) {
+    if (i) unchosenLooks_.emplace_back(Ref<Image>(i), i->color);
+  };
+  for (auto& category : inventory.itemsData) {
+    SetLabel(category.headerText, category.name);
+    if (Text* label = category.headerText.get())
+      if (SceneObject* tab = label->gameObject().parent()) keep(tab->GetComponent<Image>());
+  }
+  for (auto& tile : inventory.itemImages1) keep(tile.imageParent.get());
   ItemClick(1);
 }
+
+void GUIHandler::ShowChosen() {
+  auto tint = [this](Image* i, bool chosen) {
+    if (!i) return;
+    for (const auto& [img, own] : unchosenLooks_)
+      if (img.get() == i) i->color = chosen ? inventory.chosenColor : own;
+  };
+  for (size_t n = 0; n < inventory.itemsData.size(); ++n)
+    if (Text* label = inventory.itemsData[n].headerText.get())
+      if (SceneObject* tab = label->gameObject().parent())
+        tint(tab->GetComponent<Image>(), static_cast<int>(n) + 1 == itemIndex);
+  for (size_t p = 0; p < inventory.itemImages1.size(); ++p)
+    tint(inventory.itemImages1[p].imageParent.get(), static_cast<int>(p) + 1 == detailsItem);
+}
+
+void GUIHandler::Confirm(std::string line) { SetLabel(inventory.txtConfirm, std::move(line)); }
 
 // --- lookups: every position the shop keeps may point past what the scene holds -------------
 
@@ -121,6 +145,7 @@ void GUIHandler::SetAttackButtons(bool b) {
 
 void GUIHandler::ItemClick(int index) {
   InActiveAllComponents();
+  Confirm("");
   if (index <= 0 || static_cast<size_t>(index) > inventory.itemsData.size()) return;
   itemIndex = index;
   Inventory::ItemsData& c = *SelectedCategory();
@@ -130,6 +155,7 @@ void GUIHandler::ItemClick(int index) {
       SetShown(tile->imageParent, true);
       SetShown(tile->itemImage, true);
       SetPicture(tile->itemImage, c.itemsDetails[p].selectedItemImage);
+      SetLabel(tile->txtName, c.itemsDetails[p].name);
     }
     UnlockInventoryItem(static_cast<int>(p));
   }
@@ -139,6 +165,7 @@ void GUIHandler::ItemClick(int index) {
     ActiveNameDescription(false);
     ActiveInventoryButtons({});
     detailsItem = 0;
+    ShowChosen();
     return;
   }
   ActiveNameDescription(true);
@@ -157,6 +184,7 @@ void GUIHandler::ItemClick(int index) {
   SetSlider(inventory.attackSlider, e->attack);
   SetSlider(inventory.stunSlider, e->stun);
   SetSlider(inventory.critSlider, e->crit);
+  ShowChosen();
 }
 
 void GUIHandler::UnlockInventoryItem(int index) {
@@ -210,6 +238,8 @@ void GUIHandler::ItemDetailClick(int index) {
   Inventory::ItemsData::ItemsDetail* d = ItemNumbered(index);
   if (!c || !d) return;
   detailsItem = index;
+  Confirm("");
+  ShowChosen();
   SetLabel(inventory.itemName, d->name);
   SetLabel(inventory.itemDescription, d->itemDescription);
   if (Image* big = inventory.selectedItemImage.get()) big->SetSprite(d->selectedItemImage);
@@ -237,6 +267,7 @@ void GUIHandler::Buy() {
   bool cash = d->priceType == Inventory::PriceType::cash;
   int have = cash ? GlobalHandler::SavedCash(world()) : GlobalHandler::SavedDiamond(world());
   if (have < d->price) {
+    Confirm("");
     SetShown(notEnoughCanvas, true);
     SoundPlayer::Effect("NotEnough");
     return;
@@ -250,6 +281,7 @@ void GUIHandler::Buy() {
   Prefs(world()).SetInt(item_keys::Bought(c->ID, d->ID), 1);
   UnlockInventoryItem(detailsItem - 1);
   SoundPlayer::Effect("Buy");
+  Confirm("Bought: " + d->name);
 }
 
 void GUIHandler::Equip() {
@@ -276,6 +308,7 @@ void GUIHandler::Equip() {
       }
       Prefs(world()).SetInt(item_keys::Equip(c->ID, item.ID), 1);
       SoundPlayer::Effect("Equip");
+      Confirm("Equipped: " + item.name);
       return;
     }
     d = d % count + 1;

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "app/window/draw_scene.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/packages/character.h"
 #include "platform/packages/dialogue.h"
 #include "platform/packages/minimap.h"
 #include "platform/ui/layout.h"
@@ -288,7 +290,10 @@ struct Painter {
   }
 };
 
-UiDrawer::~UiDrawer() { ReleaseTextures(); }
+UiDrawer::~UiDrawer() {
+  if (heard_) heard_->Unsubscribe(hearing_);
+  ReleaseTextures();
+}
 
 void UiDrawer::ReleaseTextures() {
   for (auto& [name, t] : sprites_)
@@ -458,6 +463,12 @@ void UiDrawer::Draw(World& world) {
   const Rect screen{0, 0, io.DisplaySize.x / p.ppu, io.DisplaySize.y / p.ppu};
   const std::vector<UiElement>& elements = model.elements();
   const size_t playEnd = PlayLayerEnd(elements, screen);
+  if (heard_ != &world) {
+    if (heard_) heard_->Unsubscribe(hearing_);
+    heard_ = &world;
+    hearing_ = world.AddEventListener([this](const EngineEvent& e) { juice_.Hear(e); });
+    lastTime_ = world.time().unscaledTime();
+  }
   for (size_t i = 0; i <= elements.size(); ++i) {
     if (i == playEnd) {
       DrawMinimap(p, world, io.DisplaySize.x);
@@ -491,6 +502,65 @@ void UiDrawer::Draw(World& world) {
   if (const Button* f = model.focused())
     if (const UiElement* e = model.Find(f->gameObject()))
       p.dl->AddRect(p.Min(e->rect), p.Max(e->rect), IM_COL32(255, 230, 80, 255), 12 * p.ppu, 0, 4);
+  DrawJuice(world, p);
+}
+
+// Over everything, for the moment they last: coins spilling from the cash counter, confetti.
+void UiDrawer::DrawJuice(World& world, Painter& p) {
+  const double now = world.time().unscaledTime();
+  const float dt = float(std::clamp(now - lastTime_, 0.0, 0.25));
+  lastTime_ = now;
+  const Rect screen{0, 0, ImGui::GetIO().DisplaySize.x / p.ppu, ImGui::GetIO().DisplaySize.y / p.ppu};
+  Vec3 from{screen.w / 2, screen.h - 40, 0};
+  if (SceneObject* counter = world.Find("CashIcon"))
+    if (auto r = world.Get<UiModel>().RectOf(*counter)) from = {r->centre().x, r->centre().y, 0};
+  // Where each body's chest is on the screen, through the same view the scene is drawn with.
+  const ImVec2 size = ImGui::GetIO().DisplaySize;
+  const Mat4 viewProj = ViewProjection(ChooseView(world), int(size.x), int(size.y));
+  std::vector<Juice::Body> bodies;
+  for (HealthController* h : world.Live<HealthController>()) {
+    const Vec3 where = h->gameObject().position();
+    const Vec4 c = Transform(viewProj, where + Vec3{0, 1.3f, 0}), f = Transform(viewProj, where);
+    Juice::Body b{reinterpret_cast<uint64_t>(&h->gameObject()), h->currentHealth, {}, c.w > 0.01f && f.w > 0.01f, where, {}};
+    if (b.inSight) {
+      b.at = {(c.x / c.w * 0.5f + 0.5f) * screen.w, (c.y / c.w * 0.5f + 0.5f) * screen.h, 0};
+      b.feet = {(f.x / f.w * 0.5f + 0.5f) * screen.w, (f.y / f.w * 0.5f + 0.5f) * screen.h, 0};
+    }
+    bodies.push_back(b);
+  }
+  juice_.Watch(bodies, dt);
+  juice_.Advance(dt, from, screen);
+  for (const Juice::Piece& piece : juice_.pieces()) {
+    const ImVec2 c = p.Point({piece.x, piece.y, 0});
+    const float fade = std::clamp((piece.life - piece.age) / 0.3f, 0.0f, 1.0f);
+    Color col = piece.color;
+    col.a *= fade;
+    if (piece.kind == Juice::Piece::Spark) {
+      // A short streak along its flight.
+      const float len = 20 * p.ppu;
+      const ImVec2 tail{c.x - std::cos(piece.spin) * len, c.y + std::sin(piece.spin) * len};
+      p.dl->AddLine(tail, c, Rgba(col), 4 * p.ppu);
+      continue;
+    }
+    if (piece.kind == Juice::Piece::Dust) {
+      // A puff that grows as it fades.
+      FillCircle(*p.dl, c, (6 + 14 * piece.age / piece.life) * p.ppu, Rgba(col), 16);
+      continue;
+    }
+    if (piece.kind == Juice::Piece::Coin) {
+      // A coin turning: its width follows the spin.
+      const float r = 11 * p.ppu, w = std::max(0.25f, std::abs(std::cos(piece.spin)));
+      for (int k = 0; k < 12; ++k) {
+        const float t = float(k) * IM_PI / 6;
+        p.dl->PathLineTo({c.x + std::cos(t) * r * w, c.y + std::sin(t) * r});
+      }
+      FillPath(*p.dl, Rgba(col));
+      continue;
+    }
+    const float a = 7 * p.ppu, b = 3.5f * p.ppu, cs = std::cos(piece.spin), sn = std::sin(piece.spin);
+    auto at = [&](float x, float y) { return ImVec2{c.x + x * cs - y * sn, c.y + x * sn + y * cs}; };
+    p.dl->AddQuadFilled(at(-a, -b), at(a, -b), at(a, b), at(-a, b), Rgba(col));
+  }
 }
 
 }  // namespace recess::window

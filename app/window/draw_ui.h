@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "app/window/juice.h"
+#include "platform/core/events.h"
 #include "platform/ui/layout.h"
 
 struct ImFont;
@@ -27,6 +29,8 @@ namespace recess::window {
 /// (an open window's backdrop, the fade, the loading screen), so every window lies over them;
 /// after them all when nothing covers the screen. `screen` is the screen in UI units.
 size_t PlayLayerEnd(const std::vector<UiElement>& elements, const Rect& screen);
+
+struct Painter;
 
 class UiDrawer {
  public:
@@ -51,6 +55,8 @@ class UiDrawer {
   const Texture& Sprite(const std::string& name);
   /// Lets every sprite texture go (low memory, a lost context); each is loaded again on use.
   void ReleaseTextures();
+  /// The coins and confetti in flight.
+  const Juice& juice() const { return juice_; }
 
  private:
   std::string spriteDir_;
@@ -58,6 +64,12 @@ class UiDrawer {
   ImFont* fonts_[3] = {};
   ImFont* bold_ = nullptr;
   bool trueType_ = false;
+  // The celebrations hear the world they are drawn over from its first frame drawn on.
+  Juice juice_;
+  World* heard_ = nullptr;
+  Subscription hearing_;
+  double lastTime_ = 0;
+  void DrawJuice(World& world, Painter& p);
   friend struct Painter;
 };
 

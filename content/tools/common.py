@@ -1,5 +1,5 @@
 # Helpers of the content generators: python3 ui.py && python3 enemies.py && python3 scenes.py &&
-# python3 school.py && python3 effects.py && python3 icons.py
+# python3 school.py && python3 effects.py && python3 icons.py && python3 ui_icons.py
 # rewrite prefabs/ and scenes/ from these scripts; the JSON files are what the game reads.
 import json, os
 

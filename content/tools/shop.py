@@ -33,9 +33,11 @@ CATEGORIES = [
         item("Lucky stone", 3, 500, "collectable", "Found, never sold.", (50, 50, 50)),
     ]),
     ("Hats", 4, [
-        item("Bandana", 1, 5, "diamond", "Tied tight: you slowly heal after a hit."),
-        item("Cap", 2, 150, about="A blue cap with the school's crest."),
-        item("Beanie", 3, 220, about="Warm and orange."),
+        # What a hat does to healing is the player's rule: the Bandana is the one hat you heal
+        # in (more slowly than bare-headed); any other hat stops it.
+        item("Bandana", 1, 5, "diamond", "Tied tight. The one hat you still heal in, if slower than bare-headed."),
+        item("Cap", 2, 150, about="The school's blue cap. While you wear it you no longer heal after a hit."),
+        item("Beanie", 3, 220, about="Warm and orange. While you wear it you no longer heal after a hit."),
     ]),
     ("Watches", 5, [
         item("Digital watch", 1, 120, about="Beeps every hour."),
@@ -50,7 +52,8 @@ def inventory_fields(cash, diamonds):
         data.append({"name": name, "headerText": S + "Tabs/%d/Label" % n, "ID": id_,
                      "attack": "Attack", "stun": "Stun", "crit": "Critical", "itemsDetails": items})
     tiles = [{"name": "tile %d" % i, "imageParent": S + "Tiles/%d" % i, "itemImage": S + "Tiles/%d/Picture" % i,
-              "txtDetail": S + "Tiles/%d/Caption" % i, "bottomImage": S + "Tiles/%d/Strip" % i}
+              "txtDetail": S + "Tiles/%d/Caption" % i, "bottomImage": S + "Tiles/%d/Strip" % i,
+              "txtName": S + "Tiles/%d/Name" % i}
              for i in range(1, TILES + 1)]
     D = S + "Details/"
     return {
@@ -64,6 +67,7 @@ def inventory_fields(cash, diamonds):
         "crit": D + "Crit", "critSlider": D + "Crit/Slider",
         "itemDescription": D + "Description",
         "itemsData": data,
+        "txtConfirm": S + "Confirm", "chosenColor": [0.45, 0.8, 0.4, 1],
     }
 
 def panel(button):
@@ -76,9 +80,10 @@ def panel(button):
         x, y = -400 + 170 * ((i - 1) % 3), 60 - 195 * ((i - 1) // 3)
         tiles.append(obj(str(i), [rect(x, y, 150, 170), comp("Image", color=[0.93, 0.9, 0.8, 1]),
                                   comp("Button", onClick=[click, call(R, "ItemDetailClick", "Int", intValue=i)])], [
-            # The picture above, the price (its coin or diamond, then the number) along the bottom,
-            # apart, so a tall picture never runs into the number.
-            obj("Picture", [rect(0, 28, 130, 100), comp("Image", preserveAspect=True)]),
+            # The name on top, the picture below it, the price (its coin or diamond, then the
+            # number) along the bottom, apart, so a tall picture never runs into the number.
+            obj("Name", [rect(0, 62, 140, 36), text("", 19, [0.15, 0.15, 0.2, 1])]),
+            obj("Picture", [rect(0, 8, 120, 70), comp("Image", preserveAspect=True)]),
             obj("Strip", [rect(-52, -55, 30, 30), comp("Image", preserveAspect=True)]),
             obj("Caption", [rect(20, -55, 100, 36), text("", 24, [0.15, 0.15, 0.2, 1])]),
         ]))
@@ -106,12 +111,16 @@ def panel(button):
         obj("EquipedMarker", [rect(320, -250, 200, 84), comp("Image", color=[0.2, 0.6, 0.3, 1])],
             [obj("Label", [rect(0, 0, 200, 60), text("EQUIPED", 26)])], active=False),
         button("CloseButton", "Close", close, 500, 260, 140, 84),
+        # What a purchase or an equip just did, in the free strip under the tiles.
+        obj("Confirm", [rect(-230, -275, 560, 50), text("", 26, [0.55, 0.95, 0.55, 1])]),
     ], active=False)
 
+# In the shop's free strip under the tiles, left of the Buy button: it covers no item, no price
+# and no button of the shop.
 def not_enough(button):
-    return obj("NotEnough", [rect(0, 0, 520, 220), comp("Image", color=[0.25, 0.08, 0.08, 1])], [
-        obj("Text", [rect(0, 40, 480, 60), text("Not enough cash or diamonds!", 30)]),
-        button("OkButton", "OK", [call(R, "PlaySound"), show("NotEnough", False)], 0, -50, 160),
+    return obj("NotEnough", [rect(-230, -294, 560, 88), comp("Image", color=[0.25, 0.08, 0.08, 1])], [
+        obj("Text", [rect(-80, 0, 380, 60), text("Not enough cash or diamonds!", 26)]),
+        button("OkButton", "OK", [call(R, "PlaySound"), show("NotEnough", False)], 190, 0, 140),
     ], active=False)
 
 # Opening the shop: from the main menu, and from the pause window (play resumes behind the
@@ -172,7 +181,9 @@ def player_fields(p):
         "leftBracers": L + "Bracers", "leftPunkBracers": L + "PunkBracers",
         "stonePos": p + "/StonePos",
         "weaponParent": [
-            {"name": "Hands", "ID": 0, "weaponSprite": "btn_fist", "weaponObject": [none]},
+            # Bare hands need no mark on the attack button; each weapon group's picture marks
+            # its weapon in the button's corner.
+            {"name": "Hands", "ID": 0, "weaponObject": [none]},
             {"name": "Gloves", "ID": 1, "weaponSprite": "btn_glove",
              "weaponObject": [none] + [weapon(n, i) for i, n in enumerate(
                  ["Old glove", "Bracers", "Spiked collar", "Fighter glove", "Punk bracers"], 1)]},

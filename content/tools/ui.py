@@ -43,6 +43,34 @@ main_menu = obj("MainMenu", [rect(0, 0, 1280, 720), comp("ShowNativeBanner", Ban
         [obj("Label", [rect(0, 30, 300, 30), text("Music", 20)])]),
 ])
 
+# What the level buttons call each level, in level order (the level table's names).
+LEVEL_NAMES = ["Homework", "Lunch break", "Late for class", "Library study", "Yard fight", "A friend in need",
+               "Bad news", "Daydream", "Tidy up", "Gone with the wind", "Catch the bus", "School fair", "Overdue",
+               "The gang at the gate", "The new kid", "Sports day", "The rematch", "The mural"]
+
+# A tip for each level's mission window, in level order, fitting what the level asks; "" for none
+# (levels 8 and 12 open no mission window).
+LEVEL_TIPS = [
+    "Tip: the sheets glow, and the map shows them as yellow dots.",
+    "Tip: hold Run to get to the canteen sooner.",
+    "Tip: in through the class room door, then walk into your glowing seat.",
+    "Tip: the library table is at the far end; walk into its glowing spot.",
+    "Tip: press Attack when a bully is close; Lock keeps you facing one.",
+    "Tip: walk up to Sam on the bench to start talking.",
+    "Tip: walk into the glowing spot by your locker.",
+    "",
+    "Tip: walk into the glowing spot by the teacher's desk to clean.",
+    "Tip: the wind took them far across the yard: follow the map's yellow dots.",
+    "Tip: hold Run the whole way: the bus does not wait.",
+    "",
+    "Tip: walk over each book to pick it up.",
+    "Tip: keep the bullies off Max: if he is beaten, so are you.",
+    "Tip: walk up to the new kid to say hello.",
+    "Tip: hold Run between the flags to stay ahead of Jo.",
+    "Tip: Lock onto Rex so every punch goes his way.",
+    "Tip: walk into each glowing panel to paint it.",
+]
+
 level_selection = obj("LevelSelection", [rect(0, 0, 1280, 720)], [
     obj("Title", [rect(0, 280, 800, 80), text("Choose a level", 44)]),
     # The level buttons, laid out in rows of as many as fit, in level order.
@@ -63,9 +91,12 @@ to_levels = [show(GP, False), show("MainMenu", False), show("LevelSelection", Tr
 TOP = (0.5, 1)
 hud = obj("HUD", [rect(0, -60, 0, 120, (0, 1), (1, 1))], [
     # The bars' own colours fill them; they show no numbers.
-    obj("Health", [rect(200, 22, 320, 22, (0, 0.5)), comp("Slider", interactable=False, value=1),
+    # Each bar with its icon before it: a heart for health, a bolt for stamina.
+    obj("HealthIcon", [rect(34, 22, 34, 34, (0, 0.5)), comp("Image", sprite="heart", preserveAspect=True)]),
+    obj("Health", [rect(230, 22, 320, 22, (0, 0.5)), comp("Slider", interactable=False, value=1),
                    comp("Image", color=[0.35, 0.85, 0.35, 1])]),
-    obj("Stamina", [rect(200, -12, 320, 16, (0, 0.5)), comp("Slider", interactable=False, value=1),
+    obj("StaminaIcon", [rect(34, -14, 28, 28, (0, 0.5)), comp("Image", sprite="bolt", preserveAspect=True)]),
+    obj("Stamina", [rect(230, -12, 320, 16, (0, 0.5)), comp("Slider", interactable=False, value=1),
                     comp("Image", color=[1, 0.8, 0.25, 1])]),
     obj("Time", [rect(0, 0, 200, 60), comp("Image", color=[0, 0, 0, 0.5])],
         [obj("Text", [rect(0, 0, 200, 60), text("00:00", 36)])], active=False),
@@ -73,20 +104,29 @@ hud = obj("HUD", [rect(0, -60, 0, 120, (0, 1), (1, 1))], [
 ], active=False)
 
 # The thumbs' controls: the stick in the bottom-left corner, the buttons in the bottom-right one,
-# at the same distances from them on every screen.
+# at the same distances from them on every screen. The right thumb's buttons keep within 360
+# units of the right edge (Attack in the corner, Run beside it, Swap and Lock stacked above it,
+# Action where a spot calls it), so the middle of the screen, where the player walks, stays clear.
 BL, BR = (0, 0), (1, 0)
+# Why Swap did nothing: said beside it for a moment (SwapHint).
+swap_note = obj("Why", [rect(-250, 0, 340, 76), comp("Image", color=[0.08, 0.1, 0.16, 0.9])],
+                [obj("Text", [rect(0, 0, 320, 70), text("Nothing to swap yet: equip a weapon in the shop.", 20)])],
+                active=False)
 controls = obj("Controls", [fill()], [
     obj("Joystick", [rect(160, 140, 200, 200, BL), comp("Joystick", radius=100, touchRadius=150)]),
-    button("AttackButton", "Attack", [], -140, 140, 140, 140, extra=[comp("OnScreenButton", key="space")], anchor=BR),
-    button("SprintButton", "Run", [], -300, 100, 120, 100, anchor=BR),
-    button("ActionButton", "Action", [], -140, 320, 140, 100, active=False, extra=[comp("OnScreenButton", key="e")],
+    button("AttackButton", "Attack", [], -120, 120, 140, 140, extra=[comp("OnScreenButton", key="space")], anchor=BR),
+    button("SprintButton", "Run", [], -290, 90, 120, 100, anchor=BR),
+    button("ActionButton", "Action", [], -290, 250, 140, 100, active=False, extra=[comp("OnScreenButton", key="e")],
            anchor=BR),
-    button("ChangeWeaponButton", "Swap", [], -300, 240, 120, 84, extra=[comp("ChangeWeaponButton", shortcut="q")],
+    button("ChangeWeaponButton", "Swap", [], -120, 270, 120, 84,
+           extra=[comp("ChangeWeaponButton", shortcut="q"),
+                  comp("SwapHint", categories=[1, 2, 3], note=GP + "/Controls/ChangeWeaponButton/Why")],
            anchor=BR),
-    button("StoneButton", "Stone", [], -140, 140, 140, 140, active=False,
+    button("StoneButton", "Stone", [], -120, 120, 140, 140, active=False,
            extra=[comp("StoneAttackButton", shortcut="f")], anchor=BR),
-    button("LockOnButton", "Lock", [], -460, 240, 120, 84, extra=[comp("OnScreenButton", key="l")], anchor=BR),
+    button("LockOnButton", "Lock", [], -120, 370, 120, 84, extra=[comp("OnScreenButton", key="l")], anchor=BR),
 ], active=False)
+controls["children"][4]["children"].append(swap_note)
 
 main_win = obj("Main", [fill()], [
     button("PauseButton", "II", [call(R, "Pause")], -50, -50, 84, 84, anchor=(1, 1)),
@@ -96,7 +136,7 @@ instructions = window("Instructions", "Mission", [
     obj("Text", [rect(0, 40, 600, 200), text("", 30)]),
     button("OkButton", "OK", [show(GP + "/Instructions", False), show(GP + "/Controls", True),
                               show(GP + "/Main", True), show("TopCanvas", True), call(R, "OKIns")], 0, -150),
-    obj("Hint", [rect(0, -60, 600, 40), text("Tip: walk into the glowing spots.", 20)]),
+    obj("Hint", [rect(0, -60, 600, 40), text("", 20), comp("LevelTip", tips=LEVEL_TIPS)]),
 ])
 
 pause = window("Pause", "Paused", [
@@ -106,8 +146,10 @@ pause = window("Pause", "Paused", [
     button("ShopButton", "Shop", shop.open_from_pause(GP + "/Pause"), 0, -185),
 ], h=520)
 
+# The reward is cash: the coin before the amount.
 level_up = window("LevelUp", "Level complete!", [
-    obj("Reward", [rect(0, 40, 400, 80), text("0", 48, [1, 0.85, 0.2, 1])]),
+    obj("Coin", [rect(-45, 40, 56, 56), comp("Image", sprite="coin", preserveAspect=True)]),
+    obj("Reward", [rect(65, 40, 130, 80), text("0", 48, [1, 0.85, 0.2, 1], "MiddleLeft")]),
     button("NextButton", "Next", [click, show(GP + "/LevelUp", False)] + to_levels + [call(R, "Next")], 0, -150,
            extra=[comp("Ad", argu=1)]),
 ])
@@ -118,8 +160,13 @@ level_up_rate = window("LevelUpRate", "Well done! Do you like recess?", [
     button("ContinueButton", "Continue", [click, show(GP + "/LevelUpRate", False), call(R, "LevelUpFunction")], 150, -60),
 ])
 
+# Why the level was lost (FailReason, from the cause the loss was told with), then the reward.
 level_fail = window("LevelFail", "Level failed", [
-    obj("Reward", [rect(0, 40, 400, 80), text("0", 48)]),
+    obj("Reason", [rect(0, 80, 600, 70), text("", 30),
+                   comp("FailReason", timeUp="Time is up!", playerBeaten="You were beaten.",
+                        friendBeaten="Your friend was beaten.", carFirst="The bus got there first.")]),
+    obj("Coin", [rect(-30, -20, 48, 48), comp("Image", sprite="coin", preserveAspect=True)]),
+    obj("Reward", [rect(55, -20, 110, 70), text("0", 44, align="MiddleLeft")]),
     button("RestartButton", "Try again", [show(GP + "/LevelFail", False), call(R, "Restart")], -150, -150,
            extra=[comp("Ad", argu=2)]),
     button("HomeButton", "Home", [show(GP + "/LevelFail", False)] + to_menu + [call(R, "Home")], 150, -150,
@@ -207,7 +254,7 @@ root = obj("MainParent", [
     comp("DontDestroy"),
     comp("GUIHandler", **gui_fields),
     comp("LevelManger", TotalLevels=18, parentFirst="LevelSelection/Grid", IconPrefab="template:LevelButton",
-         zigzag=True),
+         zigzag=True, levelNames=LEVEL_NAMES),
     # Every sound has the same loudness on disk; these volumes set the mix. The second item is
     # the music's own volume, which the music slider scales.
     comp("SoundPlayer", sounds=[
@@ -255,18 +302,20 @@ root = obj("MainParent", [
 
 write(CONTENT + "/prefabs/MainParent.json", {"template": "MainParent", "root": root})
 
-# A tile with its number on top, the lock (or the stars earned) below, and the marker of the
-# level to play next above it.
-star = lambda i: obj("Star%d" % i, [rect(-38 + 38 * i, -42, 34, 34), comp("Image", sprite="star")], active=False)
+# A tile with its number and its name on top, the stars earned below them, then the lock (or the
+# tick of a level won) along the bottom, and the marker of the level to play next above it.
+star = lambda i: obj("Star%d" % i, [rect(-30 + 30 * i, -27, 24, 24), comp("Image", sprite="star")], active=False)
 button_root = obj("LevelButton", [
     rect(0, 0, 150, 150), comp("Image", sprite="level_tile", color=[0.95, 0.7, 0.25, 1]),
     comp("Button", onClick=[call(".", "Play")]),
     comp("LevelsClick", btn=".", LevelNo="Caption", Stars=["Star0", "Star1", "Star2"], CurrentLevel="Marker",
-         LockIcon="Lock"),
+         LockIcon="Lock", LevelName="Name", Won="Won"),
 ], [
-    obj("Caption", [rect(0, 30, 140, 56), text("", 30)]),
+    obj("Caption", [rect(0, 46, 140, 40), text("", 28)]),
+    obj("Name", [rect(0, 6, 136, 40), text("", 17, [0.2, 0.12, 0.05, 1])]),
     star(0), star(1), star(2),
-    obj("Marker", [rect(0, 80, 34, 34), comp("Image", sprite="arrow_down")], active=False),
-    obj("Lock", [rect(0, -34, 52, 52), comp("Image", sprite="lock")]),
+    obj("Marker", [rect(0, 90, 34, 34), comp("Image", sprite="arrow_down")], active=False),
+    obj("Lock", [rect(0, -44, 44, 44), comp("Image", sprite="lock")]),
+    obj("Won", [rect(0, -55, 32, 32), comp("Image", sprite="tick", preserveAspect=True)], active=False),
 ])
 write(CONTENT + "/prefabs/LevelButton.json", {"template": "LevelButton", "root": button_root})

@@ -28,7 +28,7 @@ TEST(ContentGenerators, WriteExactlyTheBundledFiles) {
   testing::TempDir out;
   const fs::path tools = fs::path(RECESS_CONTENT_DIR) / "tools";
   std::string run = "cd '" + tools.string() + "' && export RECESS_CONTENT_OUT='" + out.path().string() + "'";
-  for (const char* script : {"ui", "enemies", "scenes", "school", "effects", "icons"})
+  for (const char* script : {"ui", "enemies", "scenes", "school", "effects", "icons", "ui_icons"})
     run += std::string(" && python3 -B ") + script + ".py";
   auto r = testing::RunShell(run);
   ASSERT_EQ(r.code, 0) << r.output;

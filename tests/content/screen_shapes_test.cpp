@@ -112,7 +112,9 @@ TEST(ScreenShapes, CountersAndControlsKeepTheirPlaceAtTheirCornerOrEdge) {
       {"MainParent/TopCanvas/CashIcon", Edge::Top},
       {"MainParent/TopCanvas/Diamonds", Edge::Top},
       {"MainParent/TopCanvas/DiamondsIcon", Edge::Top},
+      {gp + "HUD/HealthIcon", Edge::TopLeft},
       {gp + "HUD/Health", Edge::TopLeft},
+      {gp + "HUD/StaminaIcon", Edge::TopLeft},
       {gp + "HUD/Stamina", Edge::TopLeft},
       {gp + "HUD/Score", Edge::Top},
       {gp + "Main/PauseButton", Edge::TopRight},
@@ -141,6 +143,38 @@ TEST(ScreenShapes, CountersAndControlsKeepTheirPlaceAtTheirCornerOrEdge) {
       EXPECT_NEAR(got->w, want->w, 0.5f);
       EXPECT_NEAR(got->h, want->h, 0.5f);
     }
+  }
+}
+
+// The player walks in the middle of the screen: every thumb's control, the ones a level calls up
+// (Action at a spot, Stone with stones) included, keeps to its own side, within 380 units (less
+// than a third of the reference width) of the left or the right edge, and below the map.
+TEST(ScreenShapes, TheThumbsControlsStayClearOfTheMiddle) {
+  constexpr float kSide = 380;
+  const std::string controls = "MainParent/GamePlayPanel/Controls";
+  for (const Shape& s : {kReference, kShapes[0], kShapes[1], kShapes[2]}) {
+    SCOPED_TRACE(s.name);
+    Game g(s);
+    ASSERT_TRUE(g.ui);
+    ASSERT_TRUE(g.ToPlay());
+    SceneObject* root = FindByPath(g.w, controls);
+    ASSERT_NE(root, nullptr);
+    for (const char* hidden : {"ActionButton", "StoneButton"}) FindByPath(g.w, controls + "/" + hidden)->SetActive(true);
+    g.ui->Build();
+    const Rect screen = g.Screen();
+    int seen = 0;
+    for (size_t i = 0; i < root->childCount(); ++i) {
+      SceneObject* c = root->GetChild(i);
+      auto r = g.ui->RectOf(*c);
+      ASSERT_TRUE(r) << c->name();
+      ++seen;
+      const bool left = r->centre().x < screen.w / 2;
+      const float reach = left ? r->x + r->w : screen.w - r->x;
+      EXPECT_LE(reach, kSide) << c->name() << " reaches " << reach << " units in from its edge";
+      // The map's box ends 280 units below the top edge.
+      EXPECT_LE(r->y + r->h, screen.h - 280) << c->name() << " runs up into the map's corner";
+    }
+    EXPECT_EQ(seen, 7) << "the stick and six buttons";
   }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ads/ads_sequence.h"
 #include "progress/register.h"
 #include "tests/support/menu_fixture.h"
@@ -56,6 +59,54 @@ TEST(LevelScreen, StarsShowPerButtonAndNeverOnTheCurrentLevel) {
   }
   EXPECT_TRUE(ButtonOf(*m, 4)->CurrentLevel->activeSelf());
   EXPECT_FLOAT_EQ(w.time().timeScale(), 1) << "the level buttons set the time scale back to 1";
+}
+
+// Each tile names its level under its caption, and a level won carries its mark: known from the
+// level after it standing open, or, for the last level, whose win opens nothing, from its stars.
+TEST(LevelScreen, TilesNameTheirLevelAndMarkTheWonOnes) {
+  struct Case {
+    const char* what;
+    int unlocked;
+    std::vector<int32_t> stars;
+    const char* won;  // per level, 'x' for a mark
+  };
+  const Case cases[] = {
+      {"first run", 1, {}, "...."},
+      {"two won, the third to play", 3, {}, "xx.."},
+      {"stars on a level still to play", 2, {0, 0, 1, 0}, "x.x."},
+      {"all open, the last not won", 4, {}, "xxx."},
+      {"all open, the last with a star", 4, {0, 0, 0, 1}, "xxxx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteProgress(dir, Progress(4, c.unlocked, c.stars));
+    World w(In(dir));
+    auto* m = MakeMenu(w, 4);
+    m->levelNames = {"Homework", "Lunch", "Class"};  // one short: the fourth has no name
+    w.Frame();
+    std::string won;
+    for (int level = 1; level <= 4; ++level) won += ButtonOf(*m, level)->Won->activeSelf() ? 'x' : '.';
+    EXPECT_EQ(won, c.won);
+    EXPECT_EQ(ButtonOf(*m, 1)->LevelNo->text, "Level 1") << "the caption stays";
+    EXPECT_EQ(ButtonOf(*m, 2)->LevelName->text, "Lunch");
+    EXPECT_EQ(ButtonOf(*m, 3)->LevelName->text, "Class");
+    EXPECT_EQ(ButtonOf(*m, 4)->LevelName->text, "");
+  }
+}
+
+// Winning the level played marks its tile at once (the screen is refreshed with the record).
+TEST(LevelScreen, AWinRecordedMarksItsTile) {
+  TempDir dir;
+  WriteProgress(dir, Progress(4, 2));
+  World w(In(dir));
+  auto* m = MakeMenu(w, 4);
+  w.Frame();
+  ASSERT_FALSE(ButtonOf(*m, 2)->Won->activeSelf());
+  Prefs(w).SetInt(LevelsClick::CompleteKey, 2);
+  m->LevelCompleted(0);
+  EXPECT_TRUE(ButtonOf(*m, 2)->Won->activeSelf());
+  EXPECT_FALSE(ButtonOf(*m, 3)->Won->activeSelf());
 }
 
 TEST(LevelScreen, IconButtonsTakeTheirPictureAndLockState) {

@@ -16,7 +16,8 @@ namespace recess::testing {
 
 inline constexpr int kStarPictures = 3;
 
-/// The button template: LevelsClick with caption, three star pictures, marker and lock.
+/// The button template: LevelsClick with caption, three star pictures, marker, lock, the
+/// level's name and the mark of a level won.
 inline SceneObject& MakeButtonTemplate(World& w) {
   auto& t = w.CreateTemplate("LevelButton");
   auto* click = t.AddComponent<LevelsClick>();
@@ -37,6 +38,11 @@ inline SceneObject& MakeButtonTemplate(World& w) {
   click->CurrentLevel = Ref<SceneObject>(&marker);
   auto& lock = w.CreateTemplate("Lock", &t);
   click->LockIcon = Ref<SceneObject>(&lock);
+  auto& name = w.CreateTemplate("Name", &t);
+  click->LevelName = Ref<Text>(name.AddComponent<Text>());
+  auto& won = w.CreateTemplate("Won", &t);
+  won.SetActive(false);
+  click->Won = Ref<SceneObject>(&won);
   return t;
 }
 

@@ -47,15 +47,19 @@ inline Category MakeCategory(const std::string& name, int id, std::vector<Item> 
 struct Tile {
   Image *frame, *picture, *strip;
   Text* caption;
+  Text* name;
   bool shown() const { return frame->gameObject().activeSelf() && picture->gameObject().activeSelf(); }
   bool stripShown() const { return strip->gameObject().activeSelf(); }
 };
 
 struct ShopScene : PlayScene {
   static constexpr int kTiles = 6;
+  static constexpr Color kTileColor{0.9f, 0.9f, 0.8f, 1}, kTabColor{0.2f, 0.4f, 0.9f, 1}, kChosenColor{1, 0.8f, 0.3f, 1};
   Inventory* inv = nullptr;
   std::vector<Tile> tiles;
   std::vector<Text*> headers;
+  std::vector<Image*> tabs;  ///< each header's tab, the parent it sits on
+  Text* confirm = nullptr;
   SceneObject *btnEquip = nullptr, *btnEquiped = nullptr, *btnBuy = nullptr, *notEnough = nullptr;
   Image* bigPicture = nullptr;
   Text *itemName = nullptr, *itemDescription = nullptr, *attack = nullptr, *stun = nullptr, *crit = nullptr;
@@ -70,14 +74,20 @@ struct ShopScene : PlayScene {
     for (int i = 0; i < tileCount; ++i) {
       SceneObject& t = w.CreateObject("Tile" + std::to_string(i), &root);
       Tile tile{t.AddComponent<Image>(), Widget<Image>("Picture", &t), Widget<Image>("Strip", &t),
-                Widget<Text>("Caption", &t)};
+                Widget<Text>("Caption", &t), Widget<Text>("Name", &t)};
+      tile.frame->color = kTileColor;
       tiles.push_back(tile);
-      inv->itemImages1.push_back({"tile", tile.frame, tile.picture, tile.caption, tile.strip});
+      inv->itemImages1.push_back({"tile", tile.frame, tile.picture, tile.caption, tile.strip, tile.name});
     }
     for (auto& c : categories) {
-      headers.push_back(Widget<Text>("Header_" + c.name, &root));
+      tabs.push_back(Widget<Image>("Tab_" + c.name, &root));
+      tabs.back()->color = kTabColor;
+      headers.push_back(Widget<Text>("Header_" + c.name, &tabs.back()->gameObject()));
       c.headerText = headers.back();
     }
+    confirm = Widget<Text>("confirm", &root);
+    inv->txtConfirm = confirm;
+    inv->chosenColor = kChosenColor;
     inv->itemsData = std::move(categories);
     btnEquip = Window("btnEquip", &root, false);
     btnEquiped = Window("btnEquiped", &root, false);
@@ -144,6 +154,18 @@ struct ShopScene : PlayScene {
     return n;
   }
   bool PowerShown() const { return attack->gameObject().activeSelf(); }
+  /// The 1-based numbers of the tabs and of the tiles drawn in the chosen colour, as "tab 2, tile 3".
+  std::string Chosen() const {
+    std::string s;
+    auto add = [&s](const char* what, size_t i) { s += (s.empty() ? "" : ", ") + std::string(what) + " " + std::to_string(i + 1); };
+    for (size_t i = 0; i < tabs.size(); ++i)
+      if (tabs[i]->color == kChosenColor) add("tab", i);
+      else EXPECT_EQ(tabs[i]->color, kTabColor) << "tab " << i + 1 << " keeps its own colour";
+    for (size_t i = 0; i < tiles.size(); ++i)
+      if (tiles[i].frame->color == kChosenColor) add("tile", i);
+      else EXPECT_EQ(tiles[i].frame->color, kTileColor) << "tile " << i + 1 << " keeps its own colour";
+    return s.empty() ? "none" : s;
+  }
 };
 
 }  // namespace recess::test

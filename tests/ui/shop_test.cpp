@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "tests/support/shop_fixture.h"
@@ -559,6 +560,78 @@ TEST(AttackButtons, MeleeOrStoneOneAtATime) {
   s.gui->SetAttackButtons(true);
   EXPECT_TRUE(s.btnAttack->gameObject().activeSelf());
   EXPECT_FALSE(s.btnStoneAttack->gameObject().activeSelf());
+}
+
+
+// --- what the shop shows beside the rules: the chosen tab and tile, names, confirmations ------
+
+// The tab of the category on show and the tile of the item in the details view stand out; all
+// others keep their own colour, whichever way the choice moved.
+TEST_F(ShopTest, TheChosenTabAndTileStandOut) {
+  struct Step {
+    const char* what;
+    std::function<void(ShopScene&)> act;
+    const char* chosen;
+  };
+  const Step steps[] = {
+      {"start-up shows the first tab's first item", [](ShopScene&) {}, "tab 1, tile 1"},
+      {"a tile pressed", [](ShopScene& s) { s.ItemDetailClick(3); }, "tab 1, tile 3"},
+      {"another tab", [](ShopScene& s) { s.ItemClick(2); }, "tab 2, tile 1"},
+      {"its second tile", [](ShopScene& s) { s.ItemDetailClick(2); }, "tab 2, tile 2"},
+      {"a tile number with no item", [](ShopScene& s) { s.ItemDetailClick(5); }, "tab 2, tile 2"},
+      {"an empty tab: no tile", [](ShopScene& s) { s.ItemClick(3); }, "tab 3"},
+      {"a tab with an equipped item shows that one",
+       [](ShopScene& s) {
+         s.Own(kGloves, 4);
+         s.Wear(kGloves, 4);
+         s.ItemClick(1);
+       },
+       "tab 1, tile 4"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act(s);
+    EXPECT_EQ(s.Chosen(), step.chosen);
+  }
+}
+
+TEST_F(ShopTest, TilesCarryTheirItemsNames) {
+  for (auto [tab, names] : {std::pair<int, std::vector<std::string>>{1, {"Old", "Bracers", "Collar", "Glove"}},
+                            {2, {"Cap", "Helmet"}}}) {
+    SCOPED_TRACE(tab);
+    s.ItemClick(tab);
+    for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(s.tiles[i].name->text, names[i]) << "tile " << i + 1;
+  }
+}
+
+// A purchase and an equip each say what they did; the next choice of a tile or a tab, and a
+// purchase that could not be paid, take the line away.
+TEST_F(ShopTest, ABuyAndAnEquipAreConfirmedUntilTheNextChoice) {
+  struct Step {
+    const char* what;
+    std::function<void(ShopScene&)> act;
+    const char* line;
+  };
+  const Step steps[] = {
+      {"bought", [](ShopScene& s) { s.ItemDetailClick(1), s.Buy(); }, "Bought: Old"},
+      {"equipped", [](ShopScene& s) { s.Equip(); }, "Equipped: Old"},
+      {"another tile", [](ShopScene& s) { s.ItemDetailClick(4); }, ""},
+      {"bought again", [](ShopScene& s) { s.Buy(); }, "Bought: Glove"},
+      {"another tab", [](ShopScene& s) { s.ItemClick(2); }, ""},
+      {"bought in it", [](ShopScene& s) { s.ItemDetailClick(1), s.Buy(); }, "Bought: Cap"},
+      {"not enough", [](ShopScene& s) { s.ItemDetailClick(2), s.SetMoney(0, 0), s.Buy(); }, ""},
+      {"equipped by the search forward", [](ShopScene& s) { s.Equip(); }, "Equipped: Cap"},
+      // The details still show the Helmet the search passed over: buying it now fails at once.
+      {"not enough right after an equip", [](ShopScene& s) { s.Buy(); }, ""},
+  };
+  s.SetMoney(1000, 0);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (std::string(step.what) != "not enough right after an equip") s.confirm->SetText("stale");
+    step.act(s);
+    EXPECT_EQ(s.confirm->text, step.line);
+  }
+  EXPECT_TRUE(s.notEnough->activeSelf());
 }
 
 }  // namespace
