@@ -30,6 +30,17 @@ Vec4 Transform(const Mat4& m, Vec3 p, float w) {
   return {out[0], out[1], out[2], out[3]};
 }
 
+bool BoxOutsideView(const Mat4& viewProj, Vec3 low, Vec3 high) {
+  // One bit per side of the clip volume a corner is beyond; a side all eight share hides it.
+  unsigned all = 63;
+  for (int k = 0; k < 8 && all; ++k) {
+    const Vec4 c = Transform(viewProj, {k & 1 ? high.x : low.x, k & 2 ? high.y : low.y, k & 4 ? high.z : low.z});
+    all &= unsigned(c.x < -c.w) | unsigned(c.x > c.w) << 1 | unsigned(c.y < -c.w) << 2 | unsigned(c.y > c.w) << 3 |
+           unsigned(c.z < -c.w) << 4 | unsigned(c.z > c.w) << 5;
+  }
+  return all != 0;
+}
+
 Mat4 Perspective(float fovYDegrees, float aspect, float nearClip, float farClip) {
   // Guard against authored nonsense rather than dividing by zero.
   if (!(fovYDegrees > 1 && fovYDegrees < 179)) fovYDegrees = 60;
