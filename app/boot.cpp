@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/register_all.h"
+#include "app/sound_cues.h"
 #include "platform/adsdk/host.h"
 #include "platform/scene_io/scene_io.h"
 
@@ -10,6 +11,7 @@ namespace recess {
 
 bool BootGame(World& world, const std::filesystem::path& contentDir) {
   RegisterAllComponents();  // registering a type again is harmless
+  AttachSoundCues(world);
 
   std::error_code ec;
   if (!std::filesystem::is_directory(contentDir, ec)) {

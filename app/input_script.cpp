@@ -200,14 +200,16 @@ InputCommand InputCommands::Expand(size_t at, bool second) const {
   return c;
 }
 
-bool InputCommands::NetworkAnswers(std::multiset<std::string>& addresses) const {
+bool InputCommands::NetworkAnswers(std::map<std::string, size_t, std::less<>>& answers) const {
   bool any = false;
   for (const Record& r : records_) {
     if (r.kind == static_cast<uint8_t>(InputEvent::Kind::Network)) any = true;
     if (r.kind != static_cast<uint8_t>(InputEvent::Kind::Answer)) continue;
     any = true;
     const std::string_view block = std::string_view(names_).substr(r.name.offset, r.name.length);
-    addresses.insert(std::string(block.substr(0, block.find('\n'))));
+    const std::string_view address = block.substr(0, block.find('\n'));
+    if (auto at = answers.find(address); at != answers.end()) ++at->second;
+    else answers.emplace(std::string(address), 1);
   }
   return any;
 }
@@ -386,8 +388,8 @@ std::string FormatInputCommand(uint64_t frame, const InputEvent& e) {
 void InputScriptPlayer::SetScript(InputCommands commands) {
   commands_ = std::move(commands);
   // A recording answers the game's requests itself: the network is left alone.
-  if (std::multiset<std::string> addresses; commands_.NetworkAnswers(addresses)) {
-    world_.Get<net::HttpClient>().AnswerFromScript(std::move(addresses));
+  if (std::map<std::string, size_t, std::less<>> answers; commands_.NetworkAnswers(answers)) {
+    world_.Get<net::HttpClient>().AnswerFromScript(std::move(answers));
     world_.Get<net::Network>().AnswerFromScript();
   }
   next_ = commands_.begin();

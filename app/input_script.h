@@ -29,7 +29,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,9 +61,9 @@ class InputCommands {
   void reserve(size_t records) { records_.reserve(records); }
   /// Keeps them in frame order (stable) and lets go of unused room.
   void Finish();
-  /// Whether any command is a network answer; the addresses of the request answers go into
-  /// `addresses`, one entry per answer.
-  bool NetworkAnswers(std::multiset<std::string>& addresses) const;
+  /// Whether any command is a network answer; each address answered goes into `answers` with
+  /// its number of answers (one entry an address, so a hostile script cannot make it large).
+  bool NetworkAnswers(std::map<std::string, size_t, std::less<>>& answers) const;
   /// Bytes held.
   size_t bytes() const { return records_.capacity() * sizeof(Record) + names_.capacity(); }
 

@@ -66,7 +66,8 @@ void Monkey::Fail(std::string what) {
 }
 
 void Monkey::OnEvent(const EngineEvent& e) {
-  if (!started_ || e.kind == EventKind::StoreWrite) return;
+  // Sounds are not progress: footsteps alone must not hide a stall.
+  if (!started_ || e.kind == EventKind::StoreWrite || e.kind == EventKind::Sound) return;
   const uint64_t frame = world_.time().frameCount();
   lastEventFrame_ = frame;
   switch (e.kind) {

@@ -6,6 +6,7 @@
 
 #include "ads/ads_sequence.h"
 #include "level/enemy_system_slot.h"
+#include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/packages/actions.h"
 #include "platform/packages/melee.h"
@@ -115,6 +116,7 @@ void GamePlay::Start() {
     gui->RunHook(gui->startEvent, "GUIHandler.startEvent");
   }
   LevelActive();
+  if (Levels* l = CurrentLevel(); l && l->lvlFun != LevelFunction::Fight) SoundPlayer::Effect("Bell");
   // The map centres on the level's player unless the scene gave it something to follow.
   if (SceneObject* p = ActivePlayer()) {
     for (MapController* map : world().FindComponents<MapController>())
@@ -289,6 +291,8 @@ std::string GamePlay::FormatTime(float timer) {
 }
 
 void GamePlay::TimeCount(float timer) {
+  // A tick as each of the last five seconds begins.
+  if (float after = interval - world().time().deltaTime(); after >= 0 && after < 5 && std::floor(after) < std::floor(interval)) SoundPlayer::Effect("Tick");
   interval -= world().time().deltaTime();
   if (GUIHandler* gui = Gui()) {
     if (Text* t = gui->gamePlayUI.txtTime.get()) t->SetText(FormatTime(timer));

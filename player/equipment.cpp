@@ -4,6 +4,7 @@
 #include "player/equipment.h"
 
 #include "platform/anim/anim.h"
+#include "platform/audio/audio.h"
 #include "platform/packages/melee.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/widgets.h"
@@ -35,6 +36,8 @@ SceneObject* ThrowCopy(World& w, const SceneObject& stone, const SceneObject& fr
   Vec3 push = direction * speed;
   body->AddForce(push);
   body->AddTorque(push);
+  SoundPlayer::EffectAt("Throw", from.position());
+  copy.AddComponent<ImpactSound>()->sound = "Thud";
   // A long fight would otherwise pile up stones.
   w.Destroy(&copy, lifetime);
   return &copy;

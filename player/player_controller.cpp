@@ -8,6 +8,7 @@
 #include "level/game_play.h"
 #include "profile/global_handler.h"
 #include "platform/anim/anim.h"
+#include "platform/audio/audio.h"
 #include "platform/packages/actions.h"
 #include "platform/packages/character.h"
 #include "platform/packages/melee.h"
@@ -138,6 +139,7 @@ void PlayerController::OnTriggerEnter(Collider& other) {
     if (!Consume(zone)) return;
     world().Destroy(&zone);
     homework.get() += 1;
+    SoundPlayer::EffectAt("Page", zone.position());
     if (Levels* l = Level(); l && homework.get() == l->levelData.totalEnemies) StartRoutine(HomeWork(1.5f));
     return;
   }
@@ -339,6 +341,7 @@ Routine PlayerController::Idle() {
 
 Routine PlayerController::Clean() {
   InputFreeze();
+  SoundPlayer::Effect("Broom");
   co_await Wait(0.1);
   Fade();
   Levels* l = Level();
@@ -351,6 +354,7 @@ Routine PlayerController::Clean() {
 
 Routine PlayerController::Painting() {
   InputFreeze();
+  SoundPlayer::Effect("Brush");
   co_await Wait(0.5);
   Fade();
   co_await Wait(0.5);
@@ -410,6 +414,7 @@ Routine PlayerController::SideMission() {
     }
   }
   if (type == vSideMissionItem::SideMissionType::Race) {
+    SoundPlayer::Effect("Whistle");
     if (Arrow* a = Arrow::ins.ptr()) a->SetTarget(raceWayPointCount);
   }
 }

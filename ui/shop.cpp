@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "platform/audio/audio.h"
 #include "profile/global_handler.h"
 #include "ui/gui_handler.h"
 #include "ui/item_keys.h"
@@ -237,6 +238,7 @@ void GUIHandler::Buy() {
   int have = cash ? GlobalHandler::SavedCash(world()) : GlobalHandler::SavedDiamond(world());
   if (have < d->price) {
     SetShown(notEnoughCanvas, true);
+    SoundPlayer::Effect("NotEnough");
     return;
   }
   if (cash) GlobalHandler::AddSavedCash(world(), -int64_t{d->price}, CashReason::Purchase);
@@ -247,6 +249,7 @@ void GUIHandler::Buy() {
   ActiveInventoryButtons(inventory.btnEquip);
   Prefs(world()).SetInt(item_keys::Bought(c->ID, d->ID), 1);
   UnlockInventoryItem(detailsItem - 1);
+  SoundPlayer::Effect("Buy");
 }
 
 void GUIHandler::Equip() {
@@ -272,6 +275,7 @@ void GUIHandler::Equip() {
         Prefs(world()).SetInt(item_keys::Equip(c->ID, other.ID), 0);
       }
       Prefs(world()).SetInt(item_keys::Equip(c->ID, item.ID), 1);
+      SoundPlayer::Effect("Equip");
       return;
     }
     d = d % count + 1;

@@ -24,6 +24,7 @@ class CarMove : public ComponentOf<CarMove> {
   void Start() override;
   void Update() override;
   void OnTriggerEnter(Collider& other) override;
+  void OnDisable() override;
   void VisitFields(FieldVisitor& v) override {
     Field(v, "targetToMove", targetToMove);
     Field(v, "speed", speed);
@@ -31,6 +32,7 @@ class CarMove : public ComponentOf<CarMove> {
   }
 
  private:
+  void StopEngine();
   bool isMove = false;
   LogOnce noTarget_, noRotator_;
 };

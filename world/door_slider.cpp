@@ -1,6 +1,7 @@
 #include "world/door_slider.h"
 
 #include "platform/anim/anim.h"
+#include "platform/audio/audio.h"
 #include "platform/physics/collider.h"
 
 namespace recess {
@@ -19,6 +20,8 @@ Routine DoorSlider::CloseLater() {
 }
 
 void DoorSlider::SetDoor(bool open) {
+  if (Animator* a = doorL.get() ? doorL->GetComponent<Animator>() : nullptr; a && a->GetBool("door") != open)
+    SoundPlayer::EffectAt("Door", gameObject().position());
   for (const Ref<SceneObject>* leaf : {&doorL, &doorR}) {
     Animator* a = leaf->get() ? (*leaf)->GetComponent<Animator>() : nullptr;
     if (a) a->SetBool("door", open);

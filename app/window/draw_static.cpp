@@ -162,12 +162,15 @@ std::optional<StaticModels> StaticModels::Load(const std::string& dir, const Sta
       out.meshes.push_back(std::move(s));
     }
   }
-  for (size_t i = 0; i < map.rules.size(); ++i)
-    if (!map.rules[i].mesh.empty() && out.Find(map.rules[i].mesh) < 0) {
-      error = dir + "/wears.map: places[" + std::to_string(i) + "]: mesh \"" + map.rules[i].mesh +
-              "\" is in none of the scenery files";
-      return std::nullopt;
-    }
+  for (size_t i = 0; i < map.rules.size(); ++i) {
+    std::vector<std::string> named = map.rules[i].with;
+    if (!map.rules[i].mesh.empty()) named.push_back(map.rules[i].mesh);
+    for (const std::string& m : named)
+      if (out.Find(m) < 0) {
+        error = dir + "/wears.map: places[" + std::to_string(i) + "]: mesh \"" + m + "\" is in none of the scenery files";
+        return std::nullopt;
+      }
+  }
   return out;
 }
 
@@ -175,6 +178,14 @@ int StaticModels::Find(const std::string& name) const {
   for (size_t i = 0; i < meshes.size(); ++i)
     if (meshes[i].name == name) return int(i);
   return -1;
+}
+
+std::vector<int> StaticModels::Pieces(const StaticRule& rule) const {
+  std::vector<int> out;
+  if (rule.mesh.empty()) return out;
+  for (size_t k = 0; k <= rule.with.size(); ++k)
+    if (const int m = Find(k == 0 ? rule.mesh : rule.with[k - 1]); m >= 0) out.push_back(m);
+  return out;
 }
 
 Mat4 PlacedModel(const StaticRule& rule, const SceneObject& o, const StaticMesh& mesh, const Vec3* shapeSize,
@@ -299,9 +310,12 @@ void StaticDrawer::Place(const StaticFrame& frame, double seconds) {
     if (mesh < 0) continue;
     const StaticMesh& m = models_.meshes[size_t(mesh)];
     const Vec3* size = s.shape ? &s.shape->size : nullptr;
-    Placed p{mesh, s.rule, PlacedModel(rule, *s.object, m, size, seconds, s.shape ? s.shape->offset : Vec3{}), {}, {}};
-    WorldBounds(p.model, m, p.low, p.high);
-    placed_.push_back(p);
+    const Mat4 model = PlacedModel(rule, *s.object, m, size, seconds, s.shape ? s.shape->offset : Vec3{});
+    for (const int piece : models_.Pieces(rule)) {
+      Placed p{piece, s.rule, model, {}, {}};
+      WorldBounds(p.model, models_.meshes[size_t(piece)], p.low, p.high);
+      placed_.push_back(p);
+    }
   }
 }
 

@@ -46,6 +46,9 @@ struct StaticModels {
   /// usable or a rule names a mesh none of them has.
   static std::optional<StaticModels> Load(const std::string& dir, const StaticMap& map, std::string& error);
   int Find(const std::string& name) const;  ///< -1 when missing
+  /// The meshes a rule draws, in order: its own, then those it is drawn "with" (none for a rule
+  /// that draws nothing; a name no file has is left out).
+  std::vector<int> Pieces(const StaticRule& rule) const;
 };
 
 /// Where a placed mesh stands this frame, and how it moves: a bob and a turn from the game's

@@ -370,6 +370,7 @@ int RunWindow(World& world, const WindowOptions& o) {
   }
   AudioOut audio;
   if (!audio.Open(error)) std::fprintf(stderr, "recess: no sound (%s)\n", error.c_str());
+  else if (!o.contentDir.empty()) audio.LoadSounds(o.contentDir + "/sounds");
 
   // The listener outlives this call (the world keeps it while it is torn down), so it holds
   // its state itself and stops acting once the window is gone.
@@ -456,7 +457,7 @@ int RunWindow(World& world, const WindowOptions& o) {
       std::fprintf(stderr, away ? "recess: sound paused while the app is away\n" : "recess: sound resumed\n");
     }
     audio.SetPaused(audioAway);
-    audio.Sync(world.Get<AudioSystem>());
+    audio.Sync(world);
     // Runs driven by --window-events test the input path, which does not depend on what is
     // drawn: they show one picture in eight (and the last one), so long sessions stay quick.
     if (!o.windowEvents.empty() && frame % 8 != 0 && frame != o.frames) continue;

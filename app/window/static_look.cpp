@@ -54,9 +54,9 @@ std::optional<StaticMap> StaticMap::Load(const std::string& path, std::string& e
     if (!r.is_object()) return fail(at + ": an object expected");
     StaticRule rule;
     for (const auto& [key, value] : r.items()) {
-      static const char* const kKnown[] = {"name", "nameHas", "tag", "under", "mesh", "motion", "glow", "fit"};
+      static const char* const kKnown[] = {"name", "nameHas", "tag", "under", "mesh", "with", "motion", "glow", "fit"};
       if (std::find(std::begin(kKnown), std::end(kKnown), key) == std::end(kKnown))
-        return fail(at + ": \"" + key + "\" is not a key of a place (name, nameHas, tag, under, mesh, motion, glow, fit)");
+        return fail(at + ": \"" + key + "\" is not a key of a place (name, nameHas, tag, under, mesh, with, motion, glow, fit)");
       (void)value;
     }
     auto text = [&](const char* key, std::string& out) {
@@ -72,6 +72,13 @@ std::optional<StaticMap> StaticMap::Load(const std::string& path, std::string& e
       return fail(at + ": matches nothing (no name, nameHas or tag)");
     if (!r.contains("mesh") || !r["mesh"].is_string()) return fail(at + ": \"mesh\": a mesh name expected (\"\": none)");
     rule.mesh = r["mesh"].get<std::string>();
+    if (r.contains("with")) {
+      if (!r["with"].is_array()) return fail(at + ": \"with\": a list of mesh names expected");
+      for (const auto& m : r["with"]) {
+        if (!m.is_string() || m.get<std::string>().empty()) return fail(at + ": \"with\": mesh names expected");
+        rule.with.push_back(m.get<std::string>());
+      }
+    }
     if (r.contains("motion")) {
       const std::string m = r["motion"].is_string() ? r["motion"].get<std::string>() : "";
       if (m == "bob") rule.motion = StaticRule::Bob;

@@ -27,6 +27,9 @@ struct StaticRule {
   std::string tag;
   std::string under;    ///< the exact name of one of its ancestors
   std::string mesh;     ///< empty: drawn by nothing (its parent's mesh shows it)
+  /// More meshes drawn where it stands: a big place in pieces, so each piece's bounds are its
+  /// own (the shadows' second pass draws only the pieces where shadows fall).
+  std::vector<std::string> with;
   enum Motion { Still, Bob, Spin } motion = Still;  ///< window-side only, from the game's time
   bool glow = false;    ///< a halo and a sparkle around it, so it is seen across a room
   bool fit = false;     ///< stretched to its own shape's size (zones of many sizes)

@@ -25,12 +25,12 @@ float ToneFrequency(std::string_view clip) {
   return 220.0f * std::pow(2.0f, semitones / 12.0f);
 }
 
-void ToneMixer::Sync(const AudioSystem& audio) {
+void ToneMixer::Sync(const AudioSystem& audio, const std::function<bool(std::string_view)>& skip) {
   const auto& history = audio.history();
   if (history.size() < seen_) seen_ = 0;  // the history was cleared
   for (; seen_ < history.size(); ++seen_) {
     const auto& p = history[seen_];
-    if (tones_.size() >= kMaxTones) continue;
+    if (tones_.size() >= kMaxTones || (skip && skip(p.clip))) continue;
     tones_.push_back({p.voice, ToneFrequency(p.clip), std::clamp(p.volume, 0.0f, 1.0f), p.loop});
   }
   for (auto& t : tones_) {

@@ -1,11 +1,12 @@
 #pragma once
-// Stand-in sound until the game has clip files: every play in the AudioSystem's history
+// Stand-in sound for a clip without a file: every such play in the AudioSystem's history
 // becomes a short synthesized tone, its pitch picked from the clip name, at the recorded
 // volume. Looping voices hum for as long as the AudioSystem keeps them playing.
 // Pure: the SDL device only pulls samples from Mix().
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -22,7 +23,8 @@ class ToneMixer {
 
   /// Starts tones for plays not seen before and follows the volume and end of looping ones.
   /// Call from the game thread (with the device locked).
-  void Sync(const AudioSystem& audio);
+  /// Plays whose clip `skip` accepts are left to someone else.
+  void Sync(const AudioSystem& audio, const std::function<bool(std::string_view)>& skip = nullptr);
   /// Writes `count` mono samples in -1..1 (silence when no tone sounds). Audio thread.
   void Mix(float* out, size_t count);
 

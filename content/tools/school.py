@@ -7,8 +7,10 @@ import shop
 
 # --- the campus: yard, school building, canteen, street (the main 3D set) ------------------
 campus = obj("Campus", [], [
-    obj("Ground", [comp("Renderer", shape="Plane", size=[90, 0, 90], color=[0.35, 0.62, 0.3, 1])]),
-    box("Yard", [0, 0.01, -18], [30, 0.02, 22], [0.6, 0.6, 0.58, 1]),
+    obj("Ground", [comp("Renderer", shape="Plane", size=[90, 0, 90], color=[0.35, 0.62, 0.3, 1]),
+                   comp("SoundSurface", surface="grass", size=[90, 0, 90])]),
+    box("Yard", [0, 0.01, -18], [30, 0.02, 22], [0.6, 0.6, 0.58, 1],
+        comps=[comp("SoundSurface", surface="asphalt", size=[30, 0, 22])]),
     box("SchoolBuilding", [0, 4, 12], [30, 8, 10], BRICK, [
         box("Roof", [0, 4.3, 0], [31, 0.6, 11], [0.35, 0.2, 0.18, 1]),
         box("FrontDoor", [0, -2.5, -5.05], [3, 3, 0.1], WOOD),
@@ -20,7 +22,8 @@ campus = obj("Campus", [], [
         box("CanteenDoor", [0, -1, -5.05], [2.4, 3, 0.1], WOOD),
     ]),
     box("Fence", [0, 0.6, -30], [40, 1.2, 0.2], [0.3, 0.3, 0.3, 1]),
-    box("Street", [0, 0.02, -36], [90, 0.02, 8], [0.25, 0.25, 0.27, 1]),
+    box("Street", [0, 0.02, -36], [90, 0.02, 8], [0.25, 0.25, 0.27, 1],
+        comps=[comp("SoundSurface", surface="asphalt", size=[90, 0, 8])]),
     box("Bench", [-10, 0.4, -14], [3, 0.8, 0.8], WOOD),
     obj("Tree1", [comp("Renderer", shape="Capsule", size=[0.5, 4, 0.5], color=WOOD)], [
         obj("Leaves", [comp("Renderer", shape="Sphere", size=[3, 3, 3], color=[0.2, 0.5, 0.2, 1])], pos=[0, 3.5, 0])],

@@ -155,6 +155,7 @@ def bus():
             wheel("WheelFL", 2.5, 1.5), wheel("WheelFR", 2.5, -1.5),
             wheel("WheelBL", -2.5, 1.5), wheel("WheelBR", -2.5, -1.5),
         ], comps=[comp("BoxCollider", isTrigger=True, size=[7, 2.6, 3]),
+                  comp("AudioSource", clip="engine", loop=True, playOnAwake=True, spatial=True, volume=0.9),
                   comp("CarMove", targetToMove="Levels/L11_Bus/BusTarget", speed=BUS_SPEED,
                        wheels=["Levels/L11_Bus/SchoolBus/Wheel" + w for w in ("FL", "FR", "BL", "BR")])]),
         obj("BusTarget", pos=[40, 1.6, -36]),

@@ -199,21 +199,50 @@ gui_fields = {
     "levelFailEvent": [show(W("LevelFail"), True)],
 }
 
+# Music sits under the effects.
+MUSIC_VOLUME = 0.5
+
 root = obj("MainParent", [
     comp("Canvas", sortingOrder=10, referenceResolution=[1280, 720, 0]),
     comp("DontDestroy"),
     comp("GUIHandler", **gui_fields),
     comp("LevelManger", TotalLevels=18, parentFirst="LevelSelection/Grid", IconPrefab="template:LevelButton",
          zigzag=True),
+    # Every sound has the same loudness on disk; these volumes set the mix. The second item is
+    # the music's own volume, which the music slider scales.
     comp("SoundPlayer", sounds=[
-        {"name": "ButtonSound", "volume": 0.8, "minInterval": 0.05, "clips": ["click"]},
-        {"name": "Music", "volume": 0.6, "loop": True, "clips": ["school_theme"]},
+        {"name": "ButtonSound", "volume": 0.7, "minInterval": 0.05, "clips": ["click"]},
+        {"name": "Music", "volume": MUSIC_VOLUME, "loop": True, "clips": ["menu_theme"]},
         {"name": "LevelUp", "volume": 1, "clips": ["level_up"]},
+        {"name": "Cheer", "volume": 0.8, "clips": ["cheer"]},
         {"name": "LevelFail", "volume": 1, "clips": ["level_fail"]},
-        {"name": "Hit", "volume": 0.9, "minInterval": 0.1, "clips": ["punch_1", "punch_2"]},
+        {"name": "StepFloor", "volume": 0.4, "clips": ["step_floor"]},
+        {"name": "StepGrass", "volume": 0.4, "clips": ["step_grass"]},
+        {"name": "StepAsphalt", "volume": 0.4, "clips": ["step_asphalt"]},
+        {"name": "Whoosh", "volume": 0.5, "clips": ["whoosh"]},
+        {"name": "Hit", "volume": 0.6, "minInterval": 0.05, "clips": ["hit"]},
+        {"name": "Fall", "volume": 0.7, "clips": ["fall"]},
+        {"name": "Throw", "volume": 0.7, "clips": ["throw"]},
+        {"name": "Thud", "volume": 0.6, "clips": ["thud"]},
+        {"name": "Coin", "volume": 0.8, "clips": ["coin"]},
+        {"name": "Buy", "volume": 0.8, "clips": ["buy"]},
+        {"name": "Equip", "volume": 0.8, "clips": ["equip"]},
+        {"name": "NotEnough", "volume": 0.8, "clips": ["not_enough"]},
+        {"name": "Door", "volume": 0.8, "clips": ["door"]},
+        {"name": "Horn", "volume": 0.9, "clips": ["horn"]},
+        {"name": "Bell", "volume": 0.8, "clips": ["bell"]},
+        {"name": "Whistle", "volume": 0.8, "clips": ["whistle"]},
+        {"name": "Tick", "volume": 0.7, "clips": ["tick"]},
+        {"name": "Page", "volume": 0.8, "clips": ["page"]},
+        {"name": "Broom", "volume": 0.8, "clips": ["broom"]},
+        {"name": "Brush", "volume": 0.8, "clips": ["brush"]},
     ]),
 ], [
-    obj("Music", [comp("AudioSource", clip="school_theme", loop=True, playOnAwake=True)]),
+    obj("Music", [comp("AudioSource", clip="menu_theme", loop=True),
+                  comp("MusicDirector", volume=MUSIC_VOLUME, pieces=[
+                      {"mood": "menu", "clip": "menu_theme"}, {"mood": "school", "clip": "school_calm"},
+                      {"mood": "fight", "clip": "fight"}, {"mood": "race", "clip": "race"},
+                      {"mood": "finale", "clip": "finale"}])]),
     top, main_menu, level_selection, loading_panel, gameplay, shop.panel(button),
     obj("Fade", [fill(), comp("Image", color=[0, 0, 0, 1])], active=False),
     shop.not_enough(button),

@@ -1,5 +1,9 @@
 #include "platform/audio/audio.h"
 
+#include <cmath>
+
+#include "platform/audio/music.h"
+
 namespace recess {
 
 namespace {
@@ -9,14 +13,27 @@ float Clamp01(float v) { return v >= 0 ? (v <= 1 ? v : 1) : 0; }  // NaN reads a
 // --- AudioSystem ---------------------------------------------------------------------------
 
 AudioSystem::VoiceId AudioSystem::Play(std::string clip, float volume, bool loop, std::string source) {
+  return Play(std::move(clip), volume, loop, std::move(source), Where{});
+}
+
+AudioSystem::VoiceId AudioSystem::Play(std::string clip, float volume, bool loop, std::string source, Where where) {
   double now = world_.time().unscaledTime();
   auto len = lengths_.find(clip);
   double length = len == lengths_.end() ? defaultClipLength : len->second;
   VoiceId id = next_++;
   volume = Clamp01(volume);
-  history_.push_back({id, clip, volume, now, loop, std::move(source)});
-  voices_[id] = {std::move(clip), volume, loop, now + length};
+  history_.push_back({id, clip, volume, now, loop, std::move(source), where.spatial, where.at});
+  world_.Emit(EngineEvent{EventKind::Sound, clip});
+  voices_[id] = {std::move(clip), volume, loop, now + length, std::move(where)};
   return id;
+}
+
+bool AudioSystem::PositionOf(VoiceId v, Vec3& out) const {
+  auto it = voices_.find(v);
+  if (it == voices_.end() || !it->second.where.spatial) return false;
+  const SceneObject* o = it->second.where.follow.get();
+  out = o ? o->position() : it->second.where.at;
+  return true;
 }
 
 void AudioSystem::Stop(VoiceId v) { voices_.erase(v); }
@@ -56,7 +73,8 @@ void AudioSource::SetVolume(float v) {
 void AudioSource::Play() {
   auto& audio = world().Get<AudioSystem>();
   if (voice_) audio.Stop(voice_);  // one voice per source: playing again restarts
-  voice_ = clip.empty() ? 0 : audio.Play(clip, volume_, loop, gameObject().name());
+  AudioSystem::Where where = spatial ? AudioSystem::Where::On(gameObject()) : AudioSystem::Where{};
+  voice_ = clip.empty() ? 0 : audio.Play(clip, volume_, loop, gameObject().name(), std::move(where));
 }
 
 void AudioSource::Stop() {
@@ -80,6 +98,7 @@ void AudioSource::VisitFields(FieldVisitor& v) {
   Field(v, "volume", volume_);
   Field(v, "loop", loop);
   Field(v, "playOnAwake", playOnAwake);
+  Field(v, "spatial", spatial);
   volume_ = Clamp01(volume_);
 }
 
@@ -109,7 +128,21 @@ const SoundItem* SoundPlayer::Item(std::string_view name) const {
 
 void SoundPlayer::ReadVolume() { effectsVolume_ = volumeSource_ ? Clamp01(volumeSource_()) : 1.0f; }
 
-void SoundPlayer::PlayEffect(std::string name) {
+void SoundPlayer::PlayEffect(std::string name) { Play(std::move(name), AudioSystem::Where{}, world().random()); }
+
+void SoundPlayer::PlayEffectAt(std::string name, Vec3 at) {
+  Play(std::move(name), AudioSystem::Where::Point(at), ownRandom_);
+}
+
+void SoundPlayer::Effect(std::string_view name) {
+  if (SoundPlayer* p = ins.ptr()) p->Play(std::string(name), AudioSystem::Where{}, p->ownRandom_);
+}
+
+void SoundPlayer::EffectAt(std::string_view name, Vec3 at) {
+  if (SoundPlayer* p = ins.ptr()) p->PlayEffectAt(std::string(name), at);
+}
+
+void SoundPlayer::Play(std::string name, AudioSystem::Where where, Random& pick) {
   const SoundItem* item = Item(name);
   if (!item) {
     world().log().Write("sound: unknown sound '" + name + "'");
@@ -129,9 +162,9 @@ void SoundPlayer::PlayEffect(std::string name) {
   if (last != lastPlayed_.end() && now - last->second < item->minInterval - 1e-9) return;
   lastPlayed_[name] = now;
 
-  int pick = world().random().Range(0, static_cast<int>(item->clips.size()));
-  auto voice = audio.Play(item->clips[static_cast<size_t>(pick)], item->volume * effectsVolume_, item->loop,
-                          gameObject().name());
+  int chosen = pick.Range(0, static_cast<int>(item->clips.size()));
+  auto voice = audio.Play(item->clips[static_cast<size_t>(chosen)], item->volume * effectsVolume_, item->loop,
+                          gameObject().name(), std::move(where));
   if (item->loop) loops_[name] = voice;
 }
 
@@ -156,9 +189,44 @@ void SoundPlayer::Update() {
     if (const SoundItem* item = Item(name)) audio.SetVolume(voice, item->volume * effectsVolume_);
 }
 
+// --- SoundSurface, ImpactSound ----------------------------------------------------------
+
+void SoundSurface::OnEnable() { world().Get<AudioSystem>().surfaces_.push_back(Ref<SoundSurface>(this)); }
+
+void SoundSurface::OnDisable() {
+  std::erase_if(world().Get<AudioSystem>().surfaces_, [this](const Ref<SoundSurface>& r) { return !r.get() || r.get() == this; });
+}
+
+std::string_view SoundSurface::At(World& world, Vec3 where) {
+  const SoundSurface* best = nullptr;
+  float bestArea = 0;
+  for (const Ref<SoundSurface>& r : world.Get<AudioSystem>().surfaces_) {
+    const SoundSurface* s = r.get();
+    if (!s) continue;
+    Vec3 c = s->gameObject().position();
+    if (std::abs(where.x - c.x) > s->size.x / 2 || std::abs(where.z - c.z) > s->size.z / 2) continue;
+    float area = s->size.x * s->size.z;
+    if (!best || area < bestArea) best = s, bestArea = area;
+  }
+  return best ? std::string_view(best->surface) : std::string_view("floor");
+}
+
+void ImpactSound::FixedUpdate() {
+  if (done_) return;
+  bool above = gameObject().position().y > groundHeight;
+  if (above_ && !above) {
+    done_ = true;
+    SoundPlayer::EffectAt(sound, gameObject().position());
+  }
+  above_ = above;
+}
+
 void RegisterAudioComponents() {
   Components().Register<AudioSource>();
   Components().Register<SoundPlayer>();
+  Components().Register<SoundSurface>();
+  Components().Register<ImpactSound>();
+  Components().Register<MusicDirector>();
 }
 
 }  // namespace recess

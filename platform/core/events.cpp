@@ -117,6 +117,7 @@ const char* ToString(EventKind k) {
     case EventKind::AdClosed: return "ad_closed";
     case EventKind::AdRewarded: return "ad_rewarded";
     case EventKind::StoreWrite: return "store_write";
+    case EventKind::Sound: return "sound";
   }
   return "unknown";
 }

@@ -47,6 +47,7 @@ enum class EventKind {
   /// text: the files handed to the background writer. Left out of traces: when a save goes
   /// out can depend on when the writer finished the one before.
   StoreWrite,
+  Sound,  ///< text: the clip that started
 };
 
 const char* ToString(EventKind k);

@@ -196,10 +196,9 @@ std::shared_ptr<const HttpCall> HttpClient::Ask(std::string url) {
   return call;
 }
 
-void HttpClient::AnswerFromScript(std::multiset<std::string> answers) {
+void HttpClient::AnswerFromScript(std::map<std::string, size_t, std::less<>> answers) {
   timing = AnswerTiming::FromScript;
-  scripted_.clear();
-  for (const std::string& url : answers) ++scripted_[url];
+  scripted_ = std::move(answers);
 }
 
 HttpAnswer HttpClient::AnswerOf(HttpCall& call) {

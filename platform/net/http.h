@@ -136,9 +136,9 @@ class HttpClient : public Subsystem {
   std::shared_ptr<const HttpCall> Ask(std::string url);
   AnswerTiming timing = AnswerTiming::AfterFrames;
   int latencyFrames = kDefaultLatencyFrames;
-  /// Replays a recording: answers come from the script only, and these are the addresses of
-  /// its answers, one entry per answer. A request beyond them fails (logged once an address).
-  void AnswerFromScript(std::multiset<std::string> answers);
+  /// Replays a recording: answers come from the script only, and these are its addresses with
+  /// the number of answers of each. A request beyond them fails (logged once an address).
+  void AnswerFromScript(std::map<std::string, size_t, std::less<>> answers);
 
   /// The answers that take effect at the start of `frame`, in the order of their requests;
   /// waits for those due that are still on their way (bounded by their timeouts).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio/audio.h"
 #include "platform/packages/actions.h"
 #include "platform/packages/ai.h"
 #include "platform/packages/melee.h"
@@ -58,6 +59,7 @@ void HealthController::CheckDeath() {
   if (isDead || currentHealth > 0) return;
   currentHealth = 0;
   isDead = true;
+  SoundPlayer::EffectAt("Fall", gameObject().position());
   OnDeath();
   if (onDead) onDead(*this);
 }
@@ -130,10 +132,24 @@ void CharacterController::Move(float dt) {
   Vec3 heading = dir.Normalized();
   velocity_ = heading * ((running_ ? runSpeed : walkSpeed) * amount);
   gameObject().Translate(velocity_ * dt);
+  Step(velocity_.Length() * dt);
 
   Quat want = Quat::LookRotation(heading);
   Quat now = gameObject().rotation();
   gameObject().SetRotation(turnSpeed > 0 ? RotateTowards(now, want, turnSpeed * dt) : want);
+}
+
+// Only the player and the companion step audibly: a crowd of enemies would bury every other
+// sound (their attacks and falls still sound).
+void CharacterController::Step(float metres) {
+  const std::string& tag = gameObject().tag();
+  if (tag != "Player" && tag != "CompanionAI") return;
+  walked_ += metres;
+  if (walked_ < kStepLength) return;
+  walked_ -= kStepLength;
+  std::string_view surface = SoundSurface::At(world(), gameObject().position());
+  SoundPlayer::EffectAt(surface == "grass" ? "StepGrass" : surface == "asphalt" ? "StepAsphalt" : "StepFloor",
+                        gameObject().position());
 }
 
 void RegisterPackageComponents() {

@@ -113,6 +113,9 @@ class CharacterController : public SubclassOf<CharacterController, HealthControl
 
  private:
   void Move(float dt);
+  void Step(float metres);
+  static constexpr float kStepLength = 0.45f;  ///< metres walked between two footsteps
+  float walked_ = 0;
   Ref<MeleeInput> input_;
   Vec3 velocity_{};
   bool running_ = false, moving_ = false;

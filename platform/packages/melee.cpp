@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/anim/anim.h"
+#include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/packages/character.h"
 
@@ -120,6 +121,8 @@ int MeleeManager::PerformAttack() {
       hits.push_back(hc);
     }
   }
+  SoundPlayer::EffectAt("Whoosh", origin);
+  if (!hits.empty()) SoundPlayer::EffectAt("Hit", hits.front()->gameObject().position());
   for (HealthController* hc : hits) hc->TakeDamage(damage);
   if (onAttack) onAttack(*this, hits);
   return static_cast<int>(hits.size());

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -89,21 +90,21 @@ TEST(NetScript, AScriptWithNetworkLinesIsARecording) {
   struct Case {
     const char* text;
     bool recording;
-    std::multiset<std::string> addresses;
+    std::map<std::string, size_t, std::less<>> answers;
   };
   const Case cases[] = {
       {"10 click PlayButton\n", false, {}},
       {"1 network none\n", true, {}},
       {"6 answer http://h/a 200 -\n9 failed http://h/a 0 Timeout was reached\n7 answer http://h/b 200 -\n", true,
-       {"http://h/a", "http://h/a", "http://h/b"}},
+       {{"http://h/a", 2}, {"http://h/b", 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     auto r = ParseInputScript(c.text, "s");
     ASSERT_TRUE(r.error.empty()) << r.error;
-    std::multiset<std::string> addresses;
-    EXPECT_EQ(r.commands.NetworkAnswers(addresses), c.recording);
-    EXPECT_EQ(addresses, c.addresses);
+    std::map<std::string, size_t, std::less<>> answers;
+    EXPECT_EQ(r.commands.NetworkAnswers(answers), c.recording);
+    EXPECT_EQ(answers, c.answers);
   }
 }
 

@@ -103,8 +103,10 @@ TEST(AutoplayWithAds, TheBotWatchesTheOfferedVideosAndEachRewardIsTakenOnce) {
   World w(testing::In(dir));
   w.log().SetEcho(false);
   std::vector<uint64_t> rewardedFrames, cashFrames, handlerFrames;
+  std::vector<std::string> closed;
   int shownRight = 0;
   w.AddEventListener([&](const EngineEvent& e) {
+    if (e.kind == EventKind::AdClosed && FullScreen(e.text)) closed.push_back(e.text);
     if (e.kind == EventKind::AdRewarded) rewardedFrames.push_back(w.time().frameCount());
     if (e.kind == EventKind::CurrencyChange) cashFrames.push_back(w.time().frameCount());
   });
@@ -142,6 +144,20 @@ TEST(AutoplayWithAds, TheBotWatchesTheOfferedVideosAndEachRewardIsTakenOnce) {
   for (uint64_t f : rewardedFrames)
     EXPECT_EQ(std::count(cashFrames.begin(), cashFrames.end(), f), 0) << "frame " << f << ": a video pays no cash";
   EXPECT_THAT(bot.steps(), ::testing::Contains(HasSubstr("failed after the video offer: Try again")));
+  // One video an offer: each Watch is followed by the offer's No thanks before the next.
+  bool offerOpen = false;
+  for (const std::string& step : bot.steps()) {
+    if (step.ends_with("time is up: Watch")) {
+      EXPECT_FALSE(offerOpen) << "a second video for one offer";
+      offerOpen = true;
+    }
+    if (step.ends_with("time is up: No thanks")) offerOpen = false;
+  }
+  // The videos ran to their end; every other full-screen ad the bot still closed itself.
+  for (const std::string& c : closed) {
+    const bool rewarded = c.find(" rewarded") != std::string::npos;
+    EXPECT_TRUE(EndsWith(c, rewarded ? " finished" : " skipped")) << c;
+  }
 }
 
 // The bundled game names no configuration server, so the networks start with the identifiers of

@@ -44,10 +44,10 @@ def setup(scene):
     world = bpy.data.worlds.new("Sky")
     world.use_nodes = True
     world.node_tree.nodes["Background"].inputs["Color"].default_value = (0.55, 0.58, 0.65, 1)
-    world.node_tree.nodes["Background"].inputs["Strength"].default_value = 1.0
+    world.node_tree.nodes["Background"].inputs["Strength"].default_value = 1.3
     scene.world = world
     sun = bpy.data.objects.new("Sun", bpy.data.lights.new("Sun", "SUN"))
-    sun.data.energy = 3.0
+    sun.data.energy = 4.0
     sun.rotation_euler = (math.radians(40), math.radians(-20), math.radians(30))
     scene.collection.objects.link(sun)
     cam = bpy.data.objects.new("Camera", bpy.data.cameras.new("Camera"))
@@ -57,12 +57,16 @@ def setup(scene):
     return cam
 
 
+# Where each item is best seen from (Blender's axes; the front is -y): a watch from its face's side.
+VIEWS = {"DigitalWatch": (1.0, -0.45, 0.35), "GoldWatch": (1.0, -0.45, 0.35)}
+
+
 def frame(cam, ob):
     """The camera looks at the item from the front, above and to one side, wide enough for all
     of it with a small margin."""
     corners = [ob.matrix_world @ Vector(c) for c in ob.bound_box]
     centre = sum(corners, Vector()) / 8
-    direction = Vector((0.55, -1.0, 0.7)).normalized()  # Blender's front is -y
+    direction = Vector(VIEWS.get(ob.name, (0.55, -1.0, 0.7))).normalized()
     cam.location = centre + direction * 5
     cam.rotation_euler = (-direction).to_track_quat("-Z", "Y").to_euler()
     bpy.context.view_layer.update()
@@ -71,7 +75,7 @@ def frame(cam, ob):
     span = max(max(p.x for p in pts) - min(p.x for p in pts), max(p.y for p in pts) - min(p.y for p in pts))
     cam.data.ortho_scale = span * 1.15
     mid = Vector(((max(p.x for p in pts) + min(p.x for p in pts)) / 2, (max(p.y for p in pts) + min(p.y for p in pts)) / 2, 0))
-    cam.location = cam.matrix_world @ mid + direction * 0  # centred on the item as seen
+    cam.location = cam.matrix_world @ mid  # centred on the item as seen
 
 
 def main():

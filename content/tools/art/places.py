@@ -268,24 +268,21 @@ def yard():
             pts = [(1.8 * math.cos(a0), y, c + s * 1.8 * math.sin(a0)), (1.88 * math.cos(a0), y, c + s * 1.88 * math.sin(a0)),
                    (1.88 * math.cos(a1), y, c + s * 1.88 * math.sin(a1)), (1.8 * math.cos(a1), y, c + s * 1.8 * math.sin(a1))]
             k.face(pts, "road_white", (0, 1, 0))
-    # A hoop at the court's end by the school, facing its middle (the far end is kept clear: the
-    # ring's camera stands there).
-    for end in (-9,):
-        s = 1 if end < -18 else -1
-        z = end - s * 1.3
-        k.cylinder((0, 0, z), (0, 3.3, z), 0.09, "metal_dark", sides=8)
-        k.box((0, 3.25, z + s * 0.3), (0.12, 0.12, 0.7), "metal_dark")
-        k.box((0, 3.4, z + s * 0.7), (1.8, 1.05, 0.06), "plastic_white")
-        facing = "+z" if s > 0 else "-z"
-        k.panel((0, 3.3, z + s * 0.735), (0.6, 0.45), "hoop_orange", facing)
-        k.panel((0, 3.3, z + s * 0.74), (0.5, 0.35), "plastic_white", facing)
-        rim = z + s * 1.0
-        for i in range(12):
-            a0, a1 = 2 * math.pi * i / 12, 2 * math.pi * (i + 1) / 12
-            p0 = (0.23 * math.cos(a0), 3.05, rim + 0.23 * math.sin(a0))
-            p1 = (0.23 * math.cos(a1), 3.05, rim + 0.23 * math.sin(a1))
-            k.cylinder(p0, p1, 0.02, "hoop_orange", sides=4, caps=False)
-            k.cylinder(p0, (p0[0] * 0.6, 2.7, rim + (p0[2] - rim) * 0.6), 0.008, "net_white", sides=3, caps=False)
+    # A hoop at the yard's west edge, facing the court (clear of the view to the school and of
+    # the ring's camera at the far end).
+    hx, hz = -14.6, -20
+    k.cylinder((hx, 0, hz), (hx, 3.3, hz), 0.09, "metal_dark", sides=8)
+    k.box((hx + 0.3, 3.25, hz), (0.7, 0.12, 0.12), "metal_dark")
+    k.box((hx + 0.7, 3.4, hz), (0.06, 1.05, 1.8), "plastic_white")
+    k.panel((hx + 0.735, 3.3, hz), (0.6, 0.45), "hoop_orange", "+x")
+    k.panel((hx + 0.74, 3.3, hz), (0.5, 0.35), "plastic_white", "+x")
+    rim = hx + 1.0
+    for i in range(12):
+        a0, a1 = 2 * math.pi * i / 12, 2 * math.pi * (i + 1) / 12
+        p0 = (rim + 0.23 * math.cos(a0), 3.05, hz + 0.23 * math.sin(a0))
+        p1 = (rim + 0.23 * math.cos(a1), 3.05, hz + 0.23 * math.sin(a1))
+        k.cylinder(p0, p1, 0.02, "hoop_orange", sides=4, caps=False)
+        k.cylinder(p0, (rim + (p0[0] - rim) * 0.6, 2.7, hz + (p0[2] - hz) * 0.6), 0.008, "net_white", sides=3, caps=False)
     # Hopscotch in chalk by the school side, and a drain.
     for n, (cx, cz) in enumerate(((-11, -10), (-11, -10.6), (-11.3, -11.2), (-10.7, -11.2), (-11, -11.8), (-11, -12.4))):
         k.slab((cx, y + 0.001, cz), (0.55, 0.55), "chalk_yellow" if n % 2 else "chalk")
@@ -323,9 +320,9 @@ def fence():
         k.box(((x0 + x1) / 2, 1.1, z), (x1 - x0, 0.06, 0.06), "fence_green")
         k.box(((x0 + x1) / 2, 0.25, z), (x1 - x0, 0.06, 0.06), "fence_green")
         n = int((x1 - x0) / 0.25)
-        for i in range(n + 1):
+        for i in range(n + 1):  # each bar a flat strip both sides see: a quarter of a box's faces
             x = x0 + i * (x1 - x0) / n
-            k.box((x, 0.6, z), (0.03, 1.2, 0.03), "fence_green")
+            k.panel((x, 0.6, z), (0.035, 1.2), "fence_green", "-z")
         for x in (x0, x1):
             k.box((x, 0.7, z), (0.14, 1.4, 0.14), "fence_green")
             k.ball((x, 1.45, z), (0.09, 0.09, 0.09), "gold", segs=6, rings=3)
@@ -418,17 +415,30 @@ def ground():
     k.slab((0, 0.003, 1.5), (3.2, 11), "paving")
     k.slab((16.5, 0.003, 5), (15, 2.4), "paving", yaw=-35)
     k.slab((24, 0.003, 16), (3, 6), "paving")
-    # Hedges and trees round the edge.
-    for x in range(-42, 43, 7):
-        tree(k, x, 42, h=5 + (x % 3), r=1.9, colour="leaf" if x % 2 else "hedge")
-    for z in range(-26, 40, 8):
-        tree(k, -42, z, h=5, r=1.8)
-        tree(k, 42, z, h=5.5, r=2.0, colour="hedge")
-    for x, z in ((-22, 0), (-26, 12), (-20, 24), (34, 8), (10, 30), (-8, 30)):
-        tree(k, x, z, h=5.5, r=2.0)
-    for x0, x1, z in ((-44, -24, -29.2), (24, 44, -29.2)):  # clear of the way round the fence to the stop
-        k.box(((x0 + x1) / 2, 0.5, z), (x1 - x0, 1.0, 0.8), "hedge")
     return k
+
+
+def ground_trees(side):
+    """The trees and hedges round the campus, one side a mesh (each its own bounds)."""
+    def build():
+        k = Kit()
+        if side == "north":
+            for x in range(-42, 43, 7):
+                tree(k, x, 42, h=5 + (x % 3), r=1.9, colour="leaf" if x % 2 else "hedge")
+        elif side == "west":
+            for z in range(-26, 40, 8):
+                tree(k, -42, z, h=5, r=1.8)
+        elif side == "east":
+            for z in range(-26, 40, 8):
+                tree(k, 42, z, h=5.5, r=2.0, colour="hedge")
+        elif side == "inner":
+            for x, z in ((-22, 0), (-26, 12), (-20, 24), (34, 8), (10, 30), (-8, 30)):
+                tree(k, x, z, h=5.5, r=2.0)
+        else:  # along the fence, clear of the way round it to the stop
+            for x0, x1, z in ((-44, -24, -29.2), (24, 44, -29.2)):
+                k.box(((x0 + x1) / 2, 0.5, z), (x1 - x0, 1.0, 0.8), "hedge")
+        return k
+    return build
 
 
 def school():
@@ -862,6 +872,11 @@ def menu_backdrop():
 PLACES = {
     "classroom": classroom,
     "ground": ground,
+    "ground_trees_north": ground_trees("north"),
+    "ground_trees_west": ground_trees("west"),
+    "ground_trees_east": ground_trees("east"),
+    "ground_trees_inner": ground_trees("inner"),
+    "ground_hedges": ground_trees("hedges"),
     "yard": yard,
     "bench": bench_place,
     "tree": tree_place,

@@ -47,6 +47,8 @@ TEST(StaticMap, ABrokenOneSaysWhereAndWhat) {
       {R"({"scenery": ["a.glb"], "places": [{"name": "A", "mesh": "a", "glow": [1, 2]}]})", "places[0]: \"glow\""},
       {R"({"scenery": ["a.glb"], "places": [{"name": "A", "mesh": "a", "fit": 1}]})", "places[0]: \"fit\""},
       {R"({"scenery": ["a.glb"], "places": [{"name": "A", "mesh": "a", "nmae": "B"}]})", "places[0]: \"nmae\" is not a key"},
+      {R"({"scenery": ["a.glb"], "places": [{"name": "A", "mesh": "a", "with": "b"}]})", "places[0]: \"with\": a list"},
+      {R"({"scenery": ["a.glb"], "places": [{"name": "A", "mesh": "a", "with": [""]}]})", "places[0]: \"with\": mesh names"},
   };
   recess::testing::TempDir dir;
   const std::string path = (dir.path() / "wears.map").string();
@@ -79,9 +81,31 @@ TEST(StaticMap, AMeshNoSceneryFileHasSaysWhichRule) {
   ASSERT_TRUE(map) << error;
   EXPECT_FALSE(StaticModels::Load(dir.path().string(), *map, error));
   EXPECT_NE(error.find("places[1]: mesh \"hall\""), std::string::npos) << error;
+  std::ofstream(path) << R"({"scenery": ["places.glb"], "places": [{"name": "ClassRoom", "mesh": "classroom",
+                                                                     "with": ["classroom", "annex"]}]})";
+  map = StaticMap::Load(path, error);
+  ASSERT_TRUE(map) << error;
+  EXPECT_FALSE(StaticModels::Load(dir.path().string(), *map, error));
+  EXPECT_NE(error.find("places[0]: mesh \"annex\""), std::string::npos) << error;
   std::ofstream(dir.path() / "places.glb") << "not a model";
   EXPECT_FALSE(StaticModels::Load(dir.path().string(), *map, error));
   EXPECT_NE(error.find("places.glb: "), std::string::npos) << error;
+}
+
+// A place in pieces draws each of them, its own mesh first; a rule that draws nothing draws none.
+TEST(StaticModels, APlaceInPiecesDrawsEveryPiece) {
+  StaticModels models;
+  for (const char* n : {"grass", "trees_north", "trees_west", "hedges"}) models.meshes.push_back(StaticMesh{n});
+  StaticRule ground;
+  ground.mesh = "grass";
+  ground.with = {"trees_west", "trees_north", "hedges"};
+  EXPECT_EQ(models.Pieces(ground), (std::vector<int>{0, 2, 1, 3}));
+  StaticRule one;
+  one.mesh = "hedges";
+  EXPECT_EQ(models.Pieces(one), (std::vector<int>{3}));
+  StaticRule none;
+  none.with = {"grass"};
+  EXPECT_TRUE(models.Pieces(none).empty()) << "a part its parent's mesh shows";
 }
 
 // Rules match by exact name, part of a name in any case, tag and an ancestor's name; the first
@@ -346,7 +370,15 @@ TEST(SceneryModels, EveryMappedObjectOfTheBundledScenesHasAMeshTheSizeOfItsShape
           if (!r.mesh.empty() && !shapes.empty()) {
             const int m = models->Find(r.mesh);
             ASSERT_GE(m, 0);
-            const StaticMesh& mesh = models->meshes[size_t(m)];
+            StaticMesh mesh = models->meshes[size_t(m)];
+            for (const std::string& piece : r.with) {  // a place in pieces: all of them together
+              const int k = models->Find(piece);
+              ASSERT_GE(k, 0) << piece;
+              const StaticMesh& p = models->meshes[size_t(k)];
+              mesh.low = {std::min(mesh.low.x, p.low.x), std::min(mesh.low.y, p.low.y), std::min(mesh.low.z, p.low.z)};
+              mesh.high = {std::max(mesh.high.x, p.high.x), std::max(mesh.high.y, p.high.y), std::max(mesh.high.z, p.high.z)};
+              mesh.count += p.count;
+            }
             EXPECT_GE(mesh.count / 3, 12u);
             ++checked;
             if (r.fit) {

@@ -50,6 +50,34 @@ struct TwoWorlds {
   SceneObject& foreign = theirs.CreateObject("foreign");
 };
 
+TEST(CoreMisuse, EndingNoSubscriptionIsNoMisuse) {
+  // What Subscribe gives for an owner already gone names none: ending it is fine in any world.
+  World w;
+  int heard = 0;
+  (void)w.Subscribe<Ping>([&](const Ping&) { ++heard; });
+  EXPECT_FALSE(w.Unsubscribe(Subscription{}));
+  w.Emit(Ping{});
+  EXPECT_EQ(heard, 1);
+}
+
+TEST(CoreMisuse, AComponentStopsItsOwnRoutineAndAFinishedOneQuietly) {
+  World w;
+  auto* a = w.CreateObject("a").AddComponent<Sleeper>();
+  const RoutineId id = a->StartRoutine(a->Nap());
+  a->StopRoutine(id);
+  w.RunSeconds(1.1);
+  EXPECT_FALSE(a->woke) << "stopped by the component that started it";
+  const RoutineId done = a->StartRoutine(a->Nap());
+  w.RunSeconds(1.1);
+  ASSERT_TRUE(a->woke);
+  auto* b = w.CreateObject("b").AddComponent<Sleeper>();
+  b->StopRoutine(done);  // over already: nobody's, so nothing to refuse
+  b->StartRoutine(b->Nap());
+  a->StopRoutine(done);
+  w.RunSeconds(1.1);
+  EXPECT_TRUE(b->woke) << "a finished routine's id stops nothing that came after it";
+}
+
 #if RECESS_ASSERTS_ON
 struct Misuse {
   const char* what;
@@ -163,10 +191,6 @@ TEST(CoreMisuse, AnotherComponentsRoutineRunsOn) {
   b->StopRoutine(id);
   w.RunSeconds(1.1);
   EXPECT_TRUE(a->woke);
-  a->StopRoutine(a->StartRoutine(a->Nap()));
-  a->woke = false;
-  w.RunSeconds(1.1);
-  EXPECT_FALSE(a->woke) << "its own component still stops it";
 }
 
 TEST(CoreMisuse, WhatADestroyedObjectStartsNeverRuns) {

@@ -173,12 +173,13 @@ TEST(NetAnswers, FromARecordingNothingIsSent) {
   server.Set("/doc.xml", 200, "live");
   NetWorld n;
   auto& client = n.w.Get<HttpClient>();
-  client.AnswerFromScript({server.Url("/doc.xml")});
+  client.AnswerFromScript({{server.Url("/doc.xml"), 1}, {server.Url("/second.xml"), 1}});
   client.latencyFrames = 2;
   n.w.Frame();
   auto recorded = client.Ask(server.Url("/doc.xml"));
   auto beyond = client.Ask(server.Url("/doc.xml"));
   auto other = client.Ask(server.Url("/other.xml"));
+  auto second = client.Ask(server.Url("/second.xml"));
   InputEvent e;
   e.kind = InputEvent::Kind::Answer;
   e.name = server.Url("/doc.xml");
@@ -186,6 +187,14 @@ TEST(NetAnswers, FromARecordingNothingIsSent) {
   e.body = "recorded";
   n.w.RunFrames(4);
   EXPECT_FALSE(recorded->answered()) << "waits for its line of the script";
+  // The second address's line comes first: it answers the request of that address alone.
+  InputEvent s2 = e;
+  s2.name = server.Url("/second.xml");
+  s2.body = "second";
+  n.w.Get<Input>().Queue(s2);
+  n.w.Frame();
+  EXPECT_FALSE(recorded->answered());
+  EXPECT_EQ(second->answer().body, "second");
   n.w.Get<Input>().Queue(e);
   n.w.Frame();
   EXPECT_EQ(recorded->answer().body, "recorded");

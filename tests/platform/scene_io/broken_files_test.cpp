@@ -80,6 +80,8 @@ std::vector<BrokenCase> Cases() {
        "a key repeated within one object"},
       {"object key given twice", As::kScene, R"({"scene": "S", "objects": [{"name": "a"}, {"name": "b", "name": "c"}]})",
        "/objects/1/name", "a key repeated"},
+      {"unknown field named with a slash and a tilde", As::kScene, WithFields(R"("a/b~c": 1)"), kF + "/a~1b~0c",
+       "unknown field \"a/b~c\""},
       {"unknown record field", As::kScene, WithFields(R"("home": {"wiat": 1})"), kF + "/home/wiat",
        "unknown field \"wiat\" of TestMover.home"},
       {"bool from a number", As::kScene, WithFields(R"("loop": 1)"), kF + "/loop", "expected true or false"},
@@ -168,6 +170,39 @@ TEST_P(BrokenFiles, FailWithOneMessageAndLeaveTheWorldAsItWas) {
 
 INSTANTIATE_TEST_SUITE_P(All, BrokenFiles, testing::ValuesIn(Cases()),
                          [](const auto& info) { return test_names::ParamName(info.param.label); });
+
+// The reader stops a document at its nesting depth or value count before building it, and
+// names the exact place it stopped at.
+TEST_F(SceneTest, JsonPastTheReadersLimitsIsRefusedWhereItStops) {
+  struct Case {
+    const char* label;
+    std::string text;
+    std::string error;
+  };
+  std::string deepAt = "/x";
+  for (int i = 0; i < 575; ++i) deepAt += "/0";
+  std::string many = R"({"scene": "S", "x": [)";
+  // Empty lists: each counts as it opens, so the count also stops at an opening bracket.
+  for (int i = 0; i < 262140; ++i) many += "[],";
+  many += "[]]}";
+  // The count passes its limit at a key: the place is still the last key read before it.
+  std::string keys = R"({"x": [{)";
+  for (int i = 0; i <= 131070; ++i) keys += (i ? ", \"a" : "\"a") + std::to_string(i) + "\": 0";
+  keys += "}]}";
+  const Case cases[] = {
+      {"more values than its count, at a key", keys, "broken.json: /x/0/a131069: more than 262144 values in one file"},
+      {"nested deeper than its depth", R"({"scene": "S", "x": )" + std::string(600, '[') + std::string(600, ']') + "}",
+       "broken.json: " + deepAt + ": nested deeper than 576 levels"},
+      {"more values than its count", many, "broken.json: /x/262139: more than 262144 values in one file"},
+      {"within both", R"({"scene": "S", "x": )" + std::string(575, '[') + std::string(575, ']') + "}",
+       "broken.json: /x: unknown key \"x\" (expected one of: scene, buildIndex, objects)"},
+  };
+  for (const Case& c : cases) {
+    SceneLoadResult r = loader.LoadSceneText(c.text, "broken.json");
+    EXPECT_FALSE(r) << c.label;
+    EXPECT_EQ(r.error, c.error) << c.label;
+  }
+}
 
 TEST_F(SceneTest, AMissingFileNamesItself) {
   auto r = loader.LoadScene("/nonexistent/Level.json");

@@ -23,6 +23,7 @@ struct LateSaver : Subsystem {
   std::function<void(World&)> change;
 };
 
+#if RECESS_ASSERTS_ON
 void EndAWorldThatSavesLate(const std::filesystem::path& dir, std::function<void(World&)> change) {
   WorldOptions options;
   options.dataDir = dir;
@@ -31,7 +32,6 @@ void EndAWorldThatSavesLate(const std::filesystem::path& dir, std::function<void
   w.Get<LateSaver>().change = std::move(change);
 }
 
-#if RECESS_ASSERTS_ON
 struct Misuse {
   const char* what;
   std::function<void(const std::filesystem::path&)> act;

@@ -27,12 +27,20 @@ struct BadStoreFile {
 };
 
 std::string Nested(int depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+// `n` values in a list's brackets: a key, an open bracket and the list's own bracket make n + 3.
+std::string Values(size_t n) {
+  std::string s;
+  for (size_t i = 0; i < n; ++i) s += i == 0 ? "0" : ",0";
+  return s;
+}
 
 std::vector<BadStoreFile> BadFiles() {
   return {
       {"number out of range", R"({"coins": 1e400})", "not a value a store can hold"},
       {"huge negative exponent in a key's value", R"({"volume": -1e999})", "not a value a store can hold"},
       {"deep nesting", "{\"a\":" + Nested(100000) + "}", "nested deeper than"},
+      {"one level past the depth", "{\"a\":" + Nested(JsonFile::kMaxDepth) + "}", "(nested deeper than 32 levels)"},
+      {"one value past the count", "{\"a\": [" + Values(JsonFile::kMaxValues - 2) + "]}", "(more than 65536 values)"},
       {"top level array", R"([1, 2])", "top level"},
   };
 }
