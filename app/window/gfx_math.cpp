@@ -1,6 +1,8 @@
 #include "app/window/gfx_math.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 namespace recess::window {
@@ -31,14 +33,18 @@ Vec4 Transform(const Mat4& m, Vec3 p, float w) {
 }
 
 bool BoxOutsideView(const Mat4& viewProj, Vec3 low, Vec3 high) {
-  // One bit per side of the clip volume a corner is beyond; a side all eight share hides it.
-  unsigned all = 63;
-  for (int k = 0; k < 8 && all; ++k) {
+  // How many corners lie beyond each side of the clip volume; a side all eight are beyond hides it.
+  int beyond[6] = {};
+  for (int k = 0; k < 8; ++k) {
     const Vec4 c = Transform(viewProj, {k & 1 ? high.x : low.x, k & 2 ? high.y : low.y, k & 4 ? high.z : low.z});
-    all &= unsigned(c.x < -c.w) | unsigned(c.x > c.w) << 1 | unsigned(c.y < -c.w) << 2 | unsigned(c.y > c.w) << 3 |
-           unsigned(c.z < -c.w) << 4 | unsigned(c.z > c.w) << 5;
+    beyond[0] += c.x < -c.w;
+    beyond[1] += c.x > c.w;
+    beyond[2] += c.y < -c.w;
+    beyond[3] += c.y > c.w;
+    beyond[4] += c.z < -c.w;
+    beyond[5] += c.z > c.w;
   }
-  return all != 0;
+  return std::find(std::begin(beyond), std::end(beyond), 8) != std::end(beyond);
 }
 
 Mat4 Perspective(float fovYDegrees, float aspect, float nearClip, float farClip) {

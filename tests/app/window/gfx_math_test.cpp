@@ -82,6 +82,13 @@ TEST(WindowMath, BoxOutsideViewLeavesOutOnlyWhatCannotShow) {
       {"across the far plane", {-1, -1, 90}, {1, 1, 110}, false},
       // Left of the picture at one end, right of it at the other: no one side holds it all.
       {"a long wall across the view", {-200, -1, 9}, {200, 1, 11}, false},
+      // Every corner beyond some side, but not all beyond the same one: it fills the view.
+      {"a big board across the view", {-60, -60, 9}, {60, 60, 11}, false},
+      {"above and to the right", {-1, -1, 9}, {60, 60, 11}, false},
+      {"below and past the far plane", {-1, -200, 90}, {1, -1, 150}, false},
+      // The left edge is 1.03 m out per metre ahead: at 11 m ahead it is 11.3 m to the left.
+      {"just past the left edge", {-30, -1, 9}, {-11.5f, 1, 11}, true},
+      {"just inside the left edge", {-30, -1, 9}, {-11, 1, 11}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(BoxOutsideView(viewProj, c.low, c.high), c.outside) << c.what;
 }
