@@ -86,6 +86,7 @@ TEST(WindowMath, BoxOutsideViewLeavesOutOnlyWhatCannotShow) {
       {"a big board across the view", {-60, -60, 9}, {60, 60, 11}, false},
       {"above and to the right", {-1, -1, 9}, {60, 60, 11}, false},
       {"below and past the far plane", {-1, -200, 90}, {1, -1, 150}, false},
+      {"from behind the camera to past the far plane", {-1, -1, -10}, {1, 1, 150}, false},
       // The left edge is 1.03 m out per metre ahead: at 11 m ahead it is 11.3 m to the left.
       {"just past the left edge", {-30, -1, 9}, {-11.5f, 1, 11}, true},
       {"just inside the left edge", {-30, -1, 9}, {-11, 1, 11}, false},
