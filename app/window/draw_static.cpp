@@ -321,6 +321,7 @@ void StaticDrawer::Place(const StaticFrame& frame, double seconds) {
 
 int StaticDrawer::Draw(const StaticFrame& frame, const Lighting& light, double seconds, int& triangles) {
   Place(frame, seconds);
+  shown_.clear();
   if (placed_.empty() || !program_) return 0;
   glUseProgram(program_);
   ApplyLighting(program_, light);
@@ -329,9 +330,19 @@ int StaticDrawer::Draw(const StaticFrame& frame, const Lighting& light, double s
   glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
+  // Only what the picture shows, nearest first: a software rasteriser transforms every vertex
+  // it is given on the calling thread, and shades nothing the depth test already rejects.
+  thread_local std::vector<std::pair<float, const Placed*>> order;
+  order.clear();
+  for (const Placed& p : placed_)
+    if (!BoxOutsideView(light.viewProj, p.low, p.high))
+      order.push_back({Transform(light.view, (p.low + p.high) * 0.5f).z, &p});
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& o : order) shown_.push_back(o.second);
   unsigned bound = ~0u;
   int calls = 0;
-  for (const Placed& p : placed_) {
+  for (const Placed* q : shown_) {
+    const Placed& p = *q;
     const StaticMesh& m = models_.meshes[size_t(p.mesh)];
     if (m.texture != bound) glBindTexture(GL_TEXTURE_2D, textures_[m.texture]), bound = m.texture;
     glUniformMatrix4fv(uModel_, 1, GL_FALSE, p.model.m.data());
@@ -377,7 +388,8 @@ int StaticDrawer::DrawShadowed(const Lighting& light, const std::vector<std::pai
     const int sy1 = std::clamp(int((y1 * 0.5f + 0.5f) * float(height)) + 2, 0, height);
     if (sx1 <= sx0 || sy1 <= sy0) continue;
     glScissor(sx0, sy0, sx1 - sx0, sy1 - sy0);
-    for (const Placed& p : placed_) {
+    for (const Placed* q : shown_) {
+      const Placed& p = *q;
       if (p.high.x < low.x || p.low.x > high.x || p.high.y < low.y || p.low.y > high.y || p.high.z < low.z ||
           p.low.z > high.z)
         continue;

@@ -100,6 +100,7 @@ class StaticDrawer {
   StaticModels models_;
   std::vector<unsigned> textures_;
   std::vector<Placed> placed_;
+  std::vector<const Placed*> shown_;  ///< those in the picture, nearest first
   unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
   unsigned program_ = 0, shadowProgram_ = 0, glowProgram_ = 0, glowVao_ = 0, glowVbo_ = 0;
   int uViewProj_ = -1, uModel_ = -1, uShadowViewProj_ = -1, uShadowModel_ = -1;

@@ -1,6 +1,8 @@
 #include "app/window/gfx_math.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 namespace recess::window {
@@ -28,6 +30,21 @@ Vec4 Transform(const Mat4& m, Vec3 p, float w) {
   for (int row = 0; row < 4; ++row)
     for (int k = 0; k < 4; ++k) out[row] += m.at(row, k) * in[k];
   return {out[0], out[1], out[2], out[3]};
+}
+
+bool BoxOutsideView(const Mat4& viewProj, Vec3 low, Vec3 high) {
+  // How many corners lie beyond each side of the clip volume; a side all eight are beyond hides it.
+  int beyond[6] = {};
+  for (int k = 0; k < 8; ++k) {
+    const Vec4 c = Transform(viewProj, {k & 1 ? high.x : low.x, k & 2 ? high.y : low.y, k & 4 ? high.z : low.z});
+    beyond[0] += c.x < -c.w;
+    beyond[1] += c.x > c.w;
+    beyond[2] += c.y < -c.w;
+    beyond[3] += c.y > c.w;
+    beyond[4] += c.z < -c.w;
+    beyond[5] += c.z > c.w;
+  }
+  return std::find(std::begin(beyond), std::end(beyond), 8) != std::end(beyond);
 }
 
 Mat4 Perspective(float fovYDegrees, float aspect, float nearClip, float farClip) {

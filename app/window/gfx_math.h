@@ -45,6 +45,9 @@ Mat4 TranslateRotateScale(Vec3 position, Quat rotation, Vec3 scale);
 /// Inverse transpose of rotation * scale; zero scale axes are treated as 1 so the matrix
 /// stays finite (a flat plane still has a usable normal).
 Mat3 NormalMatrix(Quat rotation, Vec3 scale);
+/// Whether the world box from `low` to `high` lies wholly outside the picture `viewProj` makes
+/// (all eight corners beyond one side of it); a box that may show, even in part, is not.
+bool BoxOutsideView(const Mat4& viewProj, Vec3 low, Vec3 high);
 
 struct MeshVertex {
   Vec3 position;

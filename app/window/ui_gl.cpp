@@ -52,10 +52,12 @@ void SplitFlatRuns(const ImDrawList& list, unsigned first, unsigned count, bool 
   const ImDrawIdx* idx = list.IdxBuffer.Data;
   const ImDrawVert* vtx = list.VtxBuffer.Data;
   auto white = [&](ImDrawIdx i) { return vtx[i].uv.x == whiteU && vtx[i].uv.y == whiteV; };
+  auto solid = [&](ImDrawIdx i) { return (vtx[i].col & IM_COL32_A_MASK) == IM_COL32_A_MASK; };
   for (unsigned t = first; t + 3 <= first + count; t += 3) {
     const bool flat = atlas && white(idx[t]) && white(idx[t + 1]) && white(idx[t + 2]);
-    if (!out.empty() && out.back().flat == flat) out.back().count += 3;
-    else out.push_back({t, 3, flat});
+    const bool opaque = flat && solid(idx[t]) && solid(idx[t + 1]) && solid(idx[t + 2]);
+    if (!out.empty() && out.back().flat == flat && out.back().opaque == opaque) out.back().count += 3;
+    else out.push_back({t, 3, flat, opaque});
   }
 }
 
@@ -119,6 +121,7 @@ void UiGl::Render(const ImDrawData& data) {
   const ImTextureID atlas = io.Fonts->TexID;
   const ImVec2 white = io.Fonts->TexUvWhitePixel;
   unsigned program = textured_;
+  bool unblended = false;
   for (int n = 0; n < data.CmdListsCount; ++n) {
     const ImDrawList& list = *data.CmdLists[n];
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(list.VtxBuffer.Size) * GLsizeiptr(sizeof(ImDrawVert)), list.VtxBuffer.Data,
@@ -128,6 +131,7 @@ void UiGl::Render(const ImDrawData& data) {
     for (const ImDrawCmd& cmd : list.CmdBuffer) {
       if (cmd.UserCallback) {
         if (cmd.UserCallback != ImDrawCallback_ResetRenderState) cmd.UserCallback(&list, &cmd);
+        if (unblended) glEnable(GL_BLEND), unblended = false;
         continue;
       }
       const float x0 = (cmd.ClipRect.x - l) * data.FramebufferScale.x, y0 = (cmd.ClipRect.y - t) * data.FramebufferScale.y;
@@ -139,12 +143,15 @@ void UiGl::Render(const ImDrawData& data) {
       for (const UiRun& run : runs_) {
         const unsigned want = run.flat ? flat_ : textured_;
         if (want != program) glUseProgram(program = want);
+        // Blending reads every pixel back; where the colour covers it whole the result is the same.
+        if (run.opaque != unblended) (unblended = run.opaque) ? glDisable(GL_BLEND) : glEnable(GL_BLEND);
         glDrawElements(GL_TRIANGLES, GLsizei(run.count), sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                        reinterpret_cast<const void*>(uintptr_t(run.first) * sizeof(ImDrawIdx)));
         ++drawCalls_;
       }
     }
   }
+  glEnable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
   glUseProgram(0);

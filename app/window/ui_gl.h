@@ -17,10 +17,12 @@ namespace recess::window {
 struct UiRun {
   unsigned first = 0, count = 0;  ///< in indices
   bool flat = false;              ///< no texture needed: every corner at the white pixel
+  bool opaque = false;            ///< flat and every corner fully opaque: no blending needed
 };
 
 /// Splits the triangles `first` .. `first + count` (indices) of `list` into runs that need the
-/// texture and runs that do not, keeping their order. `whiteU`, `whiteV`: where the atlas's
+/// texture and runs that do not, and the flat ones into those that cover what is under them and
+/// those that blend, keeping their order. `whiteU`, `whiteV`: where the atlas's
 /// white pixel is; `atlas`: whether the command draws with the font atlas at all.
 void SplitFlatRuns(const ImDrawList& list, unsigned first, unsigned count, bool atlas, float whiteU, float whiteV,
                    std::vector<UiRun>& out);

@@ -61,6 +61,39 @@ TEST(WindowMath, ModelAppliesOffsetAndSizeInsideTheObjectsScale) {
   EXPECT_NEAR(top.z, 0, 1e-4);
 }
 
+// Boxes round a camera at the origin looking along +z: only one wholly past one side of the
+// picture is left out; one that straddles a side, or holds the camera, still shows.
+TEST(WindowMath, BoxOutsideViewLeavesOutOnlyWhatCannotShow) {
+  const Mat4 viewProj = Perspective(60, 16.0f / 9.0f, 0.5f, 100) * ViewFromPose({0, 0, 0}, Quat::Identity());
+  struct Case {
+    const char* what;
+    Vec3 low, high;
+    bool outside;
+  } cases[] = {
+      {"ahead", {-1, -1, 9}, {1, 1, 11}, false},
+      {"behind", {-1, -1, -11}, {1, 1, -9}, true},
+      {"far to the left", {-60, -1, 9}, {-50, 1, 11}, true},
+      {"far to the right", {50, -1, 9}, {60, 1, 11}, true},
+      {"high above", {-1, 50, 9}, {1, 60, 11}, true},
+      {"deep below", {-1, -60, 9}, {1, -50, 11}, true},
+      {"past the far plane", {-1, -1, 150}, {1, 1, 160}, true},
+      {"straddling the left edge", {-60, -1, 9}, {0, 1, 11}, false},
+      {"round the camera", {-5, -5, -5}, {5, 5, 5}, false},
+      {"across the far plane", {-1, -1, 90}, {1, 1, 110}, false},
+      // Left of the picture at one end, right of it at the other: no one side holds it all.
+      {"a long wall across the view", {-200, -1, 9}, {200, 1, 11}, false},
+      // Every corner beyond some side, but not all beyond the same one: it fills the view.
+      {"a big board across the view", {-60, -60, 9}, {60, 60, 11}, false},
+      {"above and to the right", {-1, -1, 9}, {60, 60, 11}, false},
+      {"below and past the far plane", {-1, -200, 90}, {1, -1, 150}, false},
+      {"from behind the camera to past the far plane", {-1, -1, -10}, {1, 1, 150}, false},
+      // The left edge is 1.03 m out per metre ahead: at 11 m ahead it is 11.3 m to the left.
+      {"just past the left edge", {-30, -1, 9}, {-11.5f, 1, 11}, true},
+      {"just inside the left edge", {-30, -1, 9}, {-11, 1, 11}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BoxOutsideView(viewProj, c.low, c.high), c.outside) << c.what;
+}
+
 TEST(WindowMath, NormalMatrixUndoesNonUniformScale) {
   // A box squashed in y keeps its slanted faces' normals perpendicular to them.
   Vec3 scale{1, 0.25f, 1};

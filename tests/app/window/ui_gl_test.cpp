@@ -40,7 +40,7 @@ class UiRuns : public ::testing::Test {
   }
   std::string Kinds(const std::vector<UiRun>& runs) {
     std::string s;
-    for (const UiRun& r : runs) s += r.flat ? 'F' : 'T';
+    for (const UiRun& r : runs) s += r.opaque ? 'O' : r.flat ? 'F' : 'T';
     return s;
   }
   ImTextureID atlas = reinterpret_cast<ImTextureID>(intptr_t(7));
@@ -58,7 +58,8 @@ TEST_F(UiRuns, ShapesAndTextAlternateInTheirOwnOrder) {
   list->AddText({20, 100}, IM_COL32_WHITE, "Quit");
   ASSERT_EQ(list->CmdBuffer.size(), before) << "one command: one texture, one clip rectangle";
   std::vector<UiRun> runs = Runs();
-  EXPECT_EQ(Kinds(runs), "FTFT");
+  // The panel's inside covers what is under it; its smoothed rim fades out and blends.
+  EXPECT_EQ(Kinds(runs), "OFTFT");
   const ImDrawCmd& cmd = list->CmdBuffer.back();
   unsigned next = cmd.IdxOffset;
   for (const UiRun& r : runs) {
@@ -68,7 +69,39 @@ TEST_F(UiRuns, ShapesAndTextAlternateInTheirOwnOrder) {
   }
   EXPECT_EQ(next, cmd.IdxOffset + cmd.ElemCount) << "every triangle is drawn";
   // "Play" is four glyphs, two triangles each.
-  EXPECT_EQ(runs[1].count, 4u * 6u);
+  EXPECT_EQ(runs[2].count, 4u * 6u);
+}
+
+// Only a shape opaque at every corner is drawn unblended: one see-through corner (a fade) or a
+// see-through colour blends, and so does text, whose glyphs' edges fade in the atlas.
+TEST_F(UiRuns, OnlyWhollyOpaqueShapesSkipBlending) {
+  list->Flags &= ~ImDrawListFlags_AntiAliasedFill;  // no rim: each shape is one run
+  struct Case {
+    const char* what;
+    ImU32 topLeft, topRight, bottomRight, bottomLeft;
+    const char* kinds;
+  } cases[] = {
+      {"opaque", IM_COL32(40, 80, 200, 255), IM_COL32(40, 80, 200, 255), IM_COL32(40, 80, 200, 255),
+       IM_COL32(40, 80, 200, 255), "O"},
+      {"nearly opaque", IM_COL32(40, 80, 200, 254), IM_COL32(40, 80, 200, 254), IM_COL32(40, 80, 200, 254),
+       IM_COL32(40, 80, 200, 254), "F"},
+      {"one corner fades", IM_COL32(0, 0, 0, 255), IM_COL32(0, 0, 0, 255), IM_COL32(0, 0, 0, 0),
+       IM_COL32(0, 0, 0, 255), "F"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    list->_ResetForNewFrame();
+    list->PushClipRectFullScreen();
+    list->PushTextureID(atlas);
+    list->AddRectFilledMultiColor({10, 10}, {200, 60}, c.topLeft, c.topRight, c.bottomRight, c.bottomLeft);
+    EXPECT_EQ(Kinds(Runs()), c.kinds);
+  }
+  list->_ResetForNewFrame();
+  list->PushClipRectFullScreen();
+  list->PushTextureID(atlas);
+  list->AddText({20, 20}, IM_COL32_WHITE, "Go");
+  list->AddRectFilled({10, 10}, {200, 60}, IM_COL32(40, 80, 200, 255));
+  EXPECT_EQ(Kinds(Runs()), "TO") << "opaque white text still samples and blends its glyphs";
 }
 
 // A picture of its own (a sprite) samples its texture even where a corner's coordinates
