@@ -146,10 +146,10 @@ def octave_bands(samples, rate=RATE):
     x = np.asarray(samples, dtype=np.float64)
     if x.ndim == 2:
         x = x.mean(axis=1)
-    spec = np.abs(np.fft.rfft(x)) ** 2
+    spectrum = np.abs(np.fft.rfft(x)) ** 2
     freqs = np.fft.rfftfreq(x.shape[0], 1 / rate)
     out = []
     for c in OCTAVES:
         sel = (freqs >= c / math.sqrt(2)) & (freqs < c * math.sqrt(2))
-        out.append(10 * math.log10(spec[sel].sum() + 1e-12))
+        out.append(10 * math.log10(spectrum[sel].sum() + 1e-12))
     return out

@@ -54,10 +54,10 @@ def lowpass(x, cutoff):
 
 def bandpass(x, lo, hi):
     """FFT band pass: the whole clip at once, so no phase trouble for short sounds."""
-    spec = np.fft.rfft(x)
+    spectrum = np.fft.rfft(x)
     f = np.fft.rfftfreq(len(x), 1 / RATE)
-    spec[(f < lo) | (f > hi)] = 0
-    return np.fft.irfft(spec, len(x))
+    spectrum[(f < lo) | (f > hi)] = 0
+    return np.fft.irfft(spectrum, len(x))
 
 
 def noise(rng, seconds):
@@ -216,10 +216,10 @@ def engine(rng):
     for h, a in [(1, 1.0), (2, 0.6), (3, 0.35), (4, 0.25), (6, 0.12)]:
         x += a * np.sin(2 * np.pi * base * h * t + rng.random() * 6.283)
     # Periodic rumble: noise looped by a circular FFT filter so its end meets its start.
-    spec = np.fft.rfft(rng.standard_normal(len(t)))
+    spectrum = np.fft.rfft(rng.standard_normal(len(t)))
     f = np.fft.rfftfreq(len(t), 1 / RATE)
-    spec[(f < 60) | (f > 900)] = 0
-    rumble = np.fft.irfft(spec, len(t))
+    spectrum[(f < 60) | (f > 900)] = 0
+    rumble = np.fft.irfft(spectrum, len(t))
     rumble /= np.max(np.abs(rumble))
     return x * (0.8 + 0.2 * np.sin(2 * np.pi * base * t)) + 0.5 * rumble
 
