@@ -73,10 +73,8 @@ void BM_SpawnRun(benchmark::State& state) {
 }
 BENCHMARK(BM_SpawnRun)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-// One frame of the yard: 200 enemies around a player who never falls.
-void BM_YardFrame(benchmark::State& state) {
-  World w;
-  w.log().SetEcho(false);
+// The player of the yard benches: fought by everyone, never falling.
+void YardPlayer(World& w) {
   SceneObject& player = w.CreateObject("Student");
   player.SetTag("Player");
   auto* health = player.AddComponent<DeathHandler>();
@@ -85,6 +83,13 @@ void BM_YardFrame(benchmark::State& state) {
   player.AddComponent<MeleeInput>();
   player.AddComponent<MeleeManager>();
   player.AddComponent<CharacterCollider>()->center = {0, 0.9f, 0};
+}
+
+// One frame of the yard: 200 enemies around a player who never falls.
+void BM_YardFrame(benchmark::State& state) {
+  World w;
+  w.log().SetEcho(false);
+  YardPlayer(w);
   SceneObject& templ = EnemyTemplate(w, 40);
   SpawnSystem& spawn = Spawner(w, templ, 200);
   w.RunFrames(600);  // ten seconds: the crowd has closed in and is fighting
@@ -103,14 +108,7 @@ void BM_YardCrowd(benchmark::State& state) {
   const float grow = std::sqrt(static_cast<float>(n) / 200.0f);
   World w;
   w.log().SetEcho(false);
-  SceneObject& player = w.CreateObject("Student");
-  player.SetTag("Player");
-  auto* health = player.AddComponent<DeathHandler>();
-  health->maxHealth = 1'000'000'000;
-  health->currentHealth = 1e9f;
-  player.AddComponent<MeleeInput>();
-  player.AddComponent<MeleeManager>();
-  player.AddComponent<CharacterCollider>()->center = {0, 0.9f, 0};
+  YardPlayer(w);
   SceneObject& templ = EnemyTemplate(w, 40 * grow);
   SpawnSystem& spawn = Spawner(w, templ, n);
   spawn.spawnRadiusMin *= grow;
