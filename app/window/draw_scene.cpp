@@ -905,7 +905,7 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
   for (auto& [o, w] : worn) casters.push_back(w.instance);
   InTheHand(worn, inHand);
   const double gameSeconds = world.time().time();
-  statics_.Prepare(staticFrame_, gameSeconds);
+  statics_.Prepare(staticFrame_, gameSeconds, view.pose.position);
   if (models_.shadowTexture() && (!casters.empty() || statics_.loaded())) {
     Vec3 focus = view.pose.position + view.pose.rotation * Vec3::Forward() * 10.0f;
     for (SceneObject* c : characters)

@@ -204,8 +204,13 @@ std::vector<int> StaticModels::Pieces(const StaticRule& rule) const {
 }
 
 Mat4 PlacedModel(const StaticRule& rule, const SceneObject& o, const StaticMesh& mesh, const Vec3* shapeSize,
-                 double seconds, Vec3 shapeOffset) {
-  Mat4 model = TranslateRotateScale(o.position(), o.rotation(), o.lossyScale());
+                 double seconds, Vec3 shapeOffset, Vec3 eye) {
+  Quat turn = o.rotation();
+  if (rule.motion == StaticRule::Face) {
+    const Vec3 to = eye - o.position();
+    if (to.x * to.x + to.z * to.z > 1e-8f) turn = Quat::Euler(0, std::atan2(to.x, to.z) * 57.29578f, 0);
+  }
+  Mat4 model = TranslateRotateScale(o.position(), turn, o.lossyScale());
   if (rule.fit && shapeSize) {
     // Stretched over the shape's size (a flat extent keeps the mesh's own), centred on it.
     const Vec3 e = mesh.high - mesh.low;
@@ -320,7 +325,7 @@ bool StaticDrawer::Load(const std::string& dir, std::string& error) {
   return true;
 }
 
-void StaticDrawer::Prepare(const StaticFrame& frame, double seconds) {
+void StaticDrawer::Prepare(const StaticFrame& frame, double seconds, Vec3 eye) {
   last_.clear();
   for (const Placed& p : placed_) last_.emplace(Key{p.object, p.mesh}, p.model);
   placed_.clear();
@@ -332,7 +337,7 @@ void StaticDrawer::Prepare(const StaticFrame& frame, double seconds) {
     if (mesh < 0) continue;
     const StaticMesh& m = models_.meshes[size_t(mesh)];
     const Vec3* size = s.shape ? &s.shape->size : nullptr;
-    const Mat4 model = PlacedModel(rule, *s.object, m, size, seconds, s.shape ? s.shape->offset : Vec3{});
+    const Mat4 model = PlacedModel(rule, *s.object, m, size, seconds, s.shape ? s.shape->offset : Vec3{}, eye);
     for (const int piece : models_.Pieces(rule)) {
       Placed p{piece, s.rule, model, {}, {}, s.object};
       WorldBounds(p.model, models_.meshes[size_t(piece)], p.low, p.high);

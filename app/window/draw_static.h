@@ -54,10 +54,11 @@ struct StaticModels {
 };
 
 /// Where a placed mesh stands this frame, and how it moves: a bob and a turn from the game's
-/// time `seconds` for a thing that moves (none for one that stands still). A fitted mesh is
-/// stretched over its object's shape (`shapeSize`, centred at `shapeOffset`).
+/// time `seconds` for a thing that moves (none for one that stands still), a turn towards the
+/// camera at `eye` for one that faces it. A fitted mesh is stretched over its object's shape
+/// (`shapeSize`, centred at `shapeOffset`).
 Mat4 PlacedModel(const StaticRule& rule, const SceneObject& o, const StaticMesh& mesh, const Vec3* shapeSize,
-                 double seconds, Vec3 shapeOffset = {});
+                 double seconds, Vec3 shapeOffset = {}, Vec3 eye = {});
 
 class StaticDrawer {
  public:
@@ -75,8 +76,9 @@ class StaticDrawer {
   const StaticMap& map() const { return map_; }
   StaticMatcher& matcher() { return *matcher_; }
 
-  /// Places the frame's models where their objects stand (before the shadows and Draw).
-  void Prepare(const StaticFrame& frame, double seconds);
+  /// Places the frame's models where their objects stand, seen from `eye` (before the shadows
+  /// and Draw).
+  void Prepare(const StaticFrame& frame, double seconds, Vec3 eye);
   /// Draws the frame's models lit, with the sun's shadow map when the light has one; returns
   /// the draw calls, and adds their triangles.
   int Draw(const Lighting& light, int& triangles);
