@@ -25,19 +25,33 @@ class Padded : public ComponentOf<Padded<Bytes>> {
   char payload[Bytes - sizeof(Component)] = {};
 };
 using Odd = Padded<552>;     // a multiple of 8, not of 16: its slots are 560 bytes apart
+using Even = Padded<640>;    // a multiple of 16: no padding
+using Largest = Padded<1024>;  // the largest kept in slabs
 using Reused = Padded<616>;
 using Watched = Padded<664>;
 using Huge = Padded<4096>;   // larger than any slab class: the plain heap
 
 std::uintptr_t Address(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 
-TEST(ComponentPool, ComponentsMadeInTurnLieSideBySideInMemory) {
+// The gaps between 32 components of type T made in turn.
+template <class T>
+std::vector<std::uintptr_t> Gaps() {
   World w;
-  std::vector<std::uintptr_t> at;
-  for (int i = 0; i < 64; ++i) at.push_back(Address(w.CreateObject("o").AddComponent<Odd>()));
-  // A slab holds 117 slots of 560 bytes: the first 64 come from one, in order.
-  for (size_t i = 1; i < at.size(); ++i) ASSERT_EQ(at[i] - at[i - 1], 560u) << "component " << i;
-  for (auto a : at) EXPECT_EQ(a % 16, 0u);
+  std::vector<std::uintptr_t> at, gaps;
+  for (int i = 0; i < 32; ++i) at.push_back(Address(w.CreateObject("o").AddComponent<T>()));
+  for (size_t i = 1; i < at.size(); ++i) gaps.push_back(at[i] - at[i - 1]);
+  EXPECT_TRUE(std::all_of(at.begin(), at.end(), [](auto a) { return a % 16 == 0; }));
+  return gaps;
+}
+
+TEST(ComponentPool, ComponentsMadeInTurnLieSideBySideInMemory) {
+  // A slab of 64 KiB holds at least 64 slots of each: the first 32 come from one, in order.
+  const struct {
+    std::vector<std::uintptr_t> gaps;
+    std::uintptr_t slot;
+  } cases[] = {{Gaps<Odd>(), 560}, {Gaps<Even>(), 640}, {Gaps<Largest>(), 1024}};
+  for (const auto& c : cases)
+    EXPECT_EQ(c.gaps, std::vector<std::uintptr_t>(31, c.slot)) << "slot of " << c.slot << " bytes";
 }
 
 TEST(ComponentPool, AFreedComponentsPlaceGoesToTheNextOneOfItsSize) {
