@@ -960,6 +960,7 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) 
     if (scenery && statics_.StillShadowsStale(light.shadowViewProj)) {
       models_.BeginStillShadows();
       stats_.drawCalls += statics_.DrawStillCasters(light.shadowViewProj);
+      stats_.stillShadowsDrawn = true;
     }
     models_.BeginShadows(scenery);
     stats_.drawCalls += models_.DrawShadowCasters(casters, light.shadowViewProj);

@@ -55,6 +55,7 @@ struct DrawStats {
   int figureCharacters = 0;  ///< characters drawn as a plain figure of shapes
   int shadowCasters = 0;     ///< models drawn into the sun's shadow map (people and what they hold)
   int sceneryShadowCasters = 0;  ///< places and things whose shadows the map holds
+  bool stillShadowsDrawn = false;  ///< the still scenery's kept shadow map was drawn anew
   int staticModels = 0;      ///< places and things drawn from a model
   int shapeObjects = 0;      ///< objects still drawn as primitive shapes (characters' figures aside)
 };

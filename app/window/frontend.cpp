@@ -45,7 +45,7 @@ struct DrawTotals {
   size_t frames = 0;
   long calls = 0;
   int maxCalls = 0, maxTriangles = 0, maxModels = 0, maxFigures = 0, maxStatics = 0, maxShapes = 0;
-  size_t framesWithFigures = 0, framesWithShapes = 0;
+  size_t framesWithFigures = 0, framesWithShapes = 0, framesRedrawingStillShadows = 0;
   /// `uiCalls`: the UI's own draws, as many as its lists took once split by what they need
   /// (more than the lists' commands).
   void Add(const DrawStats& s, int uiCalls) {
@@ -60,6 +60,7 @@ struct DrawTotals {
     maxStatics = std::max(maxStatics, s.staticModels);
     maxShapes = std::max(maxShapes, s.shapeObjects);
     if (s.shapeObjects > 0) ++framesWithShapes;
+    if (s.stillShadowsDrawn) ++framesRedrawingStillShadows;
   }
   void Print(std::FILE* out) const {
     std::fprintf(out,
@@ -69,6 +70,7 @@ struct DrawTotals {
                  framesWithFigures);
     std::fprintf(out, "draw stats: places and things drawn from models max %d, objects drawn as primitive shapes max %d (in %zu frames)\n",
                  maxStatics, maxShapes, framesWithShapes);
+    std::fprintf(out, "draw stats: the still scenery's shadows drawn anew in %zu frames\n", framesRedrawingStillShadows);
   }
 };
 

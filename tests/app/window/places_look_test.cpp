@@ -42,6 +42,7 @@ json Camera(json pos, json rot) {
 struct Shot {
   Png png;
   int shapes = -1, models = -1;  ///< from --frame-stats
+  int stillShadowsDrawn = -1;    ///< frames that drew the still scenery's shadow map anew
 };
 
 class PlacesLook : public ::testing::Test {
@@ -51,11 +52,11 @@ class PlacesLook : public ::testing::Test {
     std::filesystem::create_directories(dir.path() / "content" / "scenes");
     std::filesystem::create_directory_symlink(std::string(RECESS_CONTENT_DIR) + "/models", dir.path() / "content" / "models");
   }
-  Shot Draw(const json& objects) {
+  Shot Draw(const json& objects, int frames = 3) {
     const auto content = dir.path() / "content";
     std::ofstream(content / "scenes" / "Look.json") << json{{"scene", "Look"}, {"buildIndex", 0}, {"objects", objects}}.dump(1);
     const auto png = dir.path() / "look.png";
-    auto r = RunShell(WindowCommand("--no-autoplay --frame-stats --frames 3 --content " + content.string() +
+    auto r = RunShell(WindowCommand("--no-autoplay --frame-stats --frames " + std::to_string(frames) + " --content " + content.string() +
                                     " --data-dir " + (dir.path() / "data").string() + " --screenshot " + png.string()));
     EXPECT_EQ(r.code, 0) << r.output;
     Shot s;
@@ -64,6 +65,8 @@ class PlacesLook : public ::testing::Test {
     if (std::regex_search(r.output, m, std::regex("drawn from models max (\\d+), objects drawn as primitive shapes max (\\d+)")))
       s.models = std::stoi(m[1]), s.shapes = std::stoi(m[2]);
     EXPECT_GE(s.shapes, 0) << "--frame-stats says how many shapes were drawn: " << r.output;
+    if (std::regex_search(r.output, m, std::regex("scenery's shadows drawn anew in (\\d+) frames")))
+      s.stillShadowsDrawn = std::stoi(m[1]);
     // LOOK_KEEP=/tmp/places_ keeps each picture (places_0.png, ...) to be looked at.
     if (const char* keep = std::getenv("LOOK_KEEP"))
       std::filesystem::copy_file(png, std::string(keep) + std::to_string(shots++) + ".png",
@@ -192,6 +195,18 @@ TEST_F(PlacesLook, TheSceneryCastsItsShadow) {
   const int lit = Brightness(tree.png, 850, 560, 930, 640);
   const int litBare = Brightness(bare.png, 850, 560, 930, 640);
   EXPECT_NEAR(lit, litBare, 6) << "on the sun's side";
+}
+
+// The still scenery's shadows are drawn once and kept while nothing moves: over twenty frames
+// of a still room and tree, the kept map is drawn anew in the first two (in the first nothing
+// has stood still for a frame yet), and the shadow is there at the end all the same.
+TEST_F(PlacesLook, StillSceneryShadowsAreDrawnOnce) {
+  const Shot bare = Draw({HighTopDown(), Room()}, 20);
+  const Shot tree = Draw({HighTopDown(), Room(), CampusTree({1.5, 0, -1.5})}, 20);
+  ASSERT_EQ(tree.png.w, 1280);
+  EXPECT_GE(tree.stillShadowsDrawn, 1);
+  EXPECT_LE(tree.stillShadowsDrawn, 2);
+  EXPECT_LT(Brightness(tree.png, 530, 300, 590, 360), Brightness(bare.png, 530, 300, 590, 360) * 0.8);
 }
 
 // A homework sheet glows and sparkles in its own warm colour, so it is seen across a room: around
