@@ -28,6 +28,17 @@ void PutText(std::string& out, std::string_view s) {
   out.append(s);
 }
 
+uint32_t Read32(const char* p) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= uint32_t(static_cast<uint8_t>(p[i])) << (8 * i);
+  return v;
+}
+uint64_t Read64(const char* p) {
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v |= uint64_t(static_cast<uint8_t>(p[i])) << (8 * i);
+  return v;
+}
+
 void Encode(const SceneJson& j, std::string& out) {
   switch (j.type()) {
     case SceneJson::value_t::boolean:
@@ -84,15 +95,13 @@ class Decoder {
   bool Take(size_t n) const { return static_cast<size_t>(end_ - p_) >= n; }
   bool U32(uint32_t& v) {
     if (!Take(4)) return false;
-    v = 0;
-    for (int i = 0; i < 4; ++i) v |= uint32_t(static_cast<uint8_t>(p_[i])) << (8 * i);
+    v = Read32(p_);
     p_ += 4;
     return true;
   }
   bool U64(uint64_t& v) {
     if (!Take(8)) return false;
-    v = 0;
-    for (int i = 0; i < 8; ++i) v |= uint64_t(static_cast<uint8_t>(p_[i])) << (8 * i);
+    v = Read64(p_);
     p_ += 8;
     return true;
   }
@@ -166,12 +175,6 @@ class Decoder {
   const char* end_;
   size_t values_ = 0;
 };
-
-uint64_t Read64(const char* p) {
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v |= uint64_t(static_cast<uint8_t>(p[i])) << (8 * i);
-  return v;
-}
 
 }  // namespace
 
@@ -256,9 +259,7 @@ std::shared_ptr<const ContentCache> ContentCache::FromBytes(std::string bytes, s
   };
   if (bytes.size() < kHeader || std::string_view(bytes).substr(0, kMagic.size()) != kMagic)
     return fail("not a content cache");
-  uint32_t format = 0, count = 0;
-  for (int i = 0; i < 4; ++i) format |= uint32_t(static_cast<uint8_t>(bytes[8 + i])) << (8 * i);
-  for (int i = 0; i < 4; ++i) count |= uint32_t(static_cast<uint8_t>(bytes[12 + i])) << (8 * i);
+  const uint32_t format = Read32(bytes.data() + 8), count = Read32(bytes.data() + 12);
   if (format != kFormat) return fail("a content cache of another format");
   if (Read64(bytes.data() + 16) != ContentHash(std::string_view(bytes).substr(kHeader)))
     return fail("a content cache altered or cut short");
@@ -269,8 +270,7 @@ std::shared_ptr<const ContentCache> ContentCache::FromBytes(std::string bytes, s
     Entry e;
     e.length = Read64(bytes.data() + at);
     e.hash = Read64(bytes.data() + at + 8);
-    uint32_t n = 0;
-    for (int k = 0; k < 4; ++k) n |= uint32_t(static_cast<uint8_t>(bytes[at + 16 + k])) << (8 * k);
+    const uint32_t n = Read32(bytes.data() + at + 16);
     at += 20;
     if (bytes.size() - at < n) return fail("a content cache cut short");
     e.at = at;

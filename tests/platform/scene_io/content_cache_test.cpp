@@ -108,6 +108,49 @@ TEST(ContentCache, KeepsEveryKindOfValueAndTheKeysOrder) {
   EXPECT_FALSE(cache->Find(changed));
 }
 
+TEST(ContentCache, AnyOtherTextHasAnotherHash) {
+  // Lengths around the eight-byte steps, each altered at its first, middle and last byte.
+  const std::string text = R"({"scene": "Hash", "objects": [{"name": "abcdefghijklmnopqrstuvwxyz"}]})";
+  for (size_t n : {size_t{1}, size_t{7}, size_t{8}, size_t{9}, size_t{16}, size_t{17}, text.size()}) {
+    const std::string t = text.substr(0, n);
+    for (size_t at : {size_t{0}, n / 2, n - 1}) {
+      std::string other = t;
+      other[at] ^= 0x01;
+      EXPECT_NE(ContentHash(other), ContentHash(t)) << "length " << n << ", byte " << at;
+    }
+    EXPECT_NE(ContentHash(t + " "), ContentHash(t)) << "length " << n;
+  }
+}
+
+// The cache's header holds the hash of what follows it; a test that alters the body on purpose
+// writes the hash again, so the decoder's own checks are what stops it.
+std::string Rehashed(std::string bytes) {
+  const uint64_t h = ContentHash(std::string_view(bytes).substr(24));
+  for (int i = 0; i < 8; ++i) bytes[16 + i] = static_cast<char>(h >> (8 * i));
+  return bytes;
+}
+
+// A document cut anywhere, its entry's size and the hash made to fit: whatever value the cut
+// falls in (a number, a text, a key, a count), no shorter document reads as whole.
+TEST(ContentCache, NoDocumentCutShortReadsAsWhole) {
+  for (const char* text : {kEveryKind, R"({"k": [1, "two", {"u": 18446744073709551615}]})",
+                           R"({"s": "end"})", R"({"a": [[], [true]]})"}) {
+    TempFolder dir;
+    dir.Write("one.json", text);
+    const std::string good = ContentCache::Build(dir.path());
+    ASSERT_TRUE(ContentCache::FromBytes(good)->Find(text)) << text;
+    const size_t docSize = good.size() - 44;
+    for (size_t cut = 1; cut < docSize; ++cut) {
+      std::string bytes = good.substr(0, good.size() - cut);
+      const uint32_t n = static_cast<uint32_t>(docSize - cut);
+      for (int i = 0; i < 4; ++i) bytes[24 + 16 + i] = static_cast<char>(n >> (8 * i));
+      auto cache = ContentCache::FromBytes(Rehashed(bytes));
+      ASSERT_NE(cache, nullptr) << text << ", cut " << cut;
+      EXPECT_FALSE(cache->Find(text)) << text << ": a document cut by " << cut << " bytes read as whole";
+    }
+  }
+}
+
 // A fixture content folder: a template the scene refers to, a menu and a game scene.
 void WriteContent(const TempFolder& dir) {
   dir.Write("prefabs/Coin.json", R"({"template": "Coin", "root": {"name": "Coin", "components": [
@@ -197,14 +240,6 @@ TEST(ContentCacheLoad, ABrokenFileIsReportedAsWithoutACache) {
   }
   EXPECT_THAT(errors[0], testing::UnorderedElementsAre(HasSubstr("Game.json: line 1"), HasSubstr("Cut.json: line 1")));
   EXPECT_EQ(errors[1], errors[0]);
-}
-
-// The cache's header holds the hash of what follows it; a test that alters the body on purpose
-// writes the hash again, so the decoder's own checks are what stops it.
-std::string Rehashed(std::string bytes) {
-  const uint64_t h = ContentHash(std::string_view(bytes).substr(24));
-  for (int i = 0; i < 8; ++i) bytes[16 + i] = static_cast<char>(h >> (8 * i));
-  return bytes;
 }
 
 TEST(ContentCacheLoad, ACacheCutShortOrAlteredIsNotUsed) {
