@@ -65,6 +65,7 @@ __attribute__((init_priority(101))) const EnoughToStart enoughToStart;
 #include "platform/net/reachability.h"
 #include "platform/ui/layout.h"
 #include "platform/storage/data_dir.h"
+#include "platform/storage/file_io.h"
 #include "platform/storage/stores.h"
 
 #ifndef RECESS_VERSION
@@ -303,12 +304,15 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
   if (!o.demoScene) {
     // Written by the build beside the executable: the bundled content's documents, parsed.
     // Without it (a cross build, a moved executable) every file is parsed as it is read.
-    std::string why;
+    // One that cannot be read (none there, or no memory for it) is no fault of its own: it
+    // is only said when what was read is not a whole cache.
     const auto cacheFile = recess::BesideExecutable(recess::kContentCacheName);
-    if (auto cache = recess::ContentCache::Load(cacheFile, &why)) {
-      world.Get<recess::SceneLoader>().UseCache(std::move(cache));
-    } else if (std::error_code ec; std::filesystem::exists(cacheFile, ec)) {
-      std::fprintf(stderr, "recess: %s is not used: %s\n", cacheFile.c_str(), why.c_str());
+    if (auto bytes = recess::ReadFile(cacheFile, nullptr, recess::kSceneFileLimit)) {
+      std::string why;
+      if (auto cache = recess::ContentCache::FromBytes(std::move(*bytes), &why))
+        world.Get<recess::SceneLoader>().UseCache(std::move(cache));
+      else
+        std::fprintf(stderr, "recess: %s is not used: %s\n", cacheFile.c_str(), why.c_str());
     }
   }
   if (o.demoScene) {

@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "platform/scene_io/scene_reader.h"
-#include "platform/storage/file_io.h"
 
 namespace recess {
 namespace {
@@ -240,16 +239,6 @@ bool ContentCache::Write(const std::filesystem::path& dir, const std::filesystem
     return false;
   }
   return true;
-}
-
-std::shared_ptr<const ContentCache> ContentCache::Load(const std::filesystem::path& file, std::string* why) {
-  std::string error;
-  auto bytes = ReadFile(file, &error, kSceneFileLimit);
-  if (!bytes) {
-    if (why) *why = error;
-    return nullptr;
-  }
-  return FromBytes(std::move(*bytes), why);
 }
 
 std::shared_ptr<const ContentCache> ContentCache::FromBytes(std::string bytes, std::string* why) {

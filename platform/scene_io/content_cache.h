@@ -36,10 +36,8 @@ class ContentCache {
   static std::string Build(const std::filesystem::path& dir);
   /// Build, written to `file` through a temporary beside it. False with the reason in `error`.
   static bool Write(const std::filesystem::path& dir, const std::filesystem::path& file, std::string& error);
-  /// Reads a cache; null when there is no such file, or it is not a whole, unaltered cache
-  /// (`why` says which).
-  static std::shared_ptr<const ContentCache> Load(const std::filesystem::path& file, std::string* why = nullptr);
-  /// From the bytes of a cache file, as Load.
+  /// The cache in the bytes of a cache file; null, with the reason in `why`, when they are not
+  /// a whole, unaltered cache.
   static std::shared_ptr<const ContentCache> FromBytes(std::string bytes, std::string* why = nullptr);
 
   /// The document parsed from exactly `text`, when the cache holds it.
