@@ -36,7 +36,7 @@ def main():
     for p in problems:
         print("art: " + p, file=sys.stderr)
     if not problems:
-        print(f"art: {len(files)} icons within 2/255 of the checked-in ones")
+        print(f"art: {len(files)} pictures within 2/255 of the checked-in ones")
     sys.exit(1 if problems else 0)
 
 
