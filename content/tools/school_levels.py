@@ -333,7 +333,9 @@ def sports_day():
                 oponentPos=RACE + "/Course/JoStart", oponent=RACE + "/Course/sidemission_racer_Jo",
                 camPos=RACE + "/Course/StartCam", wayPoints=RACE + "/Course/JoRoute",
                 playerWayPoints=[RACE + "/Course/Flag%d" % i for i in (1, 2, 3)])
-    content = obj("L16_SportsDay", [item], [yard, course])
+    # The running track painted on the yard for the day (a model; nothing to collide with).
+    track = box("Track", [0, 0, -19], [26, 0.01, 20], [0.7, 0.3, 0.25, 1])
+    content = obj("L16_SportsDay", [item], [yard, course, track])
     return content, record("Sports day", "L16_SportsDay/Yard", "Fight",
                            "Sports day! Jo bets you can't beat him round the three flags. Step up to the "
                            "start line, run through every flag and cross the finish (hold Shift to sprint). "
