@@ -103,8 +103,8 @@ LEVELS = [
          player=((-10, 0, -13.85), 0, "sit", 0)),
     dict(root=[L + "L9_TidyUp"], show=[L + "L9_TidyUp/Janitor"], cam=((99.4, 2.6, -0.8), (102.6, 0.8, 3.6), 50),
          player=((102.4, 0, 3.2), 60, "sweep", 1), broom=True),
-    dict(root=[L + "L10_Recess"], show=[L + "L10_Recess/Sheets"], cam=((3.5, 2.4, -6.5), (8.6, 0.9, -11.4), 50),
-         player=((7.6, 0, -10.4), 125, "run", 0)),
+    dict(root=[L + "L10_Recess"], show=[L + "L10_Recess/Sheets"], cam=((6.0, 2.2, -6.6), (10.6, 0.9, -12.6), 50),
+         player=((11.6, 0, -13.9), -35, "run", 0)),
     dict(root=[L + "L11_Bus"], place={"SchoolBus": (8, 1.6, -36)}, cam=((29.5, 2.6, -31.6), (17, 1.0, -33.5), 50),
          player=((19.5, 0, -32.4), 90, "run", 2)),
     dict(root=[L + "L12_Assembly"], cam=((0.8, 2.2, -10.5), (-0.2, 1.3, -3.5), 45),
@@ -136,7 +136,7 @@ PLACES = [("classroom", "School/ClassRoom"), ("ground", "School/Campus/Ground"),
           ("library_table", "School/Corridor/StudyTable")]
 # Meshes that stand for trigger zones and the sky's sun: not part of a picture.
 LEFT_OUT = {"zone_marker", "sun"}
-# Things to find show larger: in the game their glow and sparkle catch the eye, here only their size.
+# Things to find show larger and unlit, as bright as the game's glow makes them.
 FINDS = 1.8
 
 
@@ -168,14 +168,15 @@ def light_material():
     return mat
 
 
-def place_mesh(label, kit, at, yaw=0.0, scale=(1, 1, 1)):
+def place_mesh(label, kit, at, yaw=0.0, scale=(1, 1, 1), glows=False):
+    """A mesh from `kit` standing at `at`; its light cells unlit, all of it when it `glows`."""
     scenery_blender.make_mesh(label, kit, 10 ** 6)
     ob = bpy.data.objects[label]
     mesh = ob.data
     mesh.materials.append(bpy.data.materials["SceneryLight"])
     lights = {name for name, _ in scenery.LIGHTS}
     for poly, colour in zip(mesh.polygons, kit.colours):
-        if colour in lights:
+        if glows or colour in lights:
             poly.material_index = 1
     ob.location = to_blender(at)
     ob.rotation_euler = (0, 0, -math.radians(yaw))
@@ -255,8 +256,9 @@ def level_objects(n, level, scene, wears, build):
         for rule in wears["places"]:
             if matches(rule, name, o.get("tag", ""), info["ancestors"]):
                 if rule["mesh"] not in LEFT_OUT and not rule.get("fit"):
-                    big = FINDS if rule["mesh"].startswith("find_") else 1
-                    made.append(place_mesh(f"L{n}_{name}", build[rule["mesh"]](), at, yaw, (big,) * 3))
+                    find = rule["mesh"].startswith("find_")
+                    made.append(place_mesh(f"L{n}_{name}", build[rule["mesh"]](), at, yaw, (FINDS if find else 1,) * 3,
+                                           glows=find))
                     covered.add(path)
                 break
     spot, yaw, clip, key = level["player"]
