@@ -80,7 +80,8 @@ def matches(rule, name, tag, ancestors):
 # --- the levels: what each picture shows -----------------------------------------------------
 # root: the scene objects the level brings (its active ones, and `show`'s); camera: from, the
 # subject (the game's axes), the lens's vertical field in degrees; player: where the player stands, facing
-# (degrees about y), doing (a clip and its key); pose: clips for the level's own people.
+# (degrees about y), doing (a clip and its key); pose: clips for the level's own people; hide:
+# names or paths left out.
 L = "Levels/"
 LEVELS = [
     dict(root=[L + "L1_Homework"], cam=((95.2, 3.1, -5.6), (100.0, 0.8, -0.5), 50),
@@ -118,7 +119,7 @@ LEVELS = [
     dict(root=[L + "L15_NewKid"], cam=((15.5, 2.2, 9.5), (19.8, 0.9, 15.2), 45),
          player=((18.8, 0, 13.4), 20, "walk", 0), pose={"Alex": ("idle", 0)}),
     dict(root=[L + "L16_SportsDay"], show=[L + "L16_SportsDay/Course"], cam=((-17.0, 5.5, -31.0), (-10.4, 0.9, -24.6), 50),
-         player=((-11.2, 0, -25.0), 10, "run", 0), hide=["JoWaiting"],
+         player=((-11.2, 0, -25.0), 10, "run", 0), hide=["JoWaiting", L + "L16_SportsDay/Course/Track"],
          place={"sidemission_racer_Jo": (-9.4, 0, -24.3)}, pose={"sidemission_racer_Jo": ("run", 2)}),
     dict(root=[L + "L17_Rematch"], show=[L + "L17_Rematch/Ring"], hide=["RexWaiting"],
          cam=((-0.5, 3.0, -29.0), (-3.1, 0.9, -21.2), 45), player=((-3.4, 0, -22.4), 10, "punch_a", 1),
@@ -237,7 +238,7 @@ def level_objects(n, level, scene, wears, build):
         o = info["obj"]
         name = o["name"]
         # A person under a mapped place is still drawn as a person, as the window does.
-        if not active(path) or name in hide or (not is_person(o) and any(path.startswith(c + "/") for c in covered)):
+        if not active(path) or name in hide or path in hide or (not is_person(o) and any(path.startswith(c + "/") for c in covered)):
             continue
         at = level.get("place", {}).get(name, info["at"])
         yaw = level.get("turn", {}).get(name, info["yaw"])
