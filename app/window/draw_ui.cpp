@@ -522,6 +522,8 @@ void UiDrawer::DrawJuice(World& world, Painter& p) {
     const Vec3 where = h->gameObject().position();
     const Vec4 c = Transform(viewProj, where + Vec3{0, 1.3f, 0}), f = Transform(viewProj, where);
     Juice::Body b{reinterpret_cast<uint64_t>(&h->gameObject()), h->currentHealth, {}, c.w > 0.01f && f.w > 0.01f, where, {}};
+    b.player = h->gameObject().tag() == "Player";
+    b.maxHealth = float(h->maxHealth);
     if (b.inSight) {
       b.at = {(c.x / c.w * 0.5f + 0.5f) * screen.w, (c.y / c.w * 0.5f + 0.5f) * screen.h, 0};
       b.feet = {(f.x / f.w * 0.5f + 0.5f) * screen.w, (f.y / f.w * 0.5f + 0.5f) * screen.h, 0};
