@@ -502,11 +502,18 @@ void UiDrawer::Draw(World& world) {
   if (const Button* f = model.focused())
     if (const UiElement* e = model.Find(f->gameObject()))
       p.dl->AddRect(p.Min(e->rect), p.Max(e->rect), IM_COL32(255, 230, 80, 255), 12 * p.ppu, 0, 4);
-  DrawJuice(world, p);
+  // The window on top: the last thing drawn that covers the whole screen.
+  const void* top = nullptr;
+  for (size_t i = elements.size(); i-- > playEnd;)
+    if (CoversScreen(*elements[i].object, elements[i].rect, screen)) {
+      top = elements[i].object;
+      break;
+    }
+  DrawJuice(world, p, top);
 }
 
 // Over everything, for the moment they last: coins spilling from the cash counter, confetti.
-void UiDrawer::DrawJuice(World& world, Painter& p) {
+void UiDrawer::DrawJuice(World& world, Painter& p, const void* top) {
   const double now = world.time().unscaledTime();
   const float dt = float(std::clamp(now - lastTime_, 0.0, 0.25));
   lastTime_ = now;
@@ -530,6 +537,7 @@ void UiDrawer::DrawJuice(World& world, Painter& p) {
     }
     bodies.push_back(b);
   }
+  juice_.Covered(top);
   juice_.Watch(bodies, dt);
   juice_.Advance(dt, from, screen);
   for (const Juice::Piece& piece : juice_.pieces()) {

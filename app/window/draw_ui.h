@@ -69,7 +69,8 @@ class UiDrawer {
   World* heard_ = nullptr;
   Subscription hearing_;
   double lastTime_ = 0;
-  void DrawJuice(World& world, Painter& p);
+  /// `top`: the window on top this picture, or null.
+  void DrawJuice(World& world, Painter& p, const void* top);
   friend struct Painter;
 };
 

@@ -51,6 +51,7 @@ void Juice::Advance(float dt, Vec3 coinsFrom, const Rect& screen) {
   if (confettiDue_) {
     confettiDue_ = false;
     confettiLeft_ = kConfettiSeconds;
+    confettiUnder_ = top_;
   }
   // The rain keeps falling for its 2 s; each piece lives until the rain ends.
   if (confettiLeft_ > 0) {
@@ -73,6 +74,14 @@ void Juice::Advance(float dt, Vec3 coinsFrom, const Rect& screen) {
     if (p.kind != Piece::Spark) p.spin += dt * 6;
   }
   std::erase_if(pieces_, [](const Piece& p) { return p.age >= p.life; });
+}
+
+void Juice::Covered(const void* top) {
+  top_ = top;
+  if (confettiLeft_ <= 0 && count(Piece::Confetti) == 0) return;
+  if (!top || top == confettiUnder_) return;
+  confettiLeft_ = 0;
+  std::erase_if(pieces_, [](const Piece& p) { return p.kind == Piece::Confetti; });
 }
 
 Vec3 Juice::shake() const {

@@ -67,6 +67,10 @@ class Juice {
   /// full health or more since the last look, in sight or not, shakes the camera.
   void Watch(const std::vector<Body>& bodies, float dt = 0);
   const std::vector<Piece>& pieces() const { return pieces_; }
+  /// Which window lies on top this picture (its backdrop covers the whole screen), any stable
+  /// key, or null for none: confetti that began under one window stops at once when another
+  /// opens over it (the shop opened right after a win), so nothing rains on a later screen.
+  void Covered(const void* top);
   /// Where the camera stands off its place this picture, in its own frame (x right, y up),
   /// metres: a quick swing dying away over 0.2 s after a heavy hit on the player, else zero.
   Vec3 shake() const;
@@ -87,6 +91,8 @@ class Juice {
   int burstsDue_ = 0;
   bool confettiDue_ = false;
   float confettiLeft_ = 0;
+  const void* top_ = nullptr;            ///< the window on top, as last told
+  const void* confettiUnder_ = nullptr;  ///< the window on top when the confetti began
   bool shakeDue_ = false;
   float shakeAge_ = kShakeSeconds;  ///< game seconds since the last heavy hit; the shake is over at kShakeSeconds
   uint32_t seed_ = 12345;

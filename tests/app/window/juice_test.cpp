@@ -260,3 +260,62 @@ TEST(Juice, TheShakeFollowsGameTime) {
 
 }  // namespace
 }  // namespace recess::window
+
+namespace recess::window {
+namespace {
+
+// Confetti rains over the window the win opened (the reward) and over play, but stops the
+// moment another window opens over it: the shop opened within 2 s of a win shows none.
+TEST(Juice, ConfettiStopsWhenAnotherWindowOpensOverIt) {
+  const int reward = 1, shop = 2;
+  struct Case {
+    const char* what;
+    const void* atTheWin;
+    const void* after;  ///< on top from 0.5 s on
+    bool stillFalling;  ///< at 1.5 s
+  };
+  const Case cases[] = {
+      {"the reward stays on top", &reward, &reward, true},
+      {"the reward closes onto the play", &reward, nullptr, true},
+      {"the shop opens over the reward", &reward, &shop, false},
+      {"a window opens over the play", nullptr, &shop, false},
+      {"no window at all", nullptr, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Juice j;
+    j.Hear(Outcome(LevelOutcome::Up));
+    j.Covered(c.atTheWin);
+    EXPECT_GT(After(j, 0.5f, Juice::Piece::Confetti), 0);
+    int falling = 0;
+    for (int f = 0; f < 60; ++f) {
+      j.Covered(c.after);
+      j.Advance(kFrame, {1000, 680, 0}, kScreen);
+      if (f == 0) falling = j.count(Juice::Piece::Confetti);
+    }
+    EXPECT_EQ(j.count(Juice::Piece::Confetti) > 0, c.stillFalling);
+    if (!c.stillFalling) {
+      EXPECT_EQ(falling, 0) << "gone the picture the window opened";
+    }
+  }
+  // A later win under the shop rains again.
+  Juice j;
+  j.Hear(Outcome(LevelOutcome::Up));
+  j.Covered(&reward);
+  After(j, 0.5f, Juice::Piece::Confetti);
+  j.Covered(&shop);
+  ASSERT_EQ(After(j, kFrame, Juice::Piece::Confetti), 0);
+  j.Hear(Outcome(LevelOutcome::Up));
+  EXPECT_GT(After(j, 0.5f, Juice::Piece::Confetti), 0);
+  // Coins are not confetti: a burst under a window that opens keeps flying.
+  Juice coins;
+  coins.Hear(Cash(10));
+  coins.Hear(Cash(50));
+  coins.Covered(&reward);
+  After(coins, kFrame, Juice::Piece::Coin);
+  coins.Covered(&shop);
+  EXPECT_GT(After(coins, kFrame, Juice::Piece::Coin), 0);
+}
+
+}  // namespace
+}  // namespace recess::window
