@@ -78,8 +78,8 @@ void Juice::Advance(float dt, Vec3 coinsFrom, const Rect& screen) {
 
 void Juice::Covered(const void* top) {
   top_ = top;
-  if (confettiLeft_ <= 0 && count(Piece::Confetti) == 0) return;
-  if (!top || top == confettiUnder_) return;
+  // Every piece lives until the rain ends, so with the rain over there is nothing to stop.
+  if (confettiLeft_ <= 0 || !top || top == confettiUnder_) return;
   confettiLeft_ = 0;
   std::erase_if(pieces_, [](const Piece& p) { return p.kind == Piece::Confetti; });
 }

@@ -185,6 +185,7 @@ TEST(Juice, AHeavyHitOnThePlayerShakesTheCameraForAFifthOfASecond) {
       {"the first look", {{player(10)}}, false},
       {"a bully knocked out", {{bully}, {bullyHit}}, false},
       {"a player without a full health known", {{player(100, 0)}, {player(10, 0)}}, false},
+      {"the one point of a full health of one", {{player(1, 1)}, {player(0, 1)}}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -199,12 +200,14 @@ TEST(Juice, AHeavyHitOnThePlayerShakesTheCameraForAFifthOfASecond) {
       continue;
     }
     // It jolts: it moves from picture to picture within the swing, then stops.
-    float furthest = 0;
+    float furthest = 0, early = 0, late = 0;
     int moves = 0;
     Vec3 last = j.shake();
     for (int f = 1; f < 12; ++f) {  // 0.18 s after the hit
       EXPECT_EQ(j.shake().z, 0) << "across the view, never toward it";
       furthest = std::max(furthest, j.shake().Length());
+      if (f <= 4) early = std::max(early, j.shake().Length());  // the first 0.07 s
+      if (f >= 8) late = std::max(late, j.shake().Length());    // the last 0.07 s
       EXPECT_LE(std::max(std::abs(j.shake().x), std::abs(j.shake().y)), Juice::kShakeMetres * 1.001f);
       j.Advance(kFrame, {1000, 680, 0}, kScreen);
       if (Distance(j.shake(), last) > 1e-3f) ++moves;
@@ -212,6 +215,7 @@ TEST(Juice, AHeavyHitOnThePlayerShakesTheCameraForAFifthOfASecond) {
     }
     EXPECT_GT(furthest, Juice::kShakeMetres * 0.5f) << "a swing the eye sees";
     EXPECT_GE(moves, 8) << "a shake, not a step aside";
+    EXPECT_LT(late, early * 0.6f) << "dying away";
     for (int f = 0; f < 2; ++f) j.Advance(kFrame, {1000, 680, 0}, kScreen);
     EXPECT_EQ(j.shake(), Vec3{}) << "over by 0.22 s";
     j.Advance(1, {1000, 680, 0}, kScreen);
