@@ -1003,6 +1003,14 @@ def menu_backdrop():
     for x in (-7.5, -3.5, 3.5, 7.5):
         k.ball((x, 0.4, 5.6), (0.9, 0.5, 0.45), "hedge", segs=7, rings=4)
     bench(k, 6.8, 0.6, yaw=180, length=2.2)
+    # Flower beds either side of the path.
+    flowers = ("poster_red", "poster_yellow", "paint_pink", "plastic_white")
+    for bx, bz in ((-2.6, 0.5), (2.6, 0.5)):
+        k.box((bx, 0.08, bz), (1.4, 0.16, 2.4), "wood_dark", top="sand")
+        for n in range(8):
+            fx, fz = bx - 0.45 + (n % 3) * 0.45, bz - 0.9 + (n // 3) * 0.9
+            k.ball((fx, 0.3, fz), (0.16, 0.14, 0.16), "leaf", segs=5, rings=3)
+            k.ball((fx + 0.05, 0.42, fz), (0.08, 0.06, 0.08), flowers[(n + int(bx)) % 4], segs=5, rings=2)
     # The school bus, the street's own model, its front toward the path.
     at, turn = (-5.4, 1.6, 2.8), 62
     merged(k, bus(), at, turn)
