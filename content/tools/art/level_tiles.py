@@ -30,9 +30,9 @@ BAND = (250, 243, 224)    # under the level's name
 # Rows of the tile (0 at the top) that its texts use, as shares of its height: the number's,
 # then the name's for a name of one line and of two.
 CAPTION_END = 0.30
-BAND_ONE, BAND_TWO = (0.395, 0.565), (0.33, 0.625)
-# The name's box is 136 of the tile's 150 units wide, its letters about 9.5 units each.
-NAME_LETTERS = 136 / 9.5
+BAND_ONE, BAND_TWO = (0.37, 0.54), (0.30, 0.61)
+# The name's box is 124 of the tile's 130 units wide, its letters about 9.5 units each.
+NAME_LETTERS = 124 / 9.5
 # Where the picture's subject shows, as a share of the height from the top.
 SUBJECT_AT = 0.74
 
