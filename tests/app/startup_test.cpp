@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/scene_io/content_cache.h"
 #include "tests/support/run_command.h"
 
 namespace {
@@ -100,6 +101,37 @@ TEST_F(LoneExecutable, AWindowWithoutItsModuleSaysWhyAndEnds) {
             std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find("run with --headless"), std::string::npos) << r.output;
+
+  // A shared library in the module's place that is not the module: no entry point to call.
+  Outcome libm = RunShell("ldconfig -p | grep -m1 -o '/[^ ]*/libm.so.6$'");
+  const std::string other = libm.output.substr(0, libm.output.find('\n'));
+  if (libm.code != 0 || other.empty()) GTEST_SKIP() << "no libm.so.6 to stand in for the module";
+  std::filesystem::create_symlink(other, dir_ / "recess-window.so");
+  Outcome wrong = RunShell("DISPLAY=:97 " + Lone("--frames 1 --data-dir " + (dir_ / "d").string()));
+  EXPECT_EQ(wrong.code, 1) << wrong.output;
+  EXPECT_NE(wrong.output.find("recess-window.so has no recess_window_run; run with --headless"), std::string::npos)
+      << wrong.output;
+}
+
+// The build's own step: the cache of the folder given, or one line and code 1.
+TEST(Startup, TheContentCacheCommandWritesTheFoldersCache) {
+  auto dir = TempPath("cache-content");
+  std::filesystem::create_directories(dir / "scenes");
+  std::ofstream(dir / "scenes" / "Only.json") << R"({"scene": "Only", "objects": [{"name": "One"}]})";
+  auto out = TempPath("cache-out");
+  Outcome r = RunRecess("content-cache " + out.string() + " " + dir.string());
+  ASSERT_EQ(r.code, 0) << r.output;
+  const std::string written = Slurp(out);
+  EXPECT_TRUE(written == recess::ContentCache::Build(dir)) << "not the cache of " << dir;
+  auto cache = recess::ContentCache::FromBytes(written);
+  ASSERT_NE(cache, nullptr);
+  EXPECT_EQ(cache->size(), 1u);
+
+  Outcome nowhere = RunRecess("content-cache " + (dir / "no-such-folder" / "content.cache").string() + " " + dir.string());
+  EXPECT_EQ(nowhere.code, 1) << nowhere.output;
+  EXPECT_NE(nowhere.output.find("recess: cannot write "), std::string::npos) << nowhere.output;
+  std::filesystem::remove_all(dir);
+  std::filesystem::remove(out);
 }
 
 }  // namespace
