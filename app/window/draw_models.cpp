@@ -95,6 +95,8 @@ ModelDrawer::~ModelDrawer() {
   if (itemTexture_) glDeleteTextures(1, &itemTexture_);
   if (shadowTex_) glDeleteTextures(1, &shadowTex_);
   if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+  if (stillTex_) glDeleteTextures(1, &stillTex_);
+  if (stillFbo_) glDeleteFramebuffers(1, &stillFbo_);
   if (program_) glDeleteProgram(program_);
   if (depthProgram_) glDeleteProgram(depthProgram_);
 }
@@ -111,33 +113,38 @@ bool ModelDrawer::InitGl(std::string& error) {
   uDepthModel_ = glGetUniformLocation(depthProgram_, "uModel");
   uDepthJoints_ = glGetUniformLocation(depthProgram_, "uJoints");
 
-  glGenTextures(1, &shadowTex_);
-  glBindTexture(GL_TEXTURE_2D, shadowTex_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
-               GL_UNSIGNED_SHORT, nullptr);
-  // Linear filtering of a compared depth texture weighs the four nearest texels' answers: the
-  // shadow's edge fades over a texel instead of showing the map's squares, in one lookup.
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-  glBindTexture(GL_TEXTURE_2D, 0);
-  glGenFramebuffers(1, &shadowFbo_);
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-  const GLenum none = GL_NONE;
-  glDrawBuffers(1, &none);
-  glReadBuffer(GL_NONE);
-  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  if (!complete) {
-    // No shadows on this GL, but models still draw.
-    glDeleteFramebuffers(1, &shadowFbo_);
-    glDeleteTextures(1, &shadowTex_);
-    shadowFbo_ = shadowTex_ = 0;
-  }
+  // One map the frame draws, one kept for the still scenery that the frame's starts from.
+  auto make = [](unsigned& tex, unsigned& fbo) {
+    glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
+    // Linear filtering of a compared depth texture weighs the four nearest texels' answers: the
+    // shadow's edge fades over a texel instead of showing the map's squares, in one lookup.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+      glDeleteFramebuffers(1, &fbo);
+      glDeleteTextures(1, &tex);
+      fbo = tex = 0;
+    }
+  };
+  make(shadowTex_, shadowFbo_);
+  // No shadows on this GL, but models still draw; without the kept map the scenery casts none.
+  if (shadowFbo_) make(stillTex_, stillFbo_);
   return true;
 }
 
@@ -256,13 +263,50 @@ void ModelDrawer::Pose(const CharacterAnim& anim, std::vector<Mat4>& skin) {
   SkinMatrices(file_, poseA_, skin);
 }
 
-int ModelDrawer::DrawShadows(const std::vector<ModelInstance>& casters, const Mat4& shadowViewProj, int width, int height) {
-  if (!shadowFbo_) return 0;
-  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+namespace {
+// Draws into a shadow map: all but its edge texels, which keep the cleared depth so that a
+// lookup beyond the map (clamped to its edge) finds nothing in the way.
+void ShadowPass(unsigned fbo) {
+  glBindFramebuffer(GL_FRAMEBUFFER, fbo);
   glViewport(0, 0, kShadowMapSize, kShadowMapSize);
-  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(1, 1, kShadowMapSize - 2, kShadowMapSize - 2);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(2, 4);
+}
+}  // namespace
+
+void ModelDrawer::BeginShadows(bool overStill) {
+  if (!shadowFbo_) return;
+  glDisable(GL_SCISSOR_TEST);  // a blit and a clear are cut by it
+  if (overStill && stillFbo_) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, stillFbo_);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, shadowFbo_);
+    glBlitFramebuffer(0, 0, kShadowMapSize, kShadowMapSize, 0, 0, kShadowMapSize, kShadowMapSize, GL_DEPTH_BUFFER_BIT,
+                      GL_NEAREST);
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+  ShadowPass(shadowFbo_);
+}
+
+void ModelDrawer::BeginStillShadows() {
+  if (!stillFbo_) return;
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_FRAMEBUFFER, stillFbo_);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  ShadowPass(stillFbo_);
+}
+
+int ModelDrawer::DrawShadowCasters(const std::vector<ModelInstance>& casters, const Mat4& shadowViewProj) {
+  if (!shadowFbo_) return 0;
   glUseProgram(depthProgram_);
   glUniformMatrix4fv(uDepthViewProj_, 1, GL_FALSE, shadowViewProj.m.data());
   int calls = 0;
@@ -274,10 +318,22 @@ int ModelDrawer::DrawShadows(const std::vector<ModelInstance>& casters, const Ma
     glDrawElements(GL_TRIANGLES, meshes_[size_t(m.mesh)].count, GL_UNSIGNED_INT, nullptr);
     ++calls;
   }
-  glDisable(GL_POLYGON_OFFSET_FILL);
   glBindVertexArray(0);
+  return calls;
+}
+
+void ModelDrawer::EndShadows(int width, int height) {
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glViewport(0, 0, width, height);
+}
+
+int ModelDrawer::DrawShadows(const std::vector<ModelInstance>& casters, const Mat4& shadowViewProj, int width, int height) {
+  if (!shadowFbo_) return 0;
+  BeginShadows(false);
+  const int calls = DrawShadowCasters(casters, shadowViewProj);
+  EndShadows(width, height);
   return calls;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Skinned models on the GPU and the sun's light: one shader for every model (at most four joints
-// a vertex, a palette texture), the sun's shadow map that characters cast, and the light every
+// a vertex, a palette texture), the sun's shadow map that characters and the scenery cast, and the light every
 // lit shader shares (the sun, ambient from the sky and the ground, fog).
 // Needs a current OpenGL ES 3 context.
 
@@ -57,7 +57,16 @@ class ModelDrawer {
   /// Renders the shadow casters into the shadow map seen from `shadowViewProj`; restores the
   /// viewport to `width` x `height`. Returns the draw calls made.
   int DrawShadows(const std::vector<ModelInstance>& casters, const Mat4& shadowViewProj, int width, int height);
+  /// The shadow map's passes, for a frame that adds casters of its own between them. The map
+  /// starts as a copy of the still scenery's kept map (`overStill`, seen from the same place)
+  /// or empty; its edge texels stay empty, so what lies beyond it is lit.
+  void BeginShadows(bool overStill);
+  /// The still scenery's kept map, emptied, to be drawn anew.
+  void BeginStillShadows();
+  int DrawShadowCasters(const std::vector<ModelInstance>& casters, const Mat4& shadowViewProj);
+  void EndShadows(int width, int height);
   unsigned shadowTexture() const { return shadowTex_; }
+  bool hasStillShadows() const { return stillFbo_ != 0; }
   /// Draws one model lit; returns its triangles.
   int Draw(const ModelInstance& m, const Lighting& light);
 
@@ -85,13 +94,14 @@ class ModelDrawer {
   Wardrobe wardrobe_;
   ClipLengths lengths_;
   std::vector<GpuMesh> meshes_;
-  unsigned program_ = 0, depthProgram_ = 0, texture_ = 0, shadowTex_ = 0, shadowFbo_ = 0;
+  unsigned program_ = 0, depthProgram_ = 0, texture_ = 0, shadowTex_ = 0, shadowFbo_ = 0, stillTex_ = 0, stillFbo_ = 0;
   int uViewProj_ = -1, uModel_ = -1, uJoints_ = -1, uDepthViewProj_ = -1, uDepthModel_ = -1, uDepthJoints_ = -1;
   std::vector<JointPose> poseA_, poseB_;
   std::vector<Vec3> restOrigins_;
 };
 
-/// Edge of the square shadow map, texels.
-constexpr int kShadowMapSize = 512;
+/// Edge of the square shadow map, texels: it spans the still scenery's shadows around the
+/// player, a few centimetres a texel.
+constexpr int kShadowMapSize = 1024;
 
 }  // namespace recess::window

@@ -185,6 +185,12 @@ constexpr float kSeeThrough = 0.3f;
 
 // How far from the player (or what the camera looks at) characters cast shadows, metres.
 constexpr float kShadowReach = 12;
+// The sun's shadow map over the scenery: half its width, how far ahead of the player its middle
+// lies, the steps its middle moves in, and how far up the sun's line it is seen from (metres).
+constexpr float kShadowHalf = 28;
+constexpr float kShadowAhead = 8;
+constexpr float kShadowStep = 8;
+constexpr float kSunDistance = 60;
 
 constexpr double kSwingSeconds = 0.3;
 constexpr float kFallSeconds = 0.45;  // from standing to flat on the ground
@@ -754,60 +760,6 @@ void SceneDrawer::DrawGroundMarks(const Mat4& viewProj, const std::vector<SceneO
   glUseProgram(program_);
 }
 
-// The shadows on the things standing where they fall (characters' own things aside: they move
-// with their bones): those faces drawn again with the shadow map, at equal depth, cut to the
-// part of the screen each caster's area covers, so only those pixels pay for a lookup.
-template <class Items>
-void SceneDrawer::DrawShadowOver(const Items& opaque, const Lighting& light, const std::vector<std::pair<Vec3, Vec3>>& boxes,
-                                 int width, int height) {
-  glEnable(GL_SCISSOR_TEST);
-  glDepthFunc(GL_EQUAL);
-  glDepthMask(GL_FALSE);
-  glUseProgram(shadowProgram_);
-  shadowedInUse_ = true;
-  for (const auto& [low, high] : boxes) {
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    for (int k = 0; k < 8; ++k) {
-      const Vec3 corner{k & 1 ? high.x : low.x, k & 2 ? high.y : low.y, k & 4 ? high.z : low.z};
-      Vec4 c = Transform(light.viewProj, corner);
-      if (c.w < 0.05f) {  // behind the camera: the whole screen may be covered
-        x0 = y0 = -1, x1 = y1 = 1;
-        break;
-      }
-      x0 = std::min(x0, c.x / c.w), x1 = std::max(x1, c.x / c.w);
-      y0 = std::min(y0, c.y / c.w), y1 = std::max(y1, c.y / c.w);
-    }
-    const int sx0 = std::clamp(int((x0 * 0.5f + 0.5f) * float(width)) - 1, 0, width);
-    const int sx1 = std::clamp(int((x1 * 0.5f + 0.5f) * float(width)) + 2, 0, width);
-    const int sy0 = std::clamp(int((y0 * 0.5f + 0.5f) * float(height)) - 1, 0, height);
-    const int sy1 = std::clamp(int((y1 * 0.5f + 0.5f) * float(height)) + 2, 0, height);
-    if (sx1 <= sx0 || sy1 <= sy0) continue;
-    glScissor(sx0, sy0, sx1 - sx0, sy1 - sy0);
-    for (const auto& item : opaque) {
-      const Renderer& r = *item.r;
-      const SceneObject& o = r.gameObject();
-      bool carried = false;
-      for (const SceneObject* a = &o; a && !carried; a = a->parent()) carried = IsCharacter(*a);
-      if (carried) continue;
-      const Vec3 scale = o.lossyScale();
-      const Vec3 size = Scale(scale, r.size);
-      const float radius = 0.5f * std::sqrt(size.x * size.x + size.y * size.y + size.z * size.z);
-      const Vec3 centre = o.position() + o.rotation() * Scale(scale, r.offset);
-      if (centre.x + radius < low.x || centre.x - radius > high.x || centre.y + radius < low.y ||
-          centre.y - radius > high.y || centre.z + radius < low.z || centre.z - radius > high.z)
-        continue;
-      const Mat4 model = RendererModel(o.position(), o.rotation(), scale, r.offset, r.shape, r.size);
-      const Mat3 normal = NormalMatrix(o.rotation(), Scale(scale, MeshScale(r.shape, r.size)));
-      DrawMesh(MeshFor(r.shape, r.size), model, normal, r.color, true);
-    }
-  }
-  glDepthMask(GL_TRUE);
-  glDepthFunc(GL_LEQUAL);
-  glDisable(GL_SCISSOR_TEST);
-  glUseProgram(program_);
-  shadowedInUse_ = false;
-}
-
 struct SceneDrawer::Worn {
   ModelInstance instance;
   Mat4 restInverse = Mat4::Identity();  ///< world to the character's frame, as its plain body stands
@@ -953,24 +905,46 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font, 
   std::vector<ModelInstance> casters, inHand;
   for (auto& [o, w] : worn) casters.push_back(w.instance);
   InTheHand(worn, inHand);
-  std::vector<std::pair<Vec3, Vec3>> footprints;  ///< boxes where the shadows may fall
-  if (models_.shadowTexture() && !casters.empty()) {
+  const double gameSeconds = world.time().time();
+  statics_.Prepare(staticFrame_, gameSeconds, view.pose.position);
+  if (models_.shadowTexture() && (!casters.empty() || statics_.loaded())) {
     Vec3 focus = view.pose.position + view.pose.rotation * Vec3::Forward() * 10.0f;
     for (SceneObject* c : characters)
       if (c->tag() == "Player") focus = c->position();
-    // The map covers only where the casters near the focus stand, and their shadows' reach:
-    // a pixel outside it looks nothing up, so the smaller it is, the less it costs.
     const Quat toward = Quat::LookRotation(kLight * -1.0f);
-    const Mat4 lightView = ViewFromPose(focus + kLight * 40.0f, toward);
-    float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+    const bool scenery = statics_.loaded() && models_.hasStillShadows();
+    if (scenery) {
+      // The map spans the ground around the player, more of it ahead, where the camera looks.
+      // Its place moves in whole steps, so the still scenery's shadows are drawn again only
+      // when the player has walked on a step, and stand still meanwhile.
+      Vec3 ahead = view.pose.rotation * Vec3::Forward();
+      ahead.y = 0;
+      if (ahead.Length() > 1e-3f) ahead = ahead.Normalized();
+      const Vec3 want = focus + ahead * kShadowAhead;
+      const Vec3 centre{std::round(want.x / kShadowStep) * kShadowStep, 0, std::round(want.z / kShadowStep) * kShadowStep};
+      light.shadowViewProj = Orthographic(kShadowHalf, 1, 1, 2 * kSunDistance) *
+                             ViewFromPose(centre + kLight * kSunDistance, toward);
+    } else {
+      // Only the characters cast: the map covers where those near the focus stand, and their
+      // shadows' reach, so a texel is as small as it can be.
+      const Mat4 lightView = ViewFromPose(focus + kLight * 40.0f, toward);
+      float lo[2] = {1e9f, 1e9f}, hi[2] = {-1e9f, -1e9f};
+      for (auto& [o, w] : worn) {
+        if ((o->position() - focus).Length() > kShadowReach) continue;
+        const Vec4 p = Transform(lightView, o->position() + Vec3{0, 1.0f, 0});
+        lo[0] = std::min(lo[0], p.x), lo[1] = std::min(lo[1], p.y);
+        hi[0] = std::max(hi[0], p.x), hi[1] = std::max(hi[1], p.y);
+      }
+      const float reach = 2.6f;  // a body's half height and its shadow's length on the ground
+      const float half = std::max({hi[0] - lo[0], hi[1] - lo[1], 0.0f}) / 2 + reach;
+      const Vec3 middle{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, 0};
+      light.shadowViewProj = Orthographic(half, 1, 1, 80) *
+                             TranslateRotateScale(middle * -1.0f, Quat::Identity(), Vec3::One()) * lightView;
+    }
     casters.clear();
     for (auto& [o, w] : worn) {
       if ((o->position() - focus).Length() > kShadowReach) continue;
       casters.push_back(w.instance);
-      ++stats_.shadowCasters;
-      const Vec4 p = Transform(lightView, o->position() + Vec3{0, 1.0f, 0});
-      lo[0] = std::min(lo[0], p.x), lo[1] = std::min(lo[1], p.y);
-      hi[0] = std::max(hi[0], p.x), hi[1] = std::max(hi[1], p.y);
     }
     // What they wear and hold casts its shadow with them (a bat, a broom, a cap).
     for (Renderer* r : renderers) {
@@ -979,47 +953,23 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font, 
       if (r->color.a < 1 || !HeldItem(*r, worn, mesh, at)) continue;
       if ((r->gameObject().position() - focus).Length() > kShadowReach + 1) continue;
       casters.push_back({mesh, Mat4::Identity(), {at}});
-      ++stats_.shadowCasters;
     }
     for (const ModelInstance& m : inHand)
-      if ((Vec3{m.skin[0].at(0, 3), m.skin[0].at(1, 3), m.skin[0].at(2, 3)} - focus).Length() <= kShadowReach + 1) {
+      if ((Vec3{m.skin[0].at(0, 3), m.skin[0].at(1, 3), m.skin[0].at(2, 3)} - focus).Length() <= kShadowReach + 1)
         casters.push_back(m);
-        ++stats_.shadowCasters;
-      }
-    const float reach = 2.6f;  // a body's half height and its shadow's length on the ground
-    // Where each caster's shadow can fall: from its feet along the sun's light as far as its
-    // height takes it, with room for its arms (or its length, lying), up to a metre above its
-    // feet (floors, desks, the foot of a wall: what a player sees it on). Boxes that meet are one.
-    const float run = 2.3f / std::max(kLight.y, 0.2f);
-    const Vec3 along{-kLight.x * run, 0, -kLight.z * run};
-    for (auto& [o, w] : worn) {
-      // Only those near the focus: each area drawn again costs its pixels once more.
-      if ((o->position() - focus).Length() > kShadowReach) continue;
-      const Vec3 p = o->position(), q = p + along;
-      const float pad = 0.6f;
-      footprints.push_back({Vec3{std::min(p.x, q.x) - pad, p.y - 0.3f, std::min(p.z, q.z) - pad},
-                            Vec3{std::max(p.x, q.x) + pad, p.y + 1.0f, std::max(p.z, q.z) + pad}});
+    stats_.shadowCasters = int(casters.size());
+    if (scenery && statics_.StillShadowsStale(light.shadowViewProj)) {
+      models_.BeginStillShadows();
+      stats_.drawCalls += statics_.DrawStillCasters(light.shadowViewProj);
     }
-    for (bool merged = true; merged;) {
-      merged = false;
-      for (size_t i = 0; i < footprints.size() && !merged; ++i)
-        for (size_t j = i + 1; j < footprints.size() && !merged; ++j) {
-          auto& [la, ha] = footprints[i];
-          const auto& [lb, hb] = footprints[j];
-          if (la.x > hb.x || lb.x > ha.x || la.y > hb.y || lb.y > ha.y || la.z > hb.z || lb.z > ha.z) continue;
-          la = {std::min(la.x, lb.x), std::min(la.y, lb.y), std::min(la.z, lb.z)};
-          ha = {std::max(ha.x, hb.x), std::max(ha.y, hb.y), std::max(ha.z, hb.z)};
-          footprints.erase(footprints.begin() + long(j));
-          merged = true;
-        }
+    models_.BeginShadows(scenery);
+    stats_.drawCalls += models_.DrawShadowCasters(casters, light.shadowViewProj);
+    if (scenery) {
+      const int moving = statics_.DrawMovingCasters(light.shadowViewProj);
+      stats_.drawCalls += moving;
+      stats_.sceneryShadowCasters = statics_.stillCasters() + moving;
     }
-    const float half = std::max({hi[0] - lo[0], hi[1] - lo[1], 0.0f}) / 2 + reach;
-    const Vec3 middle{(lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2, 0};
-    light.shadowViewProj = Orthographic(half, 1, 1, 80) * TranslateRotateScale(middle * -1.0f, Quat::Identity(), Vec3::One()) * lightView;
-    glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_TRUE);
-    stats_.drawCalls += models_.DrawShadows(casters, light.shadowViewProj, width, height);
+    models_.EndShadows(width, height);
     light.shadowTexture = models_.shadowTexture();
   }
 
@@ -1052,8 +1002,7 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font, 
     stats_.triangles += models_.Draw(m, light);
     ++stats_.drawCalls;
   }
-  const double gameSeconds = world.time().time();
-  stats_.staticModels = statics_.Draw(staticFrame_, light, gameSeconds, stats_.triangles);
+  stats_.staticModels = statics_.Draw(light, stats_.triangles);
   stats_.drawCalls += stats_.staticModels;
   const Mat4 viewMatrix = light.view;
   const Mat4 viewProj = light.viewProj;
@@ -1126,20 +1075,13 @@ void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font, 
     Quat rotation = o.rotation();
     Mat4 model = extra * RendererModel(o.position(), rotation, scale, r.offset, r.shape, r.size);
     Mat3 normal = NormalMatrix(rotation, Scale(scale, MeshScale(r.shape, r.size)));
-    // What characters carry moves with them: only what stands still takes their shadows.
+    // What characters carry moves with them: only what stands still takes shadows.
     Color c = r.color;
     if (faded(o)) c.a *= kSeeThrough;
-    DrawMesh(MeshFor(r.shape, r.size), model, normal, c, false);
+    DrawMesh(MeshFor(r.shape, r.size), model, normal, c, mayShade && !carried && light.shadowTexture);
     ++stats_.shapeObjects;
-    (void)mayShade;
   };
   for (const Item& i : opaque) draw(*i.r, true);
-  if (light.shadowTexture && !footprints.empty()) DrawShadowOver(opaque, light, footprints, width, height);
-  if (light.shadowTexture && !footprints.empty()) {
-    stats_.drawCalls += statics_.DrawShadowed(light, footprints, width, height);
-    glUseProgram(program_);
-    shadowedInUse_ = false;
-  }
   for (SceneObject* c : characters)
     if (poses[c].kind >= 0 && !worn.count(c)) ++stats_.figureCharacters;
   DrawSky(view);

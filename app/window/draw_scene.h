@@ -54,6 +54,7 @@ struct DrawStats {
   int modelCharacters = 0;   ///< characters drawn from a model
   int figureCharacters = 0;  ///< characters drawn as a plain figure of shapes
   int shadowCasters = 0;     ///< models drawn into the sun's shadow map (people and what they hold)
+  int sceneryShadowCasters = 0;  ///< places and things whose shadows the map holds
   int staticModels = 0;      ///< places and things drawn from a model
   int shapeObjects = 0;      ///< objects still drawn as primitive shapes (characters' figures aside)
 };
@@ -111,9 +112,6 @@ class SceneDrawer {
   /// `shadowed`: with the sun's shadow map looked up per pixel.
   void DrawMesh(const Mesh& mesh, const Mat4& model, const Mat3& normal, Color c, bool shadowed = false);
   struct Worn;
-  template <class Items>
-  void DrawShadowOver(const Items& opaque, const Lighting& light, const std::vector<std::pair<Vec3, Vec3>>& boxes,
-                      int width, int height);
   /// Whether `r` is a thing worn or held by a model-drawn character that has a mesh of its own:
   /// then `mesh` and where it is in the world, on its bone.
   bool HeldItem(const Renderer& r, const std::map<const SceneObject*, Worn>& worn, int& mesh, Mat4& at) const;

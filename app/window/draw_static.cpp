@@ -81,6 +81,21 @@ void main() {
 }
 )";
 
+// Only depth, for the sun's shadow map.
+const char* kDepthVertex = R"(#version 300 es
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+layout(location = 0) in vec3 aPos;
+void main() { gl_Position = uViewProj * (uModel * vec4(aPos, 1.0)); }
+)";
+const char* kDepthFragment = R"(#version 300 es
+precision mediump float;
+void main() {}
+)";
+
+// How far a piece must rise off the floor to cast a shadow, metres.
+constexpr float kCastsFrom = 0.3f;
+
 // A glow: a soft round halo and a four-pointed sparkle that turns and twinkles, added to what
 // is behind it. `aCorner` runs -1..1 across the square.
 const char* kGlowVertex = R"(#version 300 es
@@ -189,8 +204,13 @@ std::vector<int> StaticModels::Pieces(const StaticRule& rule) const {
 }
 
 Mat4 PlacedModel(const StaticRule& rule, const SceneObject& o, const StaticMesh& mesh, const Vec3* shapeSize,
-                 double seconds, Vec3 shapeOffset) {
-  Mat4 model = TranslateRotateScale(o.position(), o.rotation(), o.lossyScale());
+                 double seconds, Vec3 shapeOffset, Vec3 eye) {
+  Quat turn = o.rotation();
+  if (rule.motion == StaticRule::Face) {
+    const Vec3 to = eye - o.position();
+    if (to.x * to.x + to.z * to.z > 1e-8f) turn = Quat::Euler(0, std::atan2(to.x, to.z) * 57.29578f, 0);
+  }
+  Mat4 model = TranslateRotateScale(o.position(), turn, o.lossyScale());
   if (rule.fit && shapeSize) {
     // Stretched over the shape's size (a flat extent keeps the mesh's own), centred on it.
     const Vec3 e = mesh.high - mesh.low;
@@ -221,6 +241,7 @@ StaticDrawer::~StaticDrawer() {
   if (program_) glDeleteProgram(program_);
   if (shadowProgram_) glDeleteProgram(shadowProgram_);
   if (glowProgram_) glDeleteProgram(glowProgram_);
+  if (depthProgram_) glDeleteProgram(depthProgram_);
 }
 
 bool StaticDrawer::InitGl(std::string& error) {
@@ -230,6 +251,10 @@ bool StaticDrawer::InitGl(std::string& error) {
   if (!shadowProgram_) return false;
   glowProgram_ = LinkProgram(kGlowVertex, kGlowFragment, error);
   if (!glowProgram_) return false;
+  depthProgram_ = LinkProgram(kDepthVertex, kDepthFragment, error);
+  if (!depthProgram_) return false;
+  uDepthViewProj_ = glGetUniformLocation(depthProgram_, "uViewProj");
+  uDepthModel_ = glGetUniformLocation(depthProgram_, "uModel");
   uViewProj_ = glGetUniformLocation(program_, "uViewProj");
   uModel_ = glGetUniformLocation(program_, "uModel");
   uShadowViewProj_ = glGetUniformLocation(shadowProgram_, "uViewProj");
@@ -300,7 +325,9 @@ bool StaticDrawer::Load(const std::string& dir, std::string& error) {
   return true;
 }
 
-void StaticDrawer::Place(const StaticFrame& frame, double seconds) {
+void StaticDrawer::Prepare(const StaticFrame& frame, double seconds, Vec3 eye) {
+  last_.clear();
+  for (const Placed& p : placed_) last_.emplace(Key{p.object, p.mesh}, p.model);
   placed_.clear();
   for (const StaticInstance& s : frame.instances) {
     if (s.rule < 0 || size_t(s.rule) >= map_.rules.size()) continue;
@@ -310,24 +337,27 @@ void StaticDrawer::Place(const StaticFrame& frame, double seconds) {
     if (mesh < 0) continue;
     const StaticMesh& m = models_.meshes[size_t(mesh)];
     const Vec3* size = s.shape ? &s.shape->size : nullptr;
-    const Mat4 model = PlacedModel(rule, *s.object, m, size, seconds, s.shape ? s.shape->offset : Vec3{});
+    const Mat4 model = PlacedModel(rule, *s.object, m, size, seconds, s.shape ? s.shape->offset : Vec3{}, eye);
     for (const int piece : models_.Pieces(rule)) {
-      Placed p{piece, s.rule, model, {}, {}};
+      Placed p{piece, s.rule, model, {}, {}, s.object};
       WorldBounds(p.model, models_.meshes[size_t(piece)], p.low, p.high);
       placed_.push_back(p);
     }
   }
 }
 
-int StaticDrawer::Draw(const StaticFrame& frame, const Lighting& light, double seconds, int& triangles) {
-  Place(frame, seconds);
+int StaticDrawer::Draw(const Lighting& light, int& triangles) {
   shown_.clear();
   if (placed_.empty() || !program_) return 0;
-  glUseProgram(program_);
-  ApplyLighting(program_, light);
-  glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, light.viewProj.m.data());
-  glUniform1f(glGetUniformLocation(program_, "uLightFrom"), kLightRowsFrom);
-  glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
+  // With the sun's shadow map, in one pass: every face may be in the shadow of the scenery.
+  const bool shadowed = light.shadowTexture && shadowProgram_;
+  const unsigned program = shadowed ? shadowProgram_ : program_;
+  const int uModel = shadowed ? uShadowModel_ : uModel_;
+  glUseProgram(program);
+  ApplyLighting(program, light);
+  glUniformMatrix4fv(shadowed ? uShadowViewProj_ : uViewProj_, 1, GL_FALSE, light.viewProj.m.data());
+  glUniform1f(glGetUniformLocation(program, "uLightFrom"), kLightRowsFrom);
+  glUniform1i(glGetUniformLocation(program, "uTexture"), 0);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
   // Only what the picture shows, nearest first: a software rasteriser transforms every vertex
@@ -345,7 +375,7 @@ int StaticDrawer::Draw(const StaticFrame& frame, const Lighting& light, double s
     const Placed& p = *q;
     const StaticMesh& m = models_.meshes[size_t(p.mesh)];
     if (m.texture != bound) glBindTexture(GL_TEXTURE_2D, textures_[m.texture]), bound = m.texture;
-    glUniformMatrix4fv(uModel_, 1, GL_FALSE, p.model.m.data());
+    glUniformMatrix4fv(uModel, 1, GL_FALSE, p.model.m.data());
     glDrawElements(GL_TRIANGLES, GLsizei(m.count), GL_UNSIGNED_INT, reinterpret_cast<const void*>(size_t(m.first) * 4));
     ++calls;
     triangles += int(m.count / 3);
@@ -354,58 +384,60 @@ int StaticDrawer::Draw(const StaticFrame& frame, const Lighting& light, double s
   return calls;
 }
 
-int StaticDrawer::DrawShadowed(const Lighting& light, const std::vector<std::pair<Vec3, Vec3>>& boxes, int width,
-                               int height) {
-  if (placed_.empty() || boxes.empty() || !light.shadowTexture || !shadowProgram_) return 0;
-  glUseProgram(shadowProgram_);
-  ApplyLighting(shadowProgram_, light);
-  glUniformMatrix4fv(uShadowViewProj_, 1, GL_FALSE, light.viewProj.m.data());
-  glUniform1f(glGetUniformLocation(shadowProgram_, "uLightFrom"), kLightRowsFrom);
-  glUniform1i(glGetUniformLocation(shadowProgram_, "uTexture"), 0);
-  glActiveTexture(GL_TEXTURE0);
-  glBindVertexArray(vao_);
-  glEnable(GL_SCISSOR_TEST);
-  glDepthFunc(GL_EQUAL);
-  glDepthMask(GL_FALSE);
-  unsigned bound = ~0u;
-  int calls = 0;
-  for (const auto& [low, high] : boxes) {
-    // The part of the picture the box covers.
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    for (int k = 0; k < 8; ++k) {
-      const Vec3 corner{k & 1 ? high.x : low.x, k & 2 ? high.y : low.y, k & 4 ? high.z : low.z};
-      const Vec4 c = Transform(light.viewProj, corner);
-      if (c.w < 0.05f) {  // behind the camera: it may cover the whole picture
-        x0 = y0 = -1, x1 = y1 = 1;
-        break;
-      }
-      x0 = std::min(x0, c.x / c.w), x1 = std::max(x1, c.x / c.w);
-      y0 = std::min(y0, c.y / c.w), y1 = std::max(y1, c.y / c.w);
+bool StaticDrawer::Casts(const Placed& p) const {
+  const StaticRule& rule = map_.rules[size_t(p.rule)];
+  return rule.motion == StaticRule::Still && !rule.glow && p.high.y - p.low.y >= kCastsFrom;
+}
+
+bool StaticDrawer::StillShadowsStale(const Mat4& shadowViewProj) const {
+  if (shadowViewProj.m != keptFrom_.m) return true;
+  size_t found = 0;
+  for (const Placed& p : placed_) {
+    const Key key{p.object, p.mesh};
+    if (auto k = kept_.find(key); k != kept_.end()) {
+      if (k->second.m != p.model.m) return true;  // moved since it was drawn there
+      ++found;
+      continue;
     }
-    const int sx0 = std::clamp(int((x0 * 0.5f + 0.5f) * float(width)) - 1, 0, width);
-    const int sx1 = std::clamp(int((x1 * 0.5f + 0.5f) * float(width)) + 2, 0, width);
-    const int sy0 = std::clamp(int((y0 * 0.5f + 0.5f) * float(height)) - 1, 0, height);
-    const int sy1 = std::clamp(int((y1 * 0.5f + 0.5f) * float(height)) + 2, 0, height);
-    if (sx1 <= sx0 || sy1 <= sy0) continue;
-    glScissor(sx0, sy0, sx1 - sx0, sy1 - sy0);
-    for (const Placed* q : shown_) {
-      const Placed& p = *q;
-      if (p.high.x < low.x || p.low.x > high.x || p.high.y < low.y || p.low.y > high.y || p.high.z < low.z ||
-          p.low.z > high.z)
-        continue;
-      const StaticMesh& m = models_.meshes[size_t(p.mesh)];
-      if (m.texture != bound) glBindTexture(GL_TEXTURE_2D, textures_[m.texture]), bound = m.texture;
-      glUniformMatrix4fv(uShadowModel_, 1, GL_FALSE, p.model.m.data());
-      glDrawElements(GL_TRIANGLES, GLsizei(m.count), GL_UNSIGNED_INT, reinterpret_cast<const void*>(size_t(m.first) * 4));
-      ++calls;
-    }
+    if (!Casts(p) || BoxOutsideView(shadowViewProj, p.low, p.high)) continue;
+    if (auto l = last_.find(key); l != last_.end() && l->second.m == p.model.m) return true;  // come to rest
   }
-  glDepthMask(GL_TRUE);
-  glDepthFunc(GL_LEQUAL);
-  glDisable(GL_SCISSOR_TEST);
+  return found != kept_.size();  // one has gone
+}
+
+int StaticDrawer::DrawCasters(const Mat4& shadowViewProj, bool still) {
+  if (placed_.empty() || !depthProgram_) return 0;
+  glUseProgram(depthProgram_);
+  glUniformMatrix4fv(uDepthViewProj_, 1, GL_FALSE, shadowViewProj.m.data());
+  glBindVertexArray(vao_);
+  int calls = 0;
+  for (const Placed& p : placed_) {
+    if (!Casts(p) || BoxOutsideView(shadowViewProj, p.low, p.high)) continue;
+    const Key key{p.object, p.mesh};
+    if (still) {
+      // What moved since the frame before stays out: it is drawn frame by frame.
+      auto l = last_.find(key);
+      if (l == last_.end() || l->second.m != p.model.m) continue;
+      kept_.emplace(key, p.model);
+    } else if (kept_.count(key)) {
+      continue;
+    }
+    const StaticMesh& m = models_.meshes[size_t(p.mesh)];
+    glUniformMatrix4fv(uDepthModel_, 1, GL_FALSE, p.model.m.data());
+    glDrawElements(GL_TRIANGLES, GLsizei(m.count), GL_UNSIGNED_INT, reinterpret_cast<const void*>(size_t(m.first) * 4));
+    ++calls;
+  }
   glBindVertexArray(0);
   return calls;
 }
+
+int StaticDrawer::DrawStillCasters(const Mat4& shadowViewProj) {
+  kept_.clear();
+  keptFrom_ = shadowViewProj;
+  return DrawCasters(shadowViewProj, true);
+}
+
+int StaticDrawer::DrawMovingCasters(const Mat4& shadowViewProj) { return DrawCasters(shadowViewProj, false); }
 
 int StaticDrawer::DrawGlows(const Lighting& light, double seconds) {
   glows_.clear();

@@ -2,13 +2,15 @@
 // The places and things drawn from models: unskinned meshes standing where their scene objects
 // stand (static_look.h says which), all of them merged at load into one vertex and index buffer
 // per palette texture, so a frame binds one buffer and draws each placed mesh as a range of it.
-// Lit as the people are (the sun, sky and ground ambient, fog); where a character's shadow
-// falls, the faces are drawn once more with the shadow map. Palette cells of the light rows are
+// Lit as the people are (the sun, sky and ground ambient, fog), in the sun's shadow map, which
+// they cast into too: the still ones into a map kept between frames. Palette cells of the light rows are
 // unlit (lamps, glowing rings). Things that bob or spin move from the game's time, and those
 // that glow get an additive halo with a twinkling sparkle facing the camera. Needs a current
 // OpenGL ES 3 context.
 
 #include <array>
+#include <map>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,10 +54,11 @@ struct StaticModels {
 };
 
 /// Where a placed mesh stands this frame, and how it moves: a bob and a turn from the game's
-/// time `seconds` for a thing that moves (none for one that stands still). A fitted mesh is
-/// stretched over its object's shape (`shapeSize`, centred at `shapeOffset`).
+/// time `seconds` for a thing that moves (none for one that stands still), a turn towards the
+/// camera at `eye` for one that faces it. A fitted mesh is stretched over its object's shape
+/// (`shapeSize`, centred at `shapeOffset`).
 Mat4 PlacedModel(const StaticRule& rule, const SceneObject& o, const StaticMesh& mesh, const Vec3* shapeSize,
-                 double seconds, Vec3 shapeOffset = {});
+                 double seconds, Vec3 shapeOffset = {}, Vec3 eye = {});
 
 class StaticDrawer {
  public:
@@ -73,12 +76,25 @@ class StaticDrawer {
   const StaticMap& map() const { return map_; }
   StaticMatcher& matcher() { return *matcher_; }
 
-  /// Draws the frame's models lit; returns the draw calls, and adds their triangles.
-  int Draw(const StaticFrame& frame, const Lighting& light, double seconds, int& triangles);
-  /// Draws those that reach into the world boxes where shadows fall again with the sun's
-  /// shadow map, at equal depth, cut to the part of the `width` x `height` picture each box
-  /// covers; returns the draw calls. After Draw, in the same frame.
-  int DrawShadowed(const Lighting& light, const std::vector<std::pair<Vec3, Vec3>>& boxes, int width, int height);
+  /// Places the frame's models where their objects stand, seen from `eye` (before the shadows
+  /// and Draw).
+  void Prepare(const StaticFrame& frame, double seconds, Vec3 eye);
+  /// Draws the frame's models lit, with the sun's shadow map when the light has one; returns
+  /// the draw calls, and adds their triangles.
+  int Draw(const Lighting& light, int& triangles);
+
+  /// The still scenery's shadows are drawn into a map kept between frames. Stale when it was
+  /// drawn seen from elsewhere, or one of its pieces has moved or gone, or a piece that casts
+  /// has stood still a frame in its reach without being in it.
+  bool StillShadowsStale(const Mat4& shadowViewProj) const;
+  /// Draws the still pieces that cast, within the map's reach, into the bound shadow map and
+  /// keeps them as its own; returns the draw calls.
+  int DrawStillCasters(const Mat4& shadowViewProj);
+  /// Draws those that cast but are not in the kept map (a bus driving by) into the bound map;
+  /// returns the draw calls.
+  int DrawMovingCasters(const Mat4& shadowViewProj);
+  /// Pieces in the kept map.
+  int stillCasters() const { return int(kept_.size()); }
   /// The halos and sparkles of glowing things, blended over the finished picture.
   int DrawGlows(const Lighting& light, double seconds);
 
@@ -88,8 +104,13 @@ class StaticDrawer {
     int rule;
     Mat4 model;
     Vec3 low, high;  ///< in the world
+    const SceneObject* object;
   };
-  void Place(const StaticFrame& frame, double seconds);
+  /// Whether a piece casts a shadow: it stands still by its rule, is no glowing thing, and
+  /// rises off the floor (a floor or a painted line casts nothing on what it lies on).
+  bool Casts(const Placed& p) const;
+  int DrawCasters(const Mat4& shadowViewProj, bool still);
+  using Key = std::pair<const SceneObject*, int>;  ///< an object and one of its pieces
   struct GlowVertex {
     float position[3], corner[2], colour[3];
   };
@@ -101,8 +122,12 @@ class StaticDrawer {
   std::vector<unsigned> textures_;
   std::vector<Placed> placed_;
   std::vector<const Placed*> shown_;  ///< those in the picture, nearest first
+  std::map<Key, Mat4> last_;          ///< where each piece stood the frame before
+  std::map<Key, Mat4> kept_;          ///< the pieces in the kept shadow map, where they stood
+  Mat4 keptFrom_{};                   ///< what the kept map was seen from
   unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
-  unsigned program_ = 0, shadowProgram_ = 0, glowProgram_ = 0, glowVao_ = 0, glowVbo_ = 0;
+  unsigned program_ = 0, shadowProgram_ = 0, depthProgram_ = 0, glowProgram_ = 0, glowVao_ = 0, glowVbo_ = 0;
+  int uDepthViewProj_ = -1, uDepthModel_ = -1;
   int uViewProj_ = -1, uModel_ = -1, uShadowViewProj_ = -1, uShadowModel_ = -1;
   int uGlowViewProj_ = -1, uGlowColour_ = -1, uGlowTime_ = -1;
 };

@@ -46,9 +46,10 @@ struct DrawTotals {
   long calls = 0;
   int maxCalls = 0, maxTriangles = 0, maxModels = 0, maxFigures = 0, maxStatics = 0, maxShapes = 0;
   size_t framesWithFigures = 0, framesWithShapes = 0;
-  void Add(const DrawStats& s, const ImDrawData& ui) {
-    int calls = s.drawCalls;
-    for (int i = 0; i < ui.CmdListsCount; ++i) calls += ui.CmdLists[i]->CmdBuffer.Size;
+  /// `uiCalls`: the UI's own draws, as many as its lists took once split by what they need
+  /// (more than the lists' commands).
+  void Add(const DrawStats& s, int uiCalls) {
+    const int calls = s.drawCalls + uiCalls;
     ++frames;
     this->calls += calls;
     maxCalls = std::max(maxCalls, calls);
@@ -509,7 +510,7 @@ int RunWindow(World& world, const WindowOptions& o) {
     ui.Draw(world);
     ImGui::Render();
     uiGl->Render(*ImGui::GetDrawData());
-    if (o.frameObserver) drawn.Add(scene->lastStats(), *ImGui::GetDrawData());
+    if (o.frameObserver) drawn.Add(scene->lastStats(), uiGl->drawCalls());
 
     if (!o.screenshot.empty() && frame == o.frames) {
       if (!WriteScreenshot(o.screenshot, map.drawW, map.drawH)) {

@@ -83,7 +83,8 @@ std::optional<StaticMap> StaticMap::Load(const std::string& path, std::string& e
       const std::string m = r["motion"].is_string() ? r["motion"].get<std::string>() : "";
       if (m == "bob") rule.motion = StaticRule::Bob;
       else if (m == "spin") rule.motion = StaticRule::Spin;
-      else if (m != "still") return fail(at + ": \"motion\" is \"still\", \"bob\" or \"spin\"");
+      else if (m == "face") rule.motion = StaticRule::Face;
+      else if (m != "still") return fail(at + ": \"motion\" is \"still\", \"bob\", \"spin\" or \"face\"");
     }
     if (r.contains("glow")) {
       const auto& g = r["glow"];

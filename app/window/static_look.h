@@ -30,7 +30,9 @@ struct StaticRule {
   /// More meshes drawn where it stands: a big place in pieces, so each piece's bounds are its
   /// own (the shadows' second pass draws only the pieces where shadows fall).
   std::vector<std::string> with;
-  enum Motion { Still, Bob, Spin } motion = Still;  ///< window-side only, from the game's time
+  /// Window-side only, from the game's time; one that faces turns its front (+z) to the camera
+  /// about the upright axis, as a sign does (an action spot's icon).
+  enum Motion { Still, Bob, Spin, Face } motion = Still;
   bool glow = false;    ///< a halo and a sparkle around it, so it is seen across a room
   bool fit = false;     ///< stretched to its own shape's size (zones of many sizes)
   Color glowColour{1, 0.9f, 0.5f, 1};

@@ -68,7 +68,8 @@ homework = obj("L1_Homework", [], [
     zone("Homework1", [97, 0.9, 1], (0.8, 0.8, 0.8), "homework", (1, 1, 1, 1)),
     zone("Homework2", [103, 0.9, -1.5], (0.8, 0.8, 0.8), "homework", (1, 1, 1, 1)),
     zone("Homework3", [100, 1.0, 5], (0.8, 0.8, 0.8), "homework", (1, 1, 1, 1)),
-    person("Classmate", [100, 0, -1.5], [0.3, 0.5, 0.9, 1]),
+    # On the chair of the middle desk of the back row, seated (the models' mapping sits her).
+    person("Classmate", [100, 0, -2.2], [0.3, 0.5, 0.9, 1]),
 ], active=False)
 
 canteen = obj("L2_Canteen", [], [

@@ -255,7 +255,7 @@ root = obj("MainParent", [
     comp("DontDestroy"),
     comp("GUIHandler", **gui_fields),
     comp("LevelManger", TotalLevels=18, parentFirst="LevelSelection/Grid", IconPrefab="template:LevelButton",
-         zigzag=True, levelNames=LEVEL_NAMES),
+         zigzag=True, levelNames=LEVEL_NAMES, icon=["level_%02d" % n for n in range(1, len(LEVEL_NAMES) + 1)]),
     # Every sound has the same loudness on disk; these volumes set the mix. The second item is
     # the music's own volume, which the music slider scales.
     comp("SoundPlayer", sounds=[
@@ -308,7 +308,8 @@ write(CONTENT + "/prefabs/MainParent.json", {"template": "MainParent", "root": r
 # grid draws each tile at its 130-unit cell, so everything on it keeps within 65 of its middle.
 star = lambda i: obj("Star%d" % i, [rect(-26 + 26 * i, -26, 22, 22), comp("Image", sprite="star")], active=False)
 button_root = obj("LevelButton", [
-    rect(0, 0, 130, 130), comp("Image", sprite="level_tile", color=[0.95, 0.7, 0.25, 1]),
+    # The level's picture (its own frame in the tile's colour) comes from the level manager.
+    rect(0, 0, 130, 130), comp("Image", sprite="level_tile", color=[1, 1, 1, 1]),
     comp("Button", onClick=[call(".", "Play")]),
     comp("LevelsClick", btn=".", LevelNo="Caption", Stars=["Star0", "Star1", "Star2"], CurrentLevel="Marker",
          LockIcon="Lock", LevelName="Name", Won="Won"),

@@ -11,6 +11,7 @@
 //   OnDisable  when the component or an ancestor is switched off, and before destruction.
 //   OnDestroy  at the end-of-frame flush, for components that were awake.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,6 +59,12 @@ class Component {
   virtual ~Component() = default;
   Component(const Component&) = delete;
   Component& operator=(const Component&) = delete;
+
+  // Components of one size are kept side by side in slabs, in the order they were made (see
+  // component_pool.cpp): a frame's pass then walks memory forwards instead of hopping between
+  // objects scattered over the heap, which is what a frame of many components waits on.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
 
   // --- lifecycle callbacks -------------------------------------------------------------
   virtual void Awake() {}

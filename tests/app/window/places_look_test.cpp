@@ -163,6 +163,37 @@ TEST_F(PlacesLook, ACharactersShadowFallsOnAModelsFloor) {
   EXPECT_NEAR(lit, litBare, 6) << "on the sun's side the floor is as lit as without anyone";
 }
 
+// Looking down on the class room's floor from higher, 60 pixels a metre.
+json HighTopDown() {
+  json c = TopDown();
+  c["components"][0]["fields"]["orthographicSize"] = 6;
+  return c;
+}
+json CampusTree(json pos) {
+  return Obj("Campus", json::array(), {0, 0, 0},
+             {Obj("Tree1", {Comp("Renderer", {{"shape", "Box"}, {"size", {1, 4, 1}}, {"offset", {0, 2, 0}}, {"color", {1, 0, 1, 1}}})}, pos)});
+}
+
+// The scenery casts its shadows as the people do: a tree's crown darkens the floor away from the
+// sun (towards the picture's upper left), and the sun's side of it keeps the floor's light, so no
+// patch of the picture is lit otherwise than the floor without the tree, shadows aside.
+TEST_F(PlacesLook, TheSceneryCastsItsShadow) {
+  const Shot bare = Draw({HighTopDown(), Room()});
+  const Shot tree = Draw({HighTopDown(), Room(), CampusTree({1.5, 0, -1.5})});
+  ASSERT_EQ(bare.png.w, 1280);
+  ASSERT_EQ(tree.png.w, 1280);
+  EXPECT_EQ(tree.shapes, 0) << "the tree is drawn from its model";
+  EXPECT_EQ(tree.models, 2) << "the room and the tree";
+  // The crown's shadow: a couple of metres up the sun's line from the crown, clear of the crown.
+  const int shade = Brightness(tree.png, 530, 300, 590, 360);
+  const int floor = Brightness(bare.png, 530, 300, 590, 360);
+  EXPECT_LT(shade, floor * 0.8) << "in the tree's shadow " << shade << ", the bare floor " << floor;
+  // Beyond the crown on the sun's side the floor is as lit as without the tree.
+  const int lit = Brightness(tree.png, 850, 560, 930, 640);
+  const int litBare = Brightness(bare.png, 850, 560, 930, 640);
+  EXPECT_NEAR(lit, litBare, 6) << "on the sun's side";
+}
+
 // A homework sheet glows and sparkles in its own warm colour, so it is seen across a room: around
 // it, the floor is brighter and warmer than where there is none.
 TEST_F(PlacesLook, AHomeworkSheetGlowsInItsColour) {

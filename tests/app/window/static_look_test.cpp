@@ -70,6 +70,21 @@ TEST(StaticMap, ABrokenOneSaysWhereAndWhat) {
   EXPECT_TRUE(empty->rules.empty());
 }
 
+TEST(StaticMap, EachMotionIsReadByItsWord) {
+  recess::testing::TempDir dir;
+  const std::string path = (dir.path() / "wears.map").string();
+  std::ofstream(path) << R"({"scenery": ["a.glb"], "places": [
+      {"name": "A", "mesh": "a"}, {"name": "B", "mesh": "a", "motion": "still"}, {"name": "C", "mesh": "a", "motion": "bob"},
+      {"name": "D", "mesh": "a", "motion": "spin"}, {"name": "E", "mesh": "a", "motion": "face"}]})";
+  std::string error;
+  auto map = StaticMap::Load(path, error);
+  ASSERT_TRUE(map) << error;
+  ASSERT_EQ(map->rules.size(), 5u);
+  const StaticRule::Motion expected[] = {StaticRule::Still, StaticRule::Still, StaticRule::Bob, StaticRule::Spin,
+                                         StaticRule::Face};
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(map->rules[i].motion, expected[i]) << map->rules[i].name;
+}
+
 TEST(StaticMap, AMeshNoSceneryFileHasSaysWhichRule) {
   recess::testing::TempDir dir;
   std::filesystem::copy_file(kModels + "/places.glb", dir.path() / "places.glb");
@@ -229,6 +244,41 @@ TEST(StaticMotion, ThingsBobAndSpinFromTheGamesTimeOnly) {
   EXPECT_GT(std::hypot(a.x - b.x, a.z - b.z), 0.1f) << "half a second later it has turned";
   EXPECT_NEAR(at(spin, 3.0, {0.2f, 0, 0}).x, a.x, 1e-3) << "a whole turn in three seconds";
   EXPECT_NEAR(std::hypot(b.x - 2, b.z - 3), 0.2f, 1e-4) << "about its own middle";
+}
+
+// A thing that faces the camera (an action spot's icon) turns its front towards the eye about
+// its upright axis from whichever side it is seen, whatever its object's own turn, and keeps
+// its place and its height.
+TEST(StaticMotion, AFacingThingTurnsItsFrontToTheEye) {
+  World w;
+  SceneObject& o = w.CreateObject("TalkSpot");
+  o.SetPosition({2, 1, 3});
+  o.SetRotation(Quat::Euler(0, 70, 0));
+  StaticMesh mesh;
+  mesh.low = {-0.3f, 0, -0.05f};
+  mesh.high = {0.3f, 1.5f, 0.05f};
+  StaticRule face;
+  face.motion = StaticRule::Face;
+  const Vec3 eyes[] = {{2, 4, -6}, {12, 2, 3}, {-5, 8, 9}, {2.1f, 1, 20}, {-1, 0, 2}};
+  for (const Vec3& eye : eyes) {
+    SCOPED_TRACE(::testing::Message() << eye.x << " " << eye.y << " " << eye.z);
+    const Mat4 m = PlacedModel(face, o, mesh, nullptr, 1.3, {}, eye);
+    auto at = [&](Vec3 p) {
+      const Vec4 v = Transform(m, p);
+      return Vec3{v.x, v.y, v.z};
+    };
+    const Vec3 middle = at({}), front = at({0, 0, 1}), top = at({0, 1, 0});
+    EXPECT_NEAR(middle.x, 2, 1e-4);
+    EXPECT_NEAR(middle.y, 1, 1e-4);
+    EXPECT_NEAR(middle.z, 3, 1e-4);
+    EXPECT_NEAR(top.y - middle.y, 1, 1e-4) << "upright";
+    // The front's way along the ground is the way to the eye along the ground.
+    const float fx = front.x - middle.x, fz = front.z - middle.z, ex = eye.x - 2, ez = eye.z - 3;
+    EXPECT_NEAR(front.y, middle.y, 1e-4);
+    EXPECT_GT((fx * ex + fz * ez) / std::hypot(ex, ez), 0.999f);
+  }
+  // The same at any time: it does not spin.
+  EXPECT_EQ(PlacedModel(face, o, mesh, nullptr, 0, {}, eyes[0]).m, PlacedModel(face, o, mesh, nullptr, 2.2, {}, eyes[0]).m);
 }
 
 // A fitted model is stretched over its object's shape, whatever the shape's size.
