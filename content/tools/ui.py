@@ -155,10 +155,11 @@ level_up = window("LevelUp", "Level complete!", [
 ])
 level_up["components"].append(comp("ShowNativeBanner", BanerArgue=1))
 
+# A question and two answers: a lower panel than the others, so it holds no empty half.
 level_up_rate = window("LevelUpRate", "Well done! Do you like recess?", [
-    button("RateButton", "Rate", [call(R, "Rate")], -150, -60),
-    button("ContinueButton", "Continue", [click, show(GP + "/LevelUpRate", False), call(R, "LevelUpFunction")], 150, -60),
-])
+    button("RateButton", "Rate", [call(R, "Rate")], -150, -50),
+    button("ContinueButton", "Continue", [click, show(GP + "/LevelUpRate", False), call(R, "LevelUpFunction")], 150, -50),
+], h=320)
 
 # Why the level was lost (FailReason, from the cause the loss was told with), then the reward.
 level_fail = window("LevelFail", "Level failed", [

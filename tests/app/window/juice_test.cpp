@@ -302,6 +302,15 @@ TEST(Juice, ConfettiStopsWhenAnotherWindowOpensOverIt) {
       EXPECT_EQ(falling, 0) << "gone the picture the window opened";
     }
   }
+  // Late in the rain, with a fifth of it left, the shop still stops it.
+  {
+    Juice late;
+    late.Hear(Outcome(LevelOutcome::Up));
+    late.Covered(&reward);
+    ASSERT_GT(After(late, 1.6f, Juice::Piece::Confetti), 0);
+    late.Covered(&shop);
+    EXPECT_EQ(After(late, kFrame, Juice::Piece::Confetti), 0) << "opened 1.6 s into the rain";
+  }
   // A later win under the shop rains again.
   Juice j;
   j.Hear(Outcome(LevelOutcome::Up));
