@@ -104,7 +104,8 @@ void Juice::Watch(const std::vector<Body>& bodies, float dt) {
     auto was = seen_.find(b.key);
     if (was == seen_.end()) continue;
     if (b.health < was->second.health && b.inSight) hitsDue_.push_back(b.at);
-    if (b.player && b.maxHealth > 0 && was->second.health - b.health >= kShakingHit * b.maxHealth) shakeDue_ = true;
+    if (b.player && b.health < was->second.health && was->second.health - b.health >= kShakingHit * was->second.health)
+      shakeDue_ = true;
     // Running: a puff at the feet now and then; a walk or a stand kicks up nothing.
     const Vec3 d = b.where - was->second.where;
     // Faster than anyone runs is a body put somewhere (a level's start), not a run.

@@ -3,7 +3,7 @@
 // from the cash counter whenever the cash goes up (a pick-up, a race, a reward), confetti for
 // 2 s when a level is won, sparks for 0.3 s where a body lost health (a landed hit), dust
 // kicked up at the feet of whoever runs, and a 0.2 s shake of the camera when one hit takes a
-// quarter of the player's health. Only the window keeps them; nothing here touches the game, so a run
+// quarter of the health the player has. Only the window keeps them; nothing here touches the game, so a run
 // draws the same game with them or without. They move by the game time that passes between two
 // pictures, never by the wall clock, so the same frames show the same effects.
 
@@ -63,8 +63,9 @@ class Juice {
   void Advance(float dt, Vec3 coinsFrom, const Rect& screen);
   /// Compares the bodies' health with the last look: each one that lost some and is in sight
   /// gets its sparks (they fly at the next Advance). A body seen for the first time, or healing,
-  /// gets none; a body no longer in the list is forgotten. The player losing a quarter of its
-  /// full health or more since the last look, in sight or not, shakes the camera.
+  /// gets none; a body no longer in the list is forgotten. The player losing a quarter or more of
+  /// the health it had at the last look, in sight or not, shakes the camera: the game's blows are
+  /// small beside a full health, so the shake comes as health runs low, when a hit matters.
   void Watch(const std::vector<Body>& bodies, float dt = 0);
   const std::vector<Piece>& pieces() const { return pieces_; }
   /// Which window lies on top this picture (its backdrop covers the whole screen), any stable

@@ -156,7 +156,7 @@ TEST(Juice, DustRisesWhileRunning) {
 namespace recess::window {
 namespace {
 
-// The camera shakes for 0.2 s when one look finds the player a quarter of its full health
+// The camera shakes for 0.2 s when one look finds the player a quarter of the health it had
 // down; a lighter hit, a hit on anyone else, a first look or healing leaves it still.
 TEST(Juice, AHeavyHitOnThePlayerShakesTheCameraForAFifthOfASecond) {
   auto player = [](float health, float full = 100) {
@@ -179,12 +179,15 @@ TEST(Juice, AHeavyHitOnThePlayerShakesTheCameraForAFifthOfASecond) {
       {"more, from half health", {{player(50)}, {player(10)}}, true},
       {"a quarter of a smaller full health", {{player(40, 40)}, {player(30, 40)}}, true},
       {"just under a quarter", {{player(100)}, {player(75.5f)}}, false},
-      {"a quarter of what is left, not of the full health", {{player(20)}, {player(15)}}, false},
+      {"a quarter of what is left", {{player(20)}, {player(15)}}, true},
+      {"the game's blow of 6 at full health", {{player(100)}, {player(94)}}, false},
+      {"the game's blow of 6 with 24 left", {{player(24)}, {player(18)}}, true},
+      {"the game's blow of 6 with 25 left", {{player(25)}, {player(19)}}, false},
       {"small hits, one look each", {{player(100)}, {player(88)}, {player(76)}, {player(64)}}, false},
       {"healing", {{player(40)}, {player(80)}}, false},
       {"the first look", {{player(10)}}, false},
       {"a bully knocked out", {{bully}, {bullyHit}}, false},
-      {"a player without a full health known", {{player(100, 0)}, {player(10, 0)}}, false},
+      {"a player whose full health is not known", {{player(100, 0)}, {player(10, 0)}}, true},
       {"the one point of a full health of one", {{player(1, 1)}, {player(0, 1)}}, true},
   };
   for (const Case& c : cases) {
