@@ -50,4 +50,10 @@ bool BootGame(World& world, const std::filesystem::path& contentDir) {
   return true;
 }
 
+std::filesystem::path BesideExecutable(std::string_view name) {
+  std::error_code ec;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return (ec ? std::filesystem::path() : self.parent_path()) / name;
+}
+
 }  // namespace recess

@@ -15,6 +15,10 @@ namespace recess {
 /// scene is asked for then: the game does not start on half of its content.
 bool BootGame(World& world, const std::filesystem::path& contentDir);
 
+/// `name` in the running executable's own folder, where the build puts the content cache and
+/// the window module.
+std::filesystem::path BesideExecutable(std::string_view name);
+
 /// How the log line begins when the content could not be loaded for want of memory.
 inline constexpr std::string_view kBootOutOfMemory = "boot: not enough memory to load the content";
 

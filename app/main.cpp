@@ -50,6 +50,7 @@ __attribute__((init_priority(101))) const EnoughToStart enoughToStart;
 #include "app/monkey.h"
 #include "app/register_all.h"
 #include "app/tools.h"
+#include "platform/scene_io/content_cache.h"
 #include "platform/scene_io/scene_io.h"
 #include "progress/level_manger.h"
 #include "platform/settings/game_settings.h"
@@ -57,12 +58,14 @@ __attribute__((init_priority(101))) const EnoughToStart enoughToStart;
 #include "ui/gui_handler.h"
 #include "app/window/demo_scene.h"
 #include "app/window/frontend.h"
+#include "app/window_loader.h"
 #include "platform/adsdk/host.h"
 #include "platform/core/world.h"
 #include "platform/net/http.h"
 #include "platform/net/reachability.h"
 #include "platform/ui/layout.h"
 #include "platform/storage/data_dir.h"
+#include "platform/storage/file_io.h"
 #include "platform/storage/stores.h"
 
 #ifndef RECESS_VERSION
@@ -298,6 +301,20 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
   } printStats{stats.get()};
   world.Get<recess::Stores>();  // opens (and if needed creates) the saves
   world.Get<recess::UiModel>();  // presses land on what lies under them, headless as in the window
+  if (!o.demoScene) {
+    // Written by the build beside the executable: the bundled content's documents, parsed.
+    // Without it (a cross build, a moved executable) every file is parsed as it is read.
+    // One that cannot be read (none there, or no memory for it) is no fault of its own: it
+    // is only said when what was read is not a whole cache.
+    const auto cacheFile = recess::BesideExecutable(recess::kContentCacheName);
+    if (auto bytes = recess::ReadFile(cacheFile, nullptr, recess::kSceneFileLimit)) {
+      std::string why;
+      if (auto cache = recess::ContentCache::FromBytes(std::move(*bytes), &why))
+        world.Get<recess::SceneLoader>().UseCache(std::move(cache));
+      else
+        std::fprintf(stderr, "recess: %s is not used: %s\n", cacheFile.c_str(), why.c_str());
+    }
+  }
   if (o.demoScene) {
     recess::window::BuildDemoScene(world);
   } else if (!recess::BootGame(world, o.contentDir)) {
@@ -334,7 +351,7 @@ int RunGame(const RunOptions& o, const std::filesystem::path& dataDir) {
     wopt.windowEvents = o.windowEvents;
     if (!o.windowSize.empty()) ParseWindowSize(o.windowSize, wopt.width, wopt.height);
     if (!o.windowEvents.empty()) wopt.unpaced = true;  // one game frame per picture: events land on their frame
-    return recess::window::RunWindow(world, wopt);
+    return recess::window_loader::RunWindow(world, wopt);
   }
   auto& report = world.Get<recess::LevelReport>();
   report.SetOutput(&std::cout);
@@ -483,6 +500,12 @@ int main(int argc, char** argv) {
   std::string checkDir = RECESS_CONTENT_DIR;
   check->add_option("DIR", checkDir, "the content folder (default: the bundled content)");
 
+  // Not for players: the build writes the content cache with this.
+  auto* cacheCmd = app.add_subcommand("content-cache", "")->group("");
+  std::string cacheOut, cacheDir = RECESS_CONTENT_DIR;
+  cacheCmd->add_option("FILE", cacheOut, "")->required();
+  cacheCmd->add_option("DIR", cacheDir, "");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -518,13 +541,19 @@ int main(int argc, char** argv) {
   recess::RegisterAllComponents();
   if (*dump) return recess::tools::ProgressDump(dumpFile);
   if (*check) return recess::CheckScenes(checkDir, std::cout);
+  if (*cacheCmd) {
+    std::string error;
+    if (recess::ContentCache::Write(cacheDir, cacheOut, error)) return 0;
+    std::fprintf(stderr, "recess: %s\n", error.c_str());
+    return 1;
+  }
   o.framesGiven = frames->count() > 0;
   o.netLatencyGiven = latency->count() > 0;
   if (int w = 0, h = 0; !o.windowSize.empty() && !ParseWindowSize(o.windowSize, w, h)) {
     std::fprintf(stderr, "recess: --window-size wants WIDTHxHEIGHT, from 160x120 to 16384x16384; use --help\n");
     return 2;
   }
-  o.window = !o.headless && recess::window::DisplayAvailable();
+  o.window = !o.headless && recess::window_loader::DisplayAvailable();
   if (!o.screenshot.empty() && !o.window) {
     std::fprintf(stderr, "recess: --screenshot needs a display and no --headless; use --help\n");
     return 2;

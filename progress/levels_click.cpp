@@ -33,6 +33,13 @@ void LevelsClick::ShowStars(int count) {
     if (Stars[i]) Stars[i]->SetActive(true);
 }
 
+// The level's picture from the manager's list; a level the list does not reach keeps the
+// template's.
+void LevelsClick::ShowPicture(const LevelManger& manager, size_t i) {
+  if (btn && i < manager.icon.size())
+    if (auto* picture = btn->GetComponent<Image>()) picture->SetSprite(manager.icon[i]);
+}
+
 void LevelsClick::InitializeLevel() {
   if (LevelNo) LevelNo->SetText("Level " + gameObject().name());
   auto* manager = LevelManger::ins.ptr();
@@ -40,6 +47,7 @@ void LevelsClick::InitializeLevel() {
   if (!manager || n < 1) return;
   const auto i = static_cast<size_t>(n - 1);
   if (LevelName && i < manager->levelNames.size()) LevelName->SetText(manager->levelNames[i]);
+  ShowPicture(*manager, i);
   const int s = i < manager->Stars.size() ? manager->Stars[i] : 0;
   Unlock = i < manager->Levels.size() && manager->Levels[i];
   if (n == manager->currentLevel) return;  // the current level's button shows no stars
@@ -52,8 +60,7 @@ void LevelsClick::InitializeIcons() {
   const int n = LevelNumber();
   if (!manager || n < 1) return;
   const auto i = static_cast<size_t>(n - 1);
-  if (btn && i < manager->icon.size())
-    if (auto* picture = btn->GetComponent<Image>()) picture->SetSprite(manager->icon[i]);
+  ShowPicture(*manager, i);
   const int s = i < manager->Stars.size() ? manager->Stars[i] : 0;
   Unlock = i < manager->Levels.size() && manager->Levels[i];
   if (Unlock) {

@@ -11,6 +11,8 @@
 
 namespace recess {
 
+class LevelManger;
+
 class LevelsClick : public ComponentOf<LevelsClick> {
  public:
   static constexpr std::string_view kTypeName = "LevelsClick";
@@ -33,7 +35,7 @@ class LevelsClick : public ComponentOf<LevelsClick> {
   void Awake() override;
   void Start() override;
 
-  /// Caption and stars of a list-mode button.
+  /// Caption, name, picture and stars of a list-mode button.
   void InitializeLevel();
   /// Caption, picture, lock state and stars of an icon-mode button.
   void InitializeIcons();
@@ -61,6 +63,7 @@ class LevelsClick : public ComponentOf<LevelsClick> {
 
  private:
   void ShowStars(int count);
+  void ShowPicture(const LevelManger& manager, size_t i);
 };
 
 /// The level number written in a button name ("7" is level 7); 0 for anything else.

@@ -89,12 +89,18 @@ starts = []
 for p in glob.glob(os.path.join(work, "start.*")):
     with open(p) as f:
         try:
-            starts.append(float(f.read().strip().splitlines()[-1]))
-        except (ValueError, IndexError):
+            t0, t1 = (float(t) for t in f.read().split())
+            starts.append((t1 - t0) * 1000)
+        except ValueError:
             pass
-start = sorted(starts)[len(starts) // 2] if starts else None
-add(f"headless start-up to the first frame, real clock (median of {len(starts)})", start, "", None, "<= 10 ms",
-    lambda r: r <= 10, unit=" ms")
+starts.sort()
+start = starts[len(starts) // 2] if starts else None
+slowest = starts[-1] if starts else None
+starts_ok = sum(1 for s in starts if s <= 10)
+row(f"headless start-up to the first frame, real clock, median of {len(starts)} runs", fmt(start, " ms"),
+    "slowest run", fmt(slowest, " ms"), fmt(slowest / start if starts else None, "x"),
+    f"<= 10 ms, median and slowest ({starts_ok} of {len(starts)} runs)",
+    None if not starts else start <= 10 and slowest <= 10)
 worsts = []
 for p in glob.glob(os.path.join(work, "autoplay.*.err")):
     with open(p) as f:

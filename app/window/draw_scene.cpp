@@ -861,10 +861,11 @@ void SceneDrawer::InTheHand(const std::map<const SceneObject*, Worn>& worn, std:
   }
 }
 
-void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font) {
+void SceneDrawer::Draw(World& world, int width, int height, const ImFont* font, Vec3 shake) {
   stats_ = {};
   if (!animator_) animator_ = std::make_unique<CharacterAnimator>(world);
   ViewSetup view = ChooseView(world);
+  view.pose.position = view.pose.position + view.pose.rotation * shake;
   const double now = world.time().unscaledTime();
   const float dt = lastDraw_ >= 0 ? float(std::clamp(now - lastDraw_, 0.0, 0.25)) : 0.0f;
   lastDraw_ = now;

@@ -72,8 +72,9 @@ class SceneDrawer {
   /// on standard error and the figures stand in.
   bool Init(std::string& error, const std::string& modelsDir = "");
   /// Clears to the camera's background and draws the scene into a `width` x `height` target;
-  /// text in the world in `font` (none without it).
-  void Draw(World& world, int width, int height, const ImFont* font = nullptr);
+  /// text in the world in `font` (none without it). The view stands `shake` off the camera, in
+  /// its own frame (x right, y up), metres: the window's juice jolts it after a heavy hit.
+  void Draw(World& world, int width, int height, const ImFont* font = nullptr, Vec3 shake = {});
   const DrawStats& lastStats() const { return stats_; }
   /// The characters' animation (null before the first frame drawn).
   const CharacterAnimator* animation() const { return animator_.get(); }

@@ -502,11 +502,18 @@ void UiDrawer::Draw(World& world) {
   if (const Button* f = model.focused())
     if (const UiElement* e = model.Find(f->gameObject()))
       p.dl->AddRect(p.Min(e->rect), p.Max(e->rect), IM_COL32(255, 230, 80, 255), 12 * p.ppu, 0, 4);
-  DrawJuice(world, p);
+  // The window on top: the last thing drawn that covers the whole screen.
+  const void* top = nullptr;
+  for (size_t i = elements.size(); i-- > playEnd;)
+    if (CoversScreen(*elements[i].object, elements[i].rect, screen)) {
+      top = elements[i].object;
+      break;
+    }
+  DrawJuice(world, p, top);
 }
 
 // Over everything, for the moment they last: coins spilling from the cash counter, confetti.
-void UiDrawer::DrawJuice(World& world, Painter& p) {
+void UiDrawer::DrawJuice(World& world, Painter& p, const void* top) {
   const double now = world.time().unscaledTime();
   const float dt = float(std::clamp(now - lastTime_, 0.0, 0.25));
   lastTime_ = now;
@@ -522,12 +529,15 @@ void UiDrawer::DrawJuice(World& world, Painter& p) {
     const Vec3 where = h->gameObject().position();
     const Vec4 c = Transform(viewProj, where + Vec3{0, 1.3f, 0}), f = Transform(viewProj, where);
     Juice::Body b{reinterpret_cast<uint64_t>(&h->gameObject()), h->currentHealth, {}, c.w > 0.01f && f.w > 0.01f, where, {}};
+    b.player = h->gameObject().tag() == "Player";
+    b.maxHealth = float(h->maxHealth);
     if (b.inSight) {
       b.at = {(c.x / c.w * 0.5f + 0.5f) * screen.w, (c.y / c.w * 0.5f + 0.5f) * screen.h, 0};
       b.feet = {(f.x / f.w * 0.5f + 0.5f) * screen.w, (f.y / f.w * 0.5f + 0.5f) * screen.h, 0};
     }
     bodies.push_back(b);
   }
+  juice_.Covered(top);
   juice_.Watch(bodies, dt);
   juice_.Advance(dt, from, screen);
   for (const Juice::Piece& piece : juice_.pieces()) {

@@ -55,7 +55,7 @@ class UiDrawer {
   const Texture& Sprite(const std::string& name);
   /// Lets every sprite texture go (low memory, a lost context); each is loaded again on use.
   void ReleaseTextures();
-  /// The coins and confetti in flight.
+  /// The coins and confetti in flight, and the camera's shake.
   const Juice& juice() const { return juice_; }
 
  private:
@@ -69,7 +69,8 @@ class UiDrawer {
   World* heard_ = nullptr;
   Subscription hearing_;
   double lastTime_ = 0;
-  void DrawJuice(World& world, Painter& p);
+  /// `top`: the window on top this picture, or null.
+  void DrawJuice(World& world, Painter& p, const void* top);
   friend struct Painter;
 };
 

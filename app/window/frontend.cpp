@@ -508,7 +508,7 @@ int RunWindow(World& world, const WindowOptions& o) {
     ImGui_ImplOpenGL3_NewFrame();  // first: it uploads the font that text in the world uses too
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
-    scene->Draw(world, map.drawW, map.drawH, ui.WorldFont());
+    scene->Draw(world, map.drawW, map.drawH, ui.WorldFont(), ui.juice().shake());
     ui.Draw(world);
     ImGui::Render();
     uiGl->Render(*ImGui::GetDrawData());

@@ -51,6 +51,7 @@ void Juice::Advance(float dt, Vec3 coinsFrom, const Rect& screen) {
   if (confettiDue_) {
     confettiDue_ = false;
     confettiLeft_ = kConfettiSeconds;
+    confettiUnder_ = top_;
   }
   // The rain keeps falling for its 2 s; each piece lives until the rain ends.
   if (confettiLeft_ > 0) {
@@ -62,6 +63,9 @@ void Juice::Advance(float dt, Vec3 coinsFrom, const Rect& screen) {
                          -(120 + 160 * Random()), 0, confettiLeft_, kPi * 2 * Random(), colours[int(Random() * 5) % 5]});
     confettiLeft_ = std::max(0.0f, confettiLeft_ - dt);
   }
+  // A new heavy hit starts the shake again from its full swing.
+  shakeAge_ = shakeDue_ ? 0 : std::min(kShakeSeconds, shakeAge_ + dt);
+  shakeDue_ = false;
   for (Piece& p : pieces_) {
     p.age += dt;
     p.x += p.vx * dt;
@@ -70,6 +74,21 @@ void Juice::Advance(float dt, Vec3 coinsFrom, const Rect& screen) {
     if (p.kind != Piece::Spark) p.spin += dt * 6;
   }
   std::erase_if(pieces_, [](const Piece& p) { return p.age >= p.life; });
+}
+
+void Juice::Covered(const void* top) {
+  top_ = top;
+  // Every piece lives until the rain ends, so with the rain over there is nothing to stop.
+  if (confettiLeft_ <= 0 || !top || top == confettiUnder_) return;
+  confettiLeft_ = 0;
+  std::erase_if(pieces_, [](const Piece& p) { return p.kind == Piece::Confetti; });
+}
+
+Vec3 Juice::shake() const {
+  if (shakeAge_ >= kShakeSeconds) return {};
+  // Two sways at unrelated rates, so it jolts rather than circles, shrinking to nothing.
+  const float t = shakeAge_, left = 1 - t / kShakeSeconds;
+  return Vec3{std::sin(t * 2 * kPi * 23), std::sin(t * 2 * kPi * 17 + 1.3f), 0} * (kShakeMetres * left);
 }
 
 }  // namespace recess::window
@@ -85,6 +104,8 @@ void Juice::Watch(const std::vector<Body>& bodies, float dt) {
     auto was = seen_.find(b.key);
     if (was == seen_.end()) continue;
     if (b.health < was->second.health && b.inSight) hitsDue_.push_back(b.at);
+    if (b.player && b.health < was->second.health && was->second.health - b.health >= kShakingHit * was->second.health)
+      shakeDue_ = true;
     // Running: a puff at the feet now and then; a walk or a stand kicks up nothing.
     const Vec3 d = b.where - was->second.where;
     // Faster than anyone runs is a body put somewhere (a level's start), not a run.

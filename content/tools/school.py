@@ -59,6 +59,12 @@ corridor = obj("Corridor", [], [
     wall("Lockers", [-102.1, 1, -4], [0.6, 2, 10], [0.3, 0.45, 0.75, 1]),
     wall("Bookshelf", [-97.9, 1.2, 10], [0.6, 2.4, 4], WOOD),
     ceiling("Ceiling", [-100, 3.6, 0], [5, 0.2, 30]),
+    # The drawn corridor runs on south to its exit doors at z -21 and ends in a wall at z 15:
+    # undrawn walls close both ends, so nobody walks out into the void.
+    ceiling("EndNorth", [-100, 1.75, 15.1], [5, 3.5, 0.2]),
+    ceiling("EndSouth", [-100, 1.75, -21.1], [5, 3.5, 0.2]),
+    ceiling("LeftSouth", [-102.5, 1.75, -18], [0.2, 3.5, 6]),
+    ceiling("RightSouth", [-97.5, 1.75, -18], [0.2, 3.5, 6]),
     box("StudyTable", [-100, 0.4, 9], [1.6, 0.8, 1], WOOD),
     obj("PlayerPos", pos=[-100, 0, -12]),
 ], active=False)
@@ -68,7 +74,8 @@ homework = obj("L1_Homework", [], [
     zone("Homework1", [97, 0.9, 1], (0.8, 0.8, 0.8), "homework", (1, 1, 1, 1)),
     zone("Homework2", [103, 0.9, -1.5], (0.8, 0.8, 0.8), "homework", (1, 1, 1, 1)),
     zone("Homework3", [100, 1.0, 5], (0.8, 0.8, 0.8), "homework", (1, 1, 1, 1)),
-    person("Classmate", [100, 0, -1.5], [0.3, 0.5, 0.9, 1]),
+    # On the chair of the middle desk of the back row, seated (the models' mapping sits her).
+    person("Classmate", [100, 0, -2.2], [0.3, 0.5, 0.9, 1]),
 ], active=False)
 
 canteen = obj("L2_Canteen", [], [

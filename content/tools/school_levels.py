@@ -289,6 +289,12 @@ def flag(name, x, z):
                tag="RaceWayPoint", pos=[x, 1, z])
 
 
+def track():
+    """The running track painted on the yard for the day (a model; nothing to collide with): one
+    in the yard and one in the course, so it shows before, during and after the race."""
+    return box("Track", [0, 0, -19], [26, 0.01, 20], [0.7, 0.3, 0.25, 1])
+
+
 def sports_day():
     racer = person("sidemission_racer_Jo", [-9, 0, -27], [0.95, 0.75, 0.1, 1], comps=[
         # Jo only runs: he never turns on the player, and he does not tire.
@@ -316,6 +322,7 @@ def sports_day():
         obj("JoRoute", [], [obj("J1", pos=[-10, 0, -19.5]), obj("J2", pos=[0, 0, -11.5]),
                             obj("J3", pos=[10.5, 0, -16.5]), obj("J4", pos=[10.5, 0, -30])]),
         racer,
+        track(),
     ], active=False)
     yard = obj("Yard", [], [
         start([-6, 0, -20]),
@@ -324,6 +331,7 @@ def sports_day():
         # The starter, by the line where the race brings you back.
         person("CoachDana", [-13.5, 0, -22.5], [0.2, 0.5, 0.8, 1], rot=[0, 150, 0]),
         action_spot("CoachSpot", [-13, 1, -24.2], "Talk"),
+        track(),
     ], active=False)
     item = comp("vSideMissionItem", sideMissionType="Race", missionObj=RACE + "/Course",
                 triggerObj=RACE + "/Yard/RaceStart", rewardedCash=50,

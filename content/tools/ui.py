@@ -155,10 +155,11 @@ level_up = window("LevelUp", "Level complete!", [
 ])
 level_up["components"].append(comp("ShowNativeBanner", BanerArgue=1))
 
+# A question and two answers: a lower panel than the others, so it holds no empty half.
 level_up_rate = window("LevelUpRate", "Well done! Do you like recess?", [
-    button("RateButton", "Rate", [call(R, "Rate")], -150, -60),
-    button("ContinueButton", "Continue", [click, show(GP + "/LevelUpRate", False), call(R, "LevelUpFunction")], 150, -60),
-])
+    button("RateButton", "Rate", [call(R, "Rate")], -150, -50),
+    button("ContinueButton", "Continue", [click, show(GP + "/LevelUpRate", False), call(R, "LevelUpFunction")], 150, -50),
+], h=320)
 
 # Why the level was lost (FailReason, from the cause the loss was told with), then the reward.
 level_fail = window("LevelFail", "Level failed", [
@@ -254,7 +255,7 @@ root = obj("MainParent", [
     comp("DontDestroy"),
     comp("GUIHandler", **gui_fields),
     comp("LevelManger", TotalLevels=18, parentFirst="LevelSelection/Grid", IconPrefab="template:LevelButton",
-         zigzag=True, levelNames=LEVEL_NAMES),
+         zigzag=True, levelNames=LEVEL_NAMES, icon=["level_%02d" % n for n in range(1, len(LEVEL_NAMES) + 1)]),
     # Every sound has the same loudness on disk; these volumes set the mix. The second item is
     # the music's own volume, which the music slider scales.
     comp("SoundPlayer", sounds=[
@@ -303,19 +304,21 @@ root = obj("MainParent", [
 write(CONTENT + "/prefabs/MainParent.json", {"template": "MainParent", "root": root})
 
 # A tile with its number and its name on top, the stars earned below them, then the lock (or the
-# tick of a level won) along the bottom, and the marker of the level to play next above it.
-star = lambda i: obj("Star%d" % i, [rect(-30 + 30 * i, -27, 24, 24), comp("Image", sprite="star")], active=False)
+# tick of a level won) along the bottom, and the marker of the level to play next above it. The
+# grid draws each tile at its 130-unit cell, so everything on it keeps within 65 of its middle.
+star = lambda i: obj("Star%d" % i, [rect(-26 + 26 * i, -26, 22, 22), comp("Image", sprite="star")], active=False)
 button_root = obj("LevelButton", [
-    rect(0, 0, 150, 150), comp("Image", sprite="level_tile", color=[0.95, 0.7, 0.25, 1]),
+    # The level's picture (its own frame in the tile's colour) comes from the level manager.
+    rect(0, 0, 130, 130), comp("Image", sprite="level_tile", color=[1, 1, 1, 1]),
     comp("Button", onClick=[call(".", "Play")]),
     comp("LevelsClick", btn=".", LevelNo="Caption", Stars=["Star0", "Star1", "Star2"], CurrentLevel="Marker",
          LockIcon="Lock", LevelName="Name", Won="Won"),
 ], [
-    obj("Caption", [rect(0, 46, 140, 40), text("", 28)]),
-    obj("Name", [rect(0, 6, 136, 40), text("", 17, [0.2, 0.12, 0.05, 1])]),
+    obj("Caption", [rect(0, 44, 124, 32), text("", 28)]),
+    obj("Name", [rect(0, 6, 124, 40), text("", 17, [0.2, 0.12, 0.05, 1])]),
     star(0), star(1), star(2),
     obj("Marker", [rect(0, 90, 34, 34), comp("Image", sprite="arrow_down")], active=False),
-    obj("Lock", [rect(0, -44, 44, 44), comp("Image", sprite="lock")]),
-    obj("Won", [rect(0, -55, 32, 32), comp("Image", sprite="tick", preserveAspect=True)], active=False),
+    obj("Lock", [rect(0, -36, 40, 40), comp("Image", sprite="lock")]),
+    obj("Won", [rect(0, -50, 22, 22), comp("Image", sprite="tick", preserveAspect=True)], active=False),
 ])
 write(CONTENT + "/prefabs/LevelButton.json", {"template": "LevelButton", "root": button_root})

@@ -1,17 +1,12 @@
 #include "platform/net/http.h"
 
-#include <curl/curl.h>
+#include "platform/net/curl_lib.h"
 
 #include <algorithm>
 #include <mutex>
 
 namespace recess::net {
 namespace {
-
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct WriteState {
   std::string* body;
@@ -62,14 +57,15 @@ std::shared_ptr<const HttpCall> HttpCall::Failed(std::string url, std::string wh
   return c;
 }
 
-HttpClient::HttpClient(World& world) : world_(world) { GlobalInit(); }
+HttpClient::HttpClient(World& world) : world_(world) {}
 
 HttpClient::~HttpClient() { CancelAll(); }
 
 void HttpClient::Wake(HttpRequest& r) {
   r.cancel_.store(true, std::memory_order_release);
   std::lock_guard lock(r.wakeMutex_);
-  if (r.wake_) curl_multi_wakeup(static_cast<CURLM*>(r.wake_));
+  // Set only while a transfer runs, so libcurl is loaded by then.
+  if (r.wake_) LoadCurl()->multi_wakeup(static_cast<CURLM*>(r.wake_));
 }
 
 void HttpClient::CancelAll() {
@@ -95,34 +91,43 @@ std::shared_ptr<const HttpRequest> HttpClient::Get(std::string url, HttpLimits l
 }
 
 void HttpClient::Run(std::shared_ptr<HttpRequest> r) {
-  CURL* easy = curl_easy_init();
-  CURLM* multi = curl_multi_init();
+  // Loaded on the first transfer's own thread, so no frame waits for it.
+  std::string why;
+  const CurlApi* curl = LoadCurl(&why);
+  if (!curl) {
+    r->reason_ = "cannot start an HTTP transfer";
+    r->error_ = r->reason_ + ": " + why;
+    r->MarkDone();
+    return;
+  }
+  CURL* easy = curl->easy_init();
+  CURLM* multi = curl->multi_init();
   if (!easy || !multi) {
     r->error_ = r->reason_ = "cannot start an HTTP transfer";
-    if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
+    if (easy) curl->easy_cleanup(easy);
+    if (multi) curl->multi_cleanup(multi);
     r->MarkDone();
     return;
   }
   char curlError[CURL_ERROR_SIZE] = {};
   WriteState write{&r->body_, r->limits_.maxBodyBytes, &r->overCap_};
-  curl_easy_setopt(easy, CURLOPT_URL, r->url_.c_str());
-  curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(r->limits_.maxRedirects));
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r->limits_.connectTimeout.count()));
-  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(r->limits_.totalTimeout.count()));
-  curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->limits_.maxBodyBytes));
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!r->caBundle_.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, r->caBundle_.c_str());
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &write);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, curlError);
-  curl_multi_add_handle(multi, easy);
+  curl->easy_setopt(easy, CURLOPT_URL, r->url_.c_str());
+  curl->easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+  curl->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl->easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(r->limits_.maxRedirects));
+  curl->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(r->limits_.connectTimeout.count()));
+  curl->easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(r->limits_.totalTimeout.count()));
+  curl->easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->limits_.maxBodyBytes));
+  curl->easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+  curl->easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!r->caBundle_.empty()) curl->easy_setopt(easy, CURLOPT_CAINFO, r->caBundle_.c_str());
+  curl->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &OnBody);
+  curl->easy_setopt(easy, CURLOPT_WRITEDATA, &write);
+  curl->easy_setopt(easy, CURLOPT_ERRORBUFFER, curlError);
+  curl->multi_add_handle(multi, easy);
   {
     std::lock_guard lock(r->wakeMutex_);
     r->wake_ = multi;
@@ -139,22 +144,22 @@ void HttpClient::Run(std::shared_ptr<HttpRequest> r) {
       cancelled = true;
       break;
     }
-    if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+    if (curl->multi_perform(multi, &running) != CURLM_OK) break;
     if (!running) break;
-    curl_multi_poll(multi, nullptr, 0, static_cast<int>(wait), nullptr);  // woken at once by CancelAll
+    curl->multi_poll(multi, nullptr, 0, static_cast<int>(wait), nullptr);  // woken at once by CancelAll
   }
   int left = 0;
-  while (CURLMsg* m = curl_multi_info_read(multi, &left))
+  while (CURLMsg* m = curl->multi_info_read(multi, &left))
     if (m->msg == CURLMSG_DONE) result = m->data.result;
-  curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r->status_);
+  curl->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &r->status_);
 
   {
     std::lock_guard lock(r->wakeMutex_);
     r->wake_ = nullptr;
   }
-  curl_multi_remove_handle(multi, easy);
-  curl_easy_cleanup(easy);
-  curl_multi_cleanup(multi);
+  curl->multi_remove_handle(multi, easy);
+  curl->easy_cleanup(easy);
+  curl->multi_cleanup(multi);
 
   if (cancelled) {
     r->error_ = r->reason_ = "cancelled";
@@ -162,7 +167,7 @@ void HttpClient::Run(std::shared_ptr<HttpRequest> r) {
     r->error_ = r->reason_ = "body over " + std::to_string(r->limits_.maxBodyBytes) + " bytes";
   } else if (result != CURLE_OK) {
     // curl's own words name durations and ports; its code's text is the same every run.
-    r->reason_ = curl_easy_strerror(result);
+    r->reason_ = curl->easy_strerror(result);
     r->error_ = curlError[0] ? std::string(curlError) : r->reason_;
   } else if (r->status_ < 200 || r->status_ > 299) {
     r->error_ = r->reason_ = "HTTP status " + std::to_string(r->status_);

@@ -8,6 +8,7 @@
 #include "platform/packages/ai.h"
 #include "platform/packages/camera.h"
 #include "platform/packages/melee.h"
+#include "platform/physics/physics_world.h"
 
 namespace recess {
 
@@ -132,8 +133,11 @@ void CharacterController::Move(float dt) {
   }
   Vec3 heading = dir.Normalized();
   velocity_ = heading * ((running_ ? runSpeed : walkSpeed) * amount);
-  gameObject().Translate(velocity_ * dt);
-  Step(velocity_.Length() * dt);
+  // Walls, lockers and buildings stop a body; it slides along them.
+  const Vec3 from = gameObject().position(), aim = from + velocity_ * dt;
+  const Vec3 to = PhysicsWorld::Of(world()).PushOutOfStatics(aim, kBodyRadius, kBodyHeight);
+  gameObject().SetPosition(to);
+  Step(to == aim ? velocity_.Length() * dt : Vec3{to.x - from.x, 0, to.z - from.z}.Length());
 
   Quat want = Quat::LookRotation(heading);
   Quat now = gameObject().rotation();

@@ -115,6 +115,7 @@ class CharacterController : public SubclassOf<CharacterController, HealthControl
   void Move(float dt);
   void Step(float metres);
   static constexpr float kStepLength = 0.45f;  ///< metres walked between two footsteps
+  static constexpr float kBodyRadius = 0.3f, kBodyHeight = 1.8f;  ///< what walls stop
   float walked_ = 0;
   Ref<MeleeInput> input_;
   Vec3 velocity_{};

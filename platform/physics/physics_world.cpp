@@ -230,6 +230,38 @@ std::optional<CastHit> PhysicsWorld::SphereCast(Vec3 origin, float radius, Vec3 
   return best;
 }
 
+Vec3 PhysicsWorld::PushOutOfStatics(Vec3 feet, float radius, float height) const {
+  constexpr float kStep = 0.35f;  // what a body steps onto without noticing
+  // One pass: a body moves a few centimetres a frame, so it is never deep in anything; pushed
+  // out of one wall into another (an inner corner), the other one, met later, pushes it on.
+  for (const Static& st : statics_) {
+    const Aabb body{{feet.x - radius, feet.y + kStep, feet.z - radius}, {feet.x + radius, feet.y + height, feet.z + radius}};
+    if (!st.bounds.Overlaps(body)) continue;
+    const Shape& s = st.shape;
+    if (s.kind == Shape::Kind::Box) {
+      if (std::fabs(s.axis[1].y) < 0.999f) continue;
+      const Vec3 rel = feet - s.centre;
+      const float lx = Dot(rel, s.axis[0]), lz = Dot(rel, s.axis[2]);
+      const float px = s.half.x + radius - std::fabs(lx), pz = s.half.z + radius - std::fabs(lz);
+      if (px <= 0 || pz <= 0) continue;
+      feet += px < pz ? s.axis[0] * (lx < 0 ? -px : px) : s.axis[2] * (lz < 0 ? -pz : pz);
+    } else {
+      // The nearest point of the capsule's axis to the middle of the body, sideways only.
+      const Vec3 mid = feet + Vec3{0, (kStep + height) / 2, 0};
+      const Vec3 ab = s.b - s.a;
+      const float len2 = Dot(ab, ab);
+      const float t = len2 > 0 ? std::clamp(Dot(mid - s.a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+      const Vec3 q = s.a + ab * t;
+      Vec3 away{feet.x - q.x, 0, feet.z - q.z};
+      const float d = away.Length(), reach = s.radius + radius;
+      if (d >= reach) continue;
+      away = d > 1e-6f ? away * (1.0f / d) : Vec3::Right();
+      feet += away * (reach - d);
+    }
+  }
+  return feet;
+}
+
 // --- the step ----------------------------------------------------------------------------
 
 void PhysicsWorld::PhysicsStep(float dt) {

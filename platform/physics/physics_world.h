@@ -66,6 +66,12 @@ class PhysicsWorld : public Subsystem {
   /// so a cast from inside a wall is not stuck in it. Boxes count as grown by the radius on
   /// every side (a little early at their edges, never late).
   std::optional<CastHit> SphereCast(Vec3 origin, float radius, Vec3 direction, float maxDistance) const;
+  /// Where a standing body, an upright cylinder of `radius` from `feet` up to `height`, ends
+  /// when pushed sideways out of the static colliders it stands in: out of a box through its
+  /// nearest side, out of a capsule away from its axis. A box whose top is within a step of
+  /// the feet is stepped onto, one wholly above the head is walked under, and a box that is not
+  /// upright (a ramp, a roof) is left to the level's own rules.
+  Vec3 PushOutOfStatics(Vec3 feet, float radius, float height) const;
 
   size_t colliderCount() const { return colliders_.size(); }
   size_t staticCount() const { return statics_.size(); }

@@ -38,6 +38,7 @@ using SceneJson = nlohmann::ordered_json;
 namespace scene_reader {
 class FileBuild;
 }
+class ContentCache;
 
 struct SceneLoadResult {
   std::string error;                  ///< empty on success
@@ -50,6 +51,7 @@ struct SceneLoadResult {
 struct ContentReport {
   int templates = 0;                  ///< loaded
   int scenes = 0;                     ///< registered (or, when checking, built)
+  int cached = 0;                     ///< files whose document came from the content cache
   std::vector<std::string> errors;    ///< one line per broken file
   explicit operator bool() const { return errors.empty(); }
 };
@@ -89,6 +91,9 @@ class SceneLoader final : public Subsystem {
   ContentReport LoadContent(const std::filesystem::path& dir);
   /// Like LoadContent, but every scene is built and removed again instead of registered.
   ContentReport CheckContent(const std::filesystem::path& dir);
+  /// Folders loaded from now on take the document of a file from `cache` when it holds the
+  /// file's exact text, instead of parsing it (null: parse every file).
+  void UseCache(std::shared_ptr<const ContentCache> cache) { cache_ = std::move(cache); }
 
   /// Lets the kept scene documents and blueprints go (low memory); a switch to a scene whose
   /// document went reads and parses its file again. Returns how many went.
@@ -133,6 +138,7 @@ class SceneLoader final : public Subsystem {
   std::shared_ptr<const Blueprint>* recordCheck_ = nullptr;  ///< where the check build is recorded
   bool quiet_ = false;             ///< the caller logs the errors
   bool lastWantsTemplate_ = false; ///< the last failure named a template not loaded (yet)
+  std::shared_ptr<const ContentCache> cache_;
 };
 
 /// One object and its subtree in the OBJECT format; references inside it are relative to it.

@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/scene_io/content_cache.h"
 #include "platform/scene_io/scene_io.h"
 #include "platform/scene_io/scene_reader.h"
 
@@ -241,18 +242,8 @@ ContentReport SceneLoader::LoadFolder(const std::filesystem::path& dir, bool che
     fail(dir.string() + ": not a folder");
     return report;
   }
-  std::vector<fs::path> files;
-  for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec);
-       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-    // ads/ holds the ad networks' settings and the sample ad configuration, not scene data.
-    if (it.depth() == 0 && it->path().filename() == "ads" && it->is_directory(ec)) {
-      it.disable_recursion_pending();
-      continue;
-    }
-    if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
-  }
+  std::vector<fs::path> files = ContentFiles(dir, ec);
   if (ec) fail(dir.string() + ": cannot list the folder: " + ec.message());
-  std::sort(files.begin(), files.end());
 
   // Each file is read and parsed once; templates and scenes are built from the documents.
   struct Item {
@@ -265,7 +256,13 @@ ContentReport SceneLoader::LoadFolder(const std::filesystem::path& dir, bool che
     Failure f;
     std::string text;
     std::optional<SceneJson> doc;
-    if (!ReadText(file, text, f) || !(doc = Parse(text, f))) {
+    if (!ReadText(file, text, f)) {
+      fail(Message(file.string(), f));
+      continue;
+    }
+    if (cache_ && (doc = cache_->Find(text))) {
+      ++report.cached;
+    } else if (!(doc = Parse(text, f))) {
       fail(Message(file.string(), f));
       continue;
     }

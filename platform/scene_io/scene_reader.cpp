@@ -222,6 +222,22 @@ bool ReadText(const std::filesystem::path& file, std::string& text, Failure& f) 
   return true;
 }
 
+std::vector<std::filesystem::path> ContentFiles(const std::filesystem::path& dir, std::error_code& ec) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> files;
+  for (auto it = fs::recursive_directory_iterator(dir, fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    // ads/ holds the ad networks' settings and the sample ad configuration, not scene data.
+    if (it.depth() == 0 && it->path().filename() == "ads" && it->is_directory(ec)) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    if (it->is_regular_file(ec) && it->path().extension() == ".json") files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 SceneObject* FileBuild::Object(const SceneJson& j, const std::string& ptr, SceneObject* parent,
                                const std::string& parentPath, int depth) {
   if (depth > kMaxDepth) return Fail(ptr, "objects nested deeper than " + std::to_string(kMaxDepth) + " levels"), nullptr;

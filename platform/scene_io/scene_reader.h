@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -50,6 +51,10 @@ std::string Message(std::string_view file, const Failure& f);
 /// Parses a whole file; a key repeated within one object is an error too.
 std::optional<SceneJson> Parse(std::string_view text, Failure& f);
 bool ReadText(const std::filesystem::path& file, std::string& text, Failure& f);
+/// The scene and template files of a content folder: every *.json below `dir` but those of
+/// its ads/ folder (the ad networks' settings), sorted. A folder that cannot be listed (to the
+/// end) sets `ec`.
+std::vector<std::filesystem::path> ContentFiles(const std::filesystem::path& dir, std::error_code& ec);
 
 /// First-error-wins sink for one file.
 class Errors {

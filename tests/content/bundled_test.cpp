@@ -15,6 +15,7 @@
 #include "level/game_play.h"
 #include "profile/global_handler.h"
 #include "platform/physics/collider.h"
+#include "platform/render/render.h"
 #include "platform/ui/widgets.h"
 #include "progress/level_manger.h"
 #include "progress/levels_click.h"
@@ -175,6 +176,38 @@ TEST(BundledContent, EveryLevelHasSomethingToDo) {
     }
     if (l.lvlFun == LevelFunction::Fight) {
       EXPECT_GE(enemies, l.levelData.totalEnemies) << l.name;
+    }
+  }
+}
+
+// What a level brings shows only while it plays: in each level the school draws nothing of the
+// others (a thing left on under a level's outer object, which stays on, would show in them all).
+TEST(BundledContent, EachLevelsThingsShowOnlyInItsLevel) {
+  for (int level : {1, 6, 16}) {
+    SCOPED_TRACE(level);
+    TempDir dir;
+    World w(testing::In(dir));
+    w.log().SetEcho(false);
+    ASSERT_TRUE(BootGame(w, kContent));
+    w.Frame();
+    GlobalHandler::SetLevelIndex(w, level);
+    w.LoadScene("School");
+    w.Frame();
+    GamePlay* gp = GamePlay::ins.ptr();
+    ASSERT_NE(gp, nullptr);
+    ASSERT_EQ(gp->levels.size(), static_cast<size_t>(testing::kBundledLevels));
+    // A level's own part of the scene: the object under Levels that holds its content.
+    auto part = [](const SceneObject* o) {
+      while (o && o->parent() && o->parent()->name() != "Levels") o = o->parent();
+      return o;
+    };
+    const SceneObject* playing = part(gp->levels[size_t(level - 1)].lvlObj.get());
+    ASSERT_NE(playing, nullptr);
+    for (const Levels& l : gp->levels) {
+      const SceneObject* other = part(l.lvlObj.get());
+      if (!other || other == playing) continue;
+      for (const Renderer* r : other->GetComponentsInChildren<Renderer>(true))
+        EXPECT_FALSE(r->gameObject().activeInHierarchy()) << r->gameObject().name() << " of " << l.name;
     }
   }
 }

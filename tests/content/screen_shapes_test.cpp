@@ -44,9 +44,10 @@ struct Game {
   World w{testing::In(dir)};
   UiModel* ui = nullptr;
 
-  explicit Game(Shape s) {
+  explicit Game(Shape s, const nrbf::LevelDataRecord& progress = testing::Progress(testing::kBundledLevels,
+                                                                                   testing::kBundledLevels)) {
     w.log().SetEcho(false);
-    testing::WriteProgress(dir, testing::Progress(testing::kBundledLevels, testing::kBundledLevels));
+    testing::WriteProgress(dir, progress);
     if (!BootGame(w, RECESS_CONTENT_DIR)) return;
     w.Get<Input>().SetScreenSize(s.w, s.h);
     ui = &w.Get<UiModel>();
@@ -268,6 +269,58 @@ TEST_P(ShapedScreens, TheOutcomeWindowsCanBeWorkedWithAFinger) {
       FindByPath(g.w, gp + "WatchVideo/WatchButton")->GetComponent<Button>()->SetInteractable(true);
     }
     CheckScreen(g, window, {gp + window, "AdsManager/NativeAdCanvas/NativePanel"});
+  }
+}
+
+// The level tiles, some won with their stars, the next one marked, the rest locked: each tile's
+// number, name, stars, lock and tick sit on the tile's own face, the tick clear of the stars, and
+// the marker over the next level stays in the gap above it, off the tiles of the row above.
+TEST(ScreenShapes, EachLevelTileHoldsItsOwnMarks) {
+  // Levels 1 to 9 won (1 to 3 with three, two and one star), 10 to play, 11 on locked.
+  const auto progress = testing::Progress(testing::kBundledLevels, 10, {3, 2, 1});
+  for (const Shape& s : {kReference, kShapes[0], kShapes[1], kShapes[2]}) {
+    SCOPED_TRACE(s.name);
+    Game g(s, progress);
+    ASSERT_TRUE(g.ui);
+    ASSERT_TRUE(g.ClickUntil("MainParent/MainMenu/PlayButton", "MainParent/LevelSelection/Grid/1"));
+    g.ui->Build();
+    SceneObject* grid = FindByPath(g.w, "MainParent/LevelSelection/Grid");
+    ASSERT_NE(grid, nullptr);
+    std::vector<Rect> tiles;
+    for (size_t i = 0; i < grid->childCount(); ++i) tiles.push_back(g.ui->RectOf(*grid->GetChild(i)).value_or(Rect{}));
+    ASSERT_EQ(tiles.size(), size_t(testing::kBundledLevels));
+    int ticks = 0, stars = 0, locks = 0, markers = 0;
+    for (size_t i = 0; i < tiles.size(); ++i) {
+      const SceneObject& tile = *grid->GetChild(i);
+      SCOPED_TRACE("level " + std::to_string(i + 1));
+      std::optional<Rect> tick;
+      std::vector<Rect> starRects;
+      for (size_t k = 0; k < tile.childCount(); ++k) {
+        const SceneObject& part = *tile.GetChild(k);
+        if (!part.activeInHierarchy()) continue;
+        auto r = g.ui->RectOf(part);
+        ASSERT_TRUE(r) << part.name();
+        if (part.name() == "Marker") {
+          ++markers;
+          EXPECT_GE(r->y, tiles[i].y + tiles[i].h - 0.5f) << "above its tile";
+          for (size_t j = 0; j < tiles.size(); ++j) {
+            EXPECT_TRUE(j == i || !Overlap(*r, tiles[j])) << "the marker lies on level " << j + 1;
+          }
+          continue;
+        }
+        EXPECT_TRUE(Inside(*r, tiles[i])) << part.name() << " runs off its tile";
+        if (part.name() == "Won") ++ticks, tick = r;
+        if (part.name().rfind("Star", 0) == 0) ++stars, starRects.push_back(*r);
+        if (part.name() == "Lock") ++locks;
+      }
+      for (const Rect& st : starRects) {
+        EXPECT_TRUE(!tick || !Overlap(*tick, st)) << "the tick covers a star";
+      }
+    }
+    EXPECT_EQ(ticks, 9);
+    EXPECT_EQ(stars, 6);
+    EXPECT_EQ(locks, testing::kBundledLevels - 10);
+    EXPECT_EQ(markers, 1);
   }
 }
 

@@ -1,8 +1,10 @@
-// The bundled screens' own words: each level button names the level the level table plays, each
-// level that opens a mission window has a tip of its own, and a lost level's fail window says why.
+// The bundled screens' own words: each level button names the level the level table plays and
+// shows a picture of it, each level that opens a mission window has a tip of its own, and a lost
+// level's fail window says why.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -61,6 +63,28 @@ TEST(ScreenTexts, EachLevelButtonNamesTheLevelItPlays) {
   ASSERT_NE(gp, nullptr);
   ASSERT_EQ(gp->levels.size(), shown.size());
   for (size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], gp->levels[i].name) << "level " << i + 1;
+}
+
+// Each level button shows a picture of its own level: a file among the bundled sprites, and no
+// two buttons the same one (the template's plain tile on all of them would be).
+TEST(ScreenTexts, EachLevelButtonShowsAPictureOfItsOwnLevel) {
+  Bundled g;
+  ASSERT_TRUE(g.booted);
+  LevelManger* m = LevelManger::ins.ptr();
+  ASSERT_NE(m, nullptr);
+  g.w.Get<Input>().Click("MainParent/MainMenu/PlayButton");
+  g.w.RunFrames(3);
+  std::set<std::string> seen;
+  for (int level = 1; level <= testing::kBundledLevels; ++level) {
+    SCOPED_TRACE(level);
+    LevelsClick* b = testing::ButtonOf(*m, level);
+    ASSERT_TRUE(b && b->btn);
+    const Image* picture = b->btn->GetComponent<Image>();
+    ASSERT_NE(picture, nullptr);
+    const auto file = std::filesystem::path(RECESS_CONTENT_DIR) / "sprites" / (picture->sprite + ".png");
+    EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
+    EXPECT_TRUE(seen.insert(picture->sprite).second) << picture->sprite << " shown on two buttons";
+  }
 }
 
 // A level with a mission window has a tip, and not one shared with the other levels of its kind

@@ -131,6 +131,20 @@ TEST(LevelScreen, IconButtonsTakeTheirPictureAndLockState) {
   EXPECT_TRUE(button(2)->LockIcon->activeSelf());
 }
 
+// The level selection's tiles show their level's picture, locked or open; a level past the
+// list of pictures keeps the template's.
+TEST(LevelScreen, ListTilesShowTheirLevelsPicture) {
+  TempDir dir;
+  WriteProgress(dir, Progress(3, 1));
+  World w(In(dir));
+  auto* m = MakeMenu(w, 3, true, false, {"level_01", "level_02"});
+  w.Frame();
+  auto sprite = [&](int level) { return ButtonOf(*m, level)->btn->GetComponent<Image>()->sprite; };
+  EXPECT_EQ(sprite(1), "level_01");
+  EXPECT_EQ(sprite(2), "level_02") << "a locked level shows its picture too";
+  EXPECT_EQ(sprite(3), "") << "no picture for level 3: left as it was";
+}
+
 // Pressing a level button leaves for the loading scene, with or without the persistent UI.
 struct PlayScene {
   TempDir dir;

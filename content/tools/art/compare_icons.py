@@ -1,8 +1,10 @@
-# Compares the pictures Cycles made again with the checked-in ones: the same files, the same
-# size, and a mean difference per channel (alpha too) of at most 2/255 each (Cycles' noise is
-# not the same on every machine). Blender reads the PNG files.
+# Compares the pictures Cycles made again with the checked-in ones: the same files (the shop's
+# item_*.png and the level tiles' level_NN.png), the same size, and a mean difference per
+# channel (alpha too) of at most 2/255 each (Cycles' noise is not the same on every machine).
+# Blender reads the PNG files.
 #   blender -b --factory-startup --python compare_icons.py -- MADE CHECKED_IN
 import os
+import re
 import sys
 
 import bpy
@@ -33,10 +35,15 @@ def main():
         mean = sum(abs(x - y) for x, y in zip(a, b)) / len(a)
         if mean > LIMIT:
             problems.append(f"{f}: differs by {mean * 255:.2f}/255 on average (at most 2/255)")
+    # A picture checked in that the generators no longer make is stale.
+    ours = re.compile(r"^(item_\w+|level_\d\d)\.png$")
+    for f in sorted(set(os.listdir(kept)) - set(files)):
+        if ours.match(f):
+            problems.append(f"{f}: checked in but no longer made")
     for p in problems:
         print("art: " + p, file=sys.stderr)
     if not problems:
-        print(f"art: {len(files)} icons within 2/255 of the checked-in ones")
+        print(f"art: {len(files)} pictures within 2/255 of the checked-in ones")
     sys.exit(1 if problems else 0)
 
 

@@ -493,11 +493,13 @@ def school():
 
 
 def canteen():
-    """School/Campus/Canteen: a low building with big windows onto its hall (the counter,
-    trays and food, tables and stools seen through them), the red sign and the door."""
+    """School/Campus/Canteen: a low building whose hall shows through its big front windows
+    (open frames: the palette has no see-through glass): the serving counter with its pans of
+    food, a glass guard and a stack of trays, the menu board over it, long tables with benches
+    and trays of lunch on them, lamps; the red sign and the door."""
     k = Kit()
     cx, cz = 24, 24
-    # Walls: solid at the back and sides, glass along the front beside the door.
+    # Walls: solid at the back and sides, the front open in two big windows beside the door.
     k.box((cx, 2.5, 29), (12, 5, 0.2), "wall_peach")
     for x in (18, 30):
         k.box((x, 2.5, cz), (0.2, 5, 10), "wall_peach")
@@ -506,8 +508,14 @@ def canteen():
     for x in (18.5, 20.5, 27.5, 29.5, 22.8, 25.2):
         k.box((x, 2.15, 19), (0.16, 2.5, 0.16), "frame_white")
     for x0, x1 in ((18.1, 22.8), (25.2, 29.9)):
-        k.panel(((x0 + x1) / 2, 2.15, 18.95), (x1 - x0, 2.5), "glass", "-z")
+        k.box(((x0 + x1) / 2, 2.15, 19), (x1 - x0, 0.08, 0.14), "frame_white")  # the transom
+        k.box(((x0 + x1) / 2, 0.93, 18.86), (x1 - x0, 0.06, 0.3), "frame_white")  # the sill
+        # Glints where the glass would catch the sky.
+        for gx in (x0 + 0.8, x1 - 1.3):
+            k.face([(gx, 1.3, 18.9), (gx + 0.07, 1.3, 18.9), (gx + 0.52, 3.0, 18.9), (gx + 0.45, 3.0, 18.9)],
+                   "light_sky", (0, 0, -1))
     k.box((cx, 5.1, cz), (12.6, 0.3, 10.6), "roof")
+    k.box((cx, 4.93, cz), (11.6, 0.04, 9.6), "ceiling")
     k.box((cx, 0.01, cz), (11.8, 0.02, 9.8), "tile_light")
     for i in range(6):
         for j in range(5):
@@ -518,41 +526,82 @@ def canteen():
     k.panel((cx, 2.0, 18.88), (1.6, 1.2), "glass_dark", "-z")
     k.box((cx, 4.5, 18.88), (6, 1, 0.1), "poster_red")
     k.strokes((cx - 2.4, 4.3, 18.82), text_strokes("CANTEEN"), "sign_white", "-z", size=0.32)
-    # Inside: the counter along the back with trays and food, tables with stools.
-    k.box((cx, 0.5, 27.6), (9, 1.0, 0.9), "metal", top="plastic_white")
-    k.box((cx, 1.3, 27.9), (9, 0.06, 0.5), "metal")
-    for i in range(7):
-        x = 20.4 + i * 1.2
-        k.box((x, 1.03, 27.5), (0.5, 0.04, 0.35), "tray")
-        k.ball((x - 0.1, 1.09, 27.5), (0.08, 0.05, 0.08), "food", segs=6, rings=3)
-        k.box((x + 0.12, 1.08, 27.45), (0.12, 0.06, 0.1), "poster_green")
-    for tx in (21, 24, 27):
-        for tz in (21.5, 24.5):
-            k.box((tx, 0.74, tz), (1.8, 0.06, 0.9), "plastic_white")
-            k.box((tx, 0.37, tz), (0.1, 0.74, 0.1), "metal_dark")
-            for dx in (-0.55, 0.55):
-                for dz in (-0.7, 0.7):
-                    k.cylinder((tx + dx, 0, tz + dz), (tx + dx, 0.45, tz + dz), 0.04, "metal_dark", sides=5, caps=False)
-                    k.cylinder((tx + dx, 0.45, tz + dz), (tx + dx, 0.5, tz + dz), 0.18, "chair_red", sides=8)
-            k.box((tx - 0.3, 0.79, tz), (0.45, 0.03, 0.32), "tray")
-    # Lamps in the hall's ceiling, seen through the glass.
-    for tx in (21, 24, 27):
-        k.box((tx, 4.85, 23), (1.2, 0.08, 0.3), "light_white")
+    # The serving counter along the back: a front in two tones, a white top, pans of food under
+    # a glass guard on posts, a stack of trays and a till at its ends.
+    k.box((cx, 0.5, 27.5), (9, 1.0, 0.9), "metal", top="plastic_white")
+    k.box((cx, 0.55, 27.04), (9.02, 0.22, 0.02), "poster_green")
+    k.box((cx, 0.06, 27.06), (9.02, 0.12, 0.04), "metal_dark")
+    foods = ("food", "poster_green", "poster_red", "poster_yellow", "food", "poster_orange")
+    for i, colour in enumerate(foods):
+        x = 20.9 + i * 1.0
+        k.box((x, 1.02, 27.6), (0.85, 0.06, 0.5), "metal_dark")
+        k.box((x, 1.055, 27.6), (0.75, 0.02, 0.42), colour)
+        k.ball((x + 0.15, 1.08, 27.55), (0.1, 0.04, 0.08), colour, segs=5, rings=2)
+    for x in (20.4, 23.4, 26.6):
+        k.box((x, 1.3, 27.2), (0.04, 0.55, 0.04), "chrome")
+    k.box((23.5, 1.58, 27.2), (6.4, 0.03, 0.06), "chrome")
+    k.panel((23.5, 1.3, 27.18), (6.3, 0.5), "glass", "-z")
+    for j in range(6):
+        k.box((27.7, 1.03 + j * 0.035, 27.5), (0.5, 0.025, 0.36), "tray" if j % 2 else "poster_blue")
+    k.box((20.0, 1.15, 27.5), (0.45, 0.28, 0.4), "ink")
+    k.box((20.0, 1.33, 27.35), (0.4, 0.12, 0.05), "light_green")
+    # The menu board on the wall over the counter, and the cook's door behind.
+    k.box((cx, 3.2, 28.86), (4.6, 1.5, 0.06), "wood_dark")
+    k.panel((cx, 3.2, 28.82), (4.3, 1.25), "board", "-z")
+    k.strokes((cx - 0.9, 3.55, 28.81), text_strokes("MENU"), "chalk_yellow", "-z", size=0.2)
+    for row in range(3):
+        k.panel((cx - 0.6, 3.1 - row * 0.28, 28.81), (2.4 - row * 0.4, 0.05), "chalk", "-z")
+        k.panel((cx + 1.6, 3.1 - row * 0.28, 28.81), (0.5, 0.05), "chalk_yellow", "-z")
+    k.box((28.9, 1.1, 28.87), (1.0, 2.2, 0.06), "door_wood")
+    # Long tables, each with a bench either side, trays of lunch on them.
+    for tx in (20.9, 24.0, 27.1):
+        for tz in (21.6, 24.6):
+            k.box((tx, 0.74, tz), (2.2, 0.06, 1.0), "plastic_white", sides="metal")
+            for dx in (-0.85, 0.85):
+                k.box((tx + dx, 0.36, tz), (0.08, 0.72, 0.7), "metal_dark")
+            for dz in (-0.78, 0.78):
+                k.box((tx, 0.44, tz + dz), (2.0, 0.05, 0.32), "chair_red")
+                for dx in (-0.8, 0.8):
+                    k.box((tx + dx, 0.21, tz + dz), (0.06, 0.42, 0.26), "metal_dark")
+            for n, (dx, dz) in enumerate(((-0.5, -0.22), (0.45, 0.24))):
+                x, z = tx + dx, tz + dz
+                k.box((x, 0.785, z), (0.5, 0.03, 0.36), "tray")
+                k.cylinder((x - 0.08, 0.8, z), (x - 0.08, 0.815, z), 0.12, "plastic_white", sides=8)
+                k.ball((x - 0.08, 0.83, z), (0.07, 0.03, 0.07), foods[(n + int(tx)) % len(foods)], segs=5, rings=2)
+                k.cylinder((x + 0.16, 0.8, z + 0.08), (x + 0.16, 0.9, z + 0.08), 0.035, "poster_blue", sides=6)
+    # Lamps in the hall's ceiling, seen through the windows.
+    for tx in (20.9, 24.0, 27.1):
+        for tz in (22.0, 26.0):
+            k.box((tx, 4.88, tz), (1.2, 0.06, 0.3), "light_white")
     return moved(k, (24, 2.5, 24))
 
 
 def corridor():
     """School/Corridor: x -102.5..-97.5, z -15..15. Lockers on the left, the mural wall on the
     right with primed panels where the paintings go, class room doors, a notice board, the
-    library corner at the far end (its shelf and table are models of their own)."""
+    library corner at the far end (its shelf and table are models of their own). Behind the
+    start, past the scene's walls, the corridor runs on to the exit doors: the play camera
+    stands there as a level starts, so it looks down a corridor, not out at the sky."""
     k = Kit()
-    k.box((-100, 0, 0), (5, 0.05, 30), "lino")
+    south = -21
+    k.box((-100, 0, (south + 15) / 2), (5, 0.05, 15 - south), "lino")
     for i in range(10):
-        for j in range(60):
+        for j in range(2 * (15 - south)):
             if (i + j) % 2:
-                k.slab((-102.25 + i * 0.5, 0.026, -14.75 + j * 0.5), (0.5, 0.5), "lino_dark")
-    wall_x(k, -102.5, -15, 15, 0.2, +1, lower="wall_blue", gaps=[(5, 1.3, 0, 2.3), (12.5, 1.3, 0, 2.3)])
-    wall_x(k, -97.5, -15, 15, 0.2, -1, lower="wall_blue", gaps=[(-12, 1.3, 0, 2.3)])
+                k.slab((-102.25 + i * 0.5, 0.026, south + 0.25 + j * 0.5), (0.5, 0.5), "lino_dark")
+    wall_x(k, -102.5, south, 15, 0.2, +1, lower="wall_blue", gaps=[(5, 1.3, 0, 2.3), (12.5, 1.3, 0, 2.3)])
+    wall_x(k, -97.5, south, 15, 0.2, -1, lower="wall_blue", gaps=[(-12, 1.3, 0, 2.3)])
+    # The exit: double doors with windows, a push bar, the green sign over them.
+    wall_z(k, south, -102.5, -97.5, 0.2, +1, lower="wall_blue", gaps=[(-100, 2.2, 0, 2.4)])
+    for x in (-100.55, -99.45):
+        k.box((x, 1.2, south + 0.05), (1.06, 2.4, 0.06), "door_green")
+        k.panel((x, 1.65, south + 0.09), (0.6, 0.8), "light_sky", "+z")
+        k.box((x, 1.05, south + 0.12), (0.8, 0.06, 0.05), "metal")
+    for x in (-101.15, -98.85):
+        k.box((x, 1.25, south + 0.12), (0.1, 2.5, 0.08), "frame_white")
+    k.box((-100, 2.48, south + 0.12), (2.4, 0.1, 0.08), "frame_white")
+    k.box((-100, 2.8, south + 0.14), (0.9, 0.3, 0.06), "light_green")
+    k.strokes((-99.7, 2.72, south + 0.18), text_strokes("EXIT"), "sign_white", "+z", size=0.11)
     for zc, x, facing, s in ((5, -102.45, "+x", 1), (12.5, -102.45, "+x", 1), (-12, -97.55, "-x", -1)):
         k.box((x, 1.15, zc), (0.06, 2.3, 1.3), "door_wood")
         k.panel((x + s * 0.04, 1.75, zc), (0.5, 0.45), "light_sky", facing)
@@ -781,6 +830,84 @@ def finish_line():
     return k
 
 
+def rounded_path(points, radius, step=0.5):
+    """A path through `points` (x, z) with each corner rounded to an arc of `radius`, sampled
+    about every `step` metres."""
+    out = [points[0]]
+    for i in range(1, len(points) - 1):
+        p0, p1, p2 = points[i - 1], points[i], points[i + 1]
+        a = (p0[0] - p1[0], p0[1] - p1[1])
+        b = (p2[0] - p1[0], p2[1] - p1[1])
+        la, lb = math.hypot(*a), math.hypot(*b)
+        a, b = (a[0] / la, a[1] / la), (b[0] / lb, b[1] / lb)
+        half = math.acos(max(-1.0, min(1.0, a[0] * b[0] + a[1] * b[1]))) / 2
+        if half > math.pi / 2 - 1e-6:  # no corner: the path goes straight on
+            out.append(p1)
+            continue
+        d = min(radius / math.tan(half), la / 2, lb / 2)
+        r = d * math.tan(half)
+        t0 = (p1[0] + a[0] * d, p1[1] + a[1] * d)
+        t1 = (p1[0] + b[0] * d, p1[1] + b[1] * d)
+        bis = (a[0] + b[0], a[1] + b[1])
+        lbis = math.hypot(*bis)
+        c = (p1[0] + bis[0] / lbis * r / math.sin(half), p1[1] + bis[1] / lbis * r / math.sin(half))
+        out.append(t0)
+        s0 = math.atan2(t0[1] - c[1], t0[0] - c[0])
+        s1 = math.atan2(t1[1] - c[1], t1[0] - c[0])
+        sweep = (s1 - s0 + math.pi) % (2 * math.pi) - math.pi
+        n = max(2, int(abs(sweep) * r / step))
+        out += [(c[0] + r * math.cos(s0 + sweep * k / n), c[1] + r * math.sin(s0 + sweep * k / n)) for k in range(1, n + 1)]
+    out.append(points[-1])
+    # Even steps along the straights too, so the lane lines bend where the path does.
+    even = [out[0]]
+    for q in out[1:]:
+        p = even[-1]
+        n = max(1, int(math.hypot(q[0] - p[0], q[1] - p[1]) / step))
+        even += [(p[0] + (q[0] - p[0]) * k / n, p[1] + (q[1] - p[1]) * k / n) for k in range(1, n + 1)]
+    return even
+
+
+def strip(k, path, left, right, y, colour):
+    """A band along `path` between the offsets `left` and `right` (metres to the path's left)."""
+    def side(i, off):
+        p = path[i]
+        q0, q1 = path[max(i - 1, 0)], path[min(i + 1, len(path) - 1)]
+        dx, dz = q1[0] - q0[0], q1[1] - q0[1]
+        n = math.hypot(dx, dz) or 1
+        return (p[0] - dz / n * off, y, p[1] + dx / n * off)
+    for i in range(len(path) - 1):
+        k.face([side(i, left), side(i + 1, left), side(i + 1, right), side(i, right)], colour, (0, 1, 0))
+
+
+def sports_track():
+    """Levels/L16_SportsDay/Track: sports day's running track painted on the yard, three lanes
+    from the start line round the three flags to the finish, white lines between the lanes,
+    their numbers behind the start and arrows along the way."""
+    k = Kit()
+    route = [(-10, -28.2), (-10, -26.2), (-12, -19), (0, -10), (12, -16), (12, -26), (12, -28.4)]
+    path = rounded_path(route, 3.2)
+    lane, lanes = 1.25, 3
+    half = lane * lanes / 2
+    strip(k, path, -half - 0.08, half + 0.08, 0.026, "track_red")
+    for j in range(lanes + 1):
+        off = -half + j * lane
+        strip(k, path, off - 0.035, off + 0.035, 0.028, "road_white")
+    # The lanes' numbers behind the start line, read by the runners (who face +z there).
+    for j in range(lanes):
+        x = -10 + half - (j + 0.5) * lane
+        k.strokes((x - 0.16, 0.029, -27.9), text_strokes(str(j + 1)), "road_white", "+y", size=0.32)
+    # Arrows down the middle lane, pointing the way.
+    for i in range(12, len(path) - 12, 22):
+        p, q = path[i], path[i + 1]
+        dx, dz = q[0] - p[0], q[1] - p[1]
+        n = math.hypot(dx, dz) or 1
+        fx, fz, sx, sz = dx / n, dz / n, -dz / n, dx / n
+        tip = (p[0] + fx * 0.45, 0.029, p[1] + fz * 0.45)
+        k.face([(p[0] - sx * 0.35 - fx * 0.2, 0.029, p[1] - sz * 0.35 - fz * 0.2), tip,
+                (p[0] + sx * 0.35 - fx * 0.2, 0.029, p[1] + sz * 0.35 - fz * 0.2)], "road_white", (0, 1, 0))
+    return moved(k, (0, 0, -19))
+
+
 def ring():
     """Levels/L17_Rematch/Ring: a boxing ring on the ground behind the gym, 8 by 8 round
     (-3, -21): the blue canvas, corner posts, three ropes a side, stools in two corners."""
@@ -817,14 +944,28 @@ def guide_arrow():
     return k
 
 
+def merged(k, other, origin, yaw=0.0):
+    """`other`'s faces added to `k`, turned `yaw` degrees about y and moved to `origin`."""
+    a = math.radians(yaw)
+    ca, sa = math.cos(a), math.sin(a)
+    base = len(k.verts)
+    k.verts += [(round(origin[0] + x * ca + z * sa, 4), round(origin[1] + y, 4), round(origin[2] - x * sa + z * ca, 4))
+                for x, y, z in other.verts]
+    k.faces += [tuple(i + base for i in f) for f in other.faces]
+    k.colours += other.colours
+
+
 def menu_backdrop():
     """Menu/Backdrop: what the menu and the level selection stand in front of: the school's
     front in the morning sun, its sign, a flag on its pole, trees, a bench and the yellow bus
-    waiting by the path."""
+    waiting on the drive. The menu camera's view is narrowest on a 4:3 tablet: the bus stands
+    wholly inside it, so no screen shape cuts it, and the wider shapes show more trees."""
     k = Kit()
-    k.box((0, -0.03, 0), (40, 0.06, 40), "grass")
+    k.box((0, -0.03, 4), (68, 0.06, 52), "grass")
     k.slab((0, 0.002, -2), (3.0, 16), "paving")
     k.slab((0, 0.003, 4.5), (10, 2.6), "paving")
+    # The drive where the bus waits, off the path to the left.
+    k.slab((-5.2, 0.0025, 2.6), (7.6, 4.2), "asphalt", yaw=62)
     # The front: brick, two rows of windows, the door, a canopy, the sign on top.
     k.box((0, 3, 8), (16, 6, 4), "brick")
     k.box((0, 6.2, 8), (16.6, 0.4, 4.6), "roof")
@@ -847,25 +988,36 @@ def menu_backdrop():
         k.box((x, 1.65, 4.3), (0.12, 3.3, 0.12), "plastic_white")
     # The sign's board only: the menu's title stands over it.
     k.box((0, 5.4, 5.9), (6.4, 0.9, 0.1), "sign_blue")
-    # The flag on its pole where the scene's pole stands.
-    k.cylinder((-6, 0, 4), (-6, 5.0, 4), 0.06, "post_white", sides=6)
-    k.ball((-6, 5.05, 4), (0.09, 0.09, 0.09), "gold", segs=6, rings=3)
+    # The flag on its pole, on the right of the path (the bus is on the left).
+    fx, fz = 5.4, 4.0
+    k.cylinder((fx, 0, fz), (fx, 5.0, fz), 0.06, "post_white", sides=6)
+    k.ball((fx, 5.05, fz), (0.09, 0.09, 0.09), "gold", segs=6, rings=3)
     for j in range(6):  # a flag caught by the wind, in strips
-        x0 = -5.94 + j * 0.28
+        x0 = fx + 0.06 + j * 0.28
         wave = 0.08 * math.sin(j * 1.1)
-        k.panel((x0 + 0.14, 4.55, 4 + wave), (0.28, 0.8), "poster_blue" if j < 2 else "poster_yellow", "-z")
-    # Trees, bushes, a bench, the bus waiting at the side.
-    for x, z, h in ((-11, 7, 5.5), (11, 7.5, 6), (-15, 2, 5), (15, 1, 5), (-9, -2, 4.2), (13, -4, 4.5)):
+        k.panel((x0 + 0.14, 4.55, fz + wave), (0.28, 0.8), "poster_blue" if j < 2 else "poster_yellow", "-z")
+    # Trees and bushes round it; the wider screens see the outer ones.
+    for x, z, h in ((-11, 7, 5.5), (11, 7.5, 6), (-15, 2, 5), (15, 1, 5), (-12.5, -3.5, 4.2), (13, -4, 4.5),
+                    (-19, 9, 6), (19.5, 9.5, 5.5), (-21, -1, 5), (21, 0, 5.2), (-26, 12, 6), (26, 12, 6)):
         tree(k, x, z, h=h, r=1.7)
     for x in (-7.5, -3.5, 3.5, 7.5):
         k.ball((x, 0.4, 5.6), (0.9, 0.5, 0.45), "hedge", segs=7, rings=4)
-    bench(k, 5, 2.5, yaw=180, length=2.2)
-    k.box((-8.5, 1.1, -1.5), (6, 2.2, 2.4), "bus_yellow")
-    k.box((-8.5, 1.6, -1.5), (5.2, 0.7, 2.45), "glass_dark")
-    k.box((-8.5, 2.25, -1.5), (5.8, 0.1, 2.3), "plastic_white")
-    for x in (-10.5, -6.5):
-        for z in (-2.7, -0.3):
-            k.cylinder((x, 0.42, z - 0.1), (x, 0.42, z + 0.1), 0.42, "tyre", sides=10)
+    bench(k, 6.8, 0.6, yaw=180, length=2.2)
+    # Flower beds either side of the path.
+    flowers = ("poster_red", "poster_yellow", "paint_pink", "plastic_white")
+    for bx, bz in ((-2.6, 0.5), (2.6, 0.5)):
+        k.box((bx, 0.08, bz), (1.4, 0.16, 2.4), "wood_dark", top="sand")
+        for n in range(8):
+            fx, fz = bx - 0.45 + (n % 3) * 0.45, bz - 0.9 + (n // 3) * 0.9
+            k.ball((fx, 0.3, fz), (0.16, 0.14, 0.16), "leaf", segs=5, rings=3)
+            k.ball((fx + 0.05, 0.42, fz), (0.08, 0.06, 0.08), flowers[(n + int(bx)) % 4], segs=5, rings=2)
+    # The school bus, the street's own model, its front toward the path.
+    at, turn = (-5.4, 1.6, 2.8), 62
+    merged(k, bus(), at, turn)
+    for wx, wz in ((2.5, 1.5), (2.5, -1.5), (-2.5, 1.5), (-2.5, -1.5)):
+        a = math.radians(turn)
+        merged(k, wheel(), (at[0] + wx * math.cos(a) + wz * math.sin(a), at[1] - 1.1,
+                            at[2] - wx * math.sin(a) + wz * math.cos(a)), turn)
     return k
 
 
@@ -895,6 +1047,7 @@ PLACES = {
     "race_flag": race_flag,
     "start_line": start_line,
     "finish_line": finish_line,
+    "sports_track": sports_track,
     "ring": ring,
     "guide_arrow": guide_arrow,
     "menu_backdrop": menu_backdrop,

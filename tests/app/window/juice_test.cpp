@@ -152,3 +152,186 @@ TEST(Juice, DustRisesWhileRunning) {
 
 }  // namespace
 }  // namespace recess::window
+
+namespace recess::window {
+namespace {
+
+// The camera shakes for 0.2 s when one look finds the player a quarter of the health it had
+// down; a lighter hit, a hit on anyone else, a first look or healing leaves it still.
+TEST(Juice, AHeavyHitOnThePlayerShakesTheCameraForAFifthOfASecond) {
+  auto player = [](float health, float full = 100) {
+    Juice::Body b{1, health, {400, 300, 0}, false, {}, {}};  // out of sight: a hit from behind still shakes
+    b.player = true;
+    b.maxHealth = full;
+    return b;
+  };
+  Juice::Body bully{2, 30, {500, 300, 0}, true, {}, {}};
+  bully.maxHealth = 30;
+  Juice::Body bullyHit = bully;
+  bullyHit.health = 0;
+  struct Case {
+    const char* what;
+    std::vector<std::vector<Juice::Body>> looks;
+    bool shakes;
+  };
+  const Case cases[] = {
+      {"a quarter of the health", {{player(100)}, {player(75)}}, true},
+      {"more, from half health", {{player(50)}, {player(10)}}, true},
+      {"a quarter of a smaller full health", {{player(40, 40)}, {player(30, 40)}}, true},
+      {"just under a quarter", {{player(100)}, {player(75.5f)}}, false},
+      {"a quarter of what is left", {{player(20)}, {player(15)}}, true},
+      {"the game's blow of 6 at full health", {{player(100)}, {player(94)}}, false},
+      {"the game's blow of 6 with 24 left", {{player(24)}, {player(18)}}, true},
+      {"the game's blow of 6 with 25 left", {{player(25)}, {player(19)}}, false},
+      {"small hits, one look each", {{player(100)}, {player(88)}, {player(76)}, {player(64)}}, false},
+      {"healing", {{player(40)}, {player(80)}}, false},
+      {"the first look", {{player(10)}}, false},
+      {"a bully knocked out", {{bully}, {bullyHit}}, false},
+      {"a player whose full health is not known", {{player(100, 0)}, {player(10, 0)}}, true},
+      {"the one point of a full health of one", {{player(1, 1)}, {player(0, 1)}}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Juice j;
+    EXPECT_EQ(j.shake(), Vec3{}) << "still before anything";
+    for (const auto& look : c.looks) {
+      j.Watch(look, kFrame);
+      j.Advance(kFrame, {1000, 680, 0}, kScreen);
+    }
+    if (!c.shakes) {
+      for (int f = 0; f < 20; ++f, j.Advance(kFrame, {1000, 680, 0}, kScreen)) EXPECT_EQ(j.shake(), Vec3{});
+      continue;
+    }
+    // It jolts: it moves from picture to picture within the swing, then stops.
+    float furthest = 0, early = 0, late = 0;
+    int moves = 0;
+    Vec3 last = j.shake();
+    for (int f = 1; f < 12; ++f) {  // 0.18 s after the hit
+      EXPECT_EQ(j.shake().z, 0) << "across the view, never toward it";
+      furthest = std::max(furthest, j.shake().Length());
+      if (f <= 4) early = std::max(early, j.shake().Length());  // the first 0.07 s
+      if (f >= 8) late = std::max(late, j.shake().Length());    // the last 0.07 s
+      EXPECT_LE(std::max(std::abs(j.shake().x), std::abs(j.shake().y)), Juice::kShakeMetres * 1.001f);
+      j.Advance(kFrame, {1000, 680, 0}, kScreen);
+      if (Distance(j.shake(), last) > 1e-3f) ++moves;
+      last = j.shake();
+    }
+    EXPECT_GT(furthest, Juice::kShakeMetres * 0.5f) << "a swing the eye sees";
+    EXPECT_GE(moves, 8) << "a shake, not a step aside";
+    EXPECT_LT(late, early * 0.6f) << "dying away";
+    for (int f = 0; f < 2; ++f) j.Advance(kFrame, {1000, 680, 0}, kScreen);
+    EXPECT_EQ(j.shake(), Vec3{}) << "over by 0.22 s";
+    j.Advance(1, {1000, 680, 0}, kScreen);
+    EXPECT_EQ(j.shake(), Vec3{}) << "and stays over";
+  }
+}
+
+// The shake follows the game time between pictures, not the wall clock: the same steps give
+// the same swing, a picture every two frames lands where every frame's would, a pause (no game
+// time) holds it, and a second heavy hit during it starts it again.
+TEST(Juice, TheShakeFollowsGameTime) {
+  auto hit = [](Juice& j) {
+    Juice::Body b{1, 100, {}, true, {}, {}};
+    b.player = true;
+    b.maxHealth = 100;
+    j.Watch({b}, kFrame);
+    b.health -= 30;
+    j.Watch({b}, kFrame);
+    j.Advance(kFrame, {}, kScreen);
+  };
+  Juice everyFrame, everyOther, paused;
+  hit(everyFrame);
+  hit(everyOther);
+  hit(paused);
+  for (int f = 0; f < 4; ++f) everyFrame.Advance(kFrame, {}, kScreen);
+  for (int f = 0; f < 2; ++f) everyOther.Advance(2 * kFrame, {}, kScreen);
+  EXPECT_LT(Distance(everyFrame.shake(), everyOther.shake()), 1e-4f);
+  EXPECT_NE(everyFrame.shake(), Vec3{});
+  const Vec3 held = paused.shake();
+  for (int f = 0; f < 30; ++f) paused.Advance(0, {}, kScreen);
+  EXPECT_EQ(paused.shake(), held) << "no game time, no motion";
+
+  Juice again;
+  hit(again);
+  for (int f = 0; f < 10; ++f) again.Advance(kFrame, {}, kScreen);
+  const Juice::Body before{1, 70, {}, true, {}, {}, true, 100}, after{1, 40, {}, true, {}, {}, true, 100};
+  again.Watch({before}, kFrame);
+  again.Watch({after}, kFrame);
+  again.Advance(kFrame, {}, kScreen);
+  Juice fresh;
+  hit(fresh);
+  EXPECT_EQ(again.shake(), fresh.shake()) << "the second hit shakes from its start";
+  for (int f = 0; f < 10; ++f) again.Advance(kFrame, {}, kScreen);
+  EXPECT_NE(again.shake(), Vec3{}) << "0.33 s after the first hit, 0.17 s after the second";
+}
+
+}  // namespace
+}  // namespace recess::window
+
+namespace recess::window {
+namespace {
+
+// Confetti rains over the window the win opened (the reward) and over play, but stops the
+// moment another window opens over it: the shop opened within 2 s of a win shows none.
+TEST(Juice, ConfettiStopsWhenAnotherWindowOpensOverIt) {
+  const int reward = 1, shop = 2;
+  struct Case {
+    const char* what;
+    const void* atTheWin;
+    const void* after;  ///< on top from 0.5 s on
+    bool stillFalling;  ///< at 1.5 s
+  };
+  const Case cases[] = {
+      {"the reward stays on top", &reward, &reward, true},
+      {"the reward closes onto the play", &reward, nullptr, true},
+      {"the shop opens over the reward", &reward, &shop, false},
+      {"a window opens over the play", nullptr, &shop, false},
+      {"no window at all", nullptr, nullptr, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Juice j;
+    j.Hear(Outcome(LevelOutcome::Up));
+    j.Covered(c.atTheWin);
+    EXPECT_GT(After(j, 0.5f, Juice::Piece::Confetti), 0);
+    int falling = 0;
+    for (int f = 0; f < 60; ++f) {
+      j.Covered(c.after);
+      j.Advance(kFrame, {1000, 680, 0}, kScreen);
+      if (f == 0) falling = j.count(Juice::Piece::Confetti);
+    }
+    EXPECT_EQ(j.count(Juice::Piece::Confetti) > 0, c.stillFalling);
+    if (!c.stillFalling) {
+      EXPECT_EQ(falling, 0) << "gone the picture the window opened";
+    }
+  }
+  // Late in the rain, with a fifth of it left, the shop still stops it.
+  {
+    Juice late;
+    late.Hear(Outcome(LevelOutcome::Up));
+    late.Covered(&reward);
+    ASSERT_GT(After(late, 1.6f, Juice::Piece::Confetti), 0);
+    late.Covered(&shop);
+    EXPECT_EQ(After(late, kFrame, Juice::Piece::Confetti), 0) << "opened 1.6 s into the rain";
+  }
+  // A later win under the shop rains again.
+  Juice j;
+  j.Hear(Outcome(LevelOutcome::Up));
+  j.Covered(&reward);
+  After(j, 0.5f, Juice::Piece::Confetti);
+  j.Covered(&shop);
+  ASSERT_EQ(After(j, kFrame, Juice::Piece::Confetti), 0);
+  j.Hear(Outcome(LevelOutcome::Up));
+  EXPECT_GT(After(j, 0.5f, Juice::Piece::Confetti), 0);
+  // Coins are not confetti: a burst under a window that opens keeps flying.
+  Juice coins;
+  coins.Hear(Cash(10));
+  coins.Hear(Cash(50));
+  coins.Covered(&reward);
+  After(coins, kFrame, Juice::Piece::Coin);
+  coins.Covered(&shop);
+  EXPECT_GT(After(coins, kFrame, Juice::Piece::Coin), 0);
+}
+
+}  // namespace
+}  // namespace recess::window

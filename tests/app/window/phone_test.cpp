@@ -109,7 +109,8 @@ TEST_P(PhoneShape, NothingIsCutOffAtTheEdges) {
 }
 
 // The window at this size draws each screen whole, and every button the layout puts there:
-// inside each opaque button, beside its label, the picture has the button's colour.
+// inside each opaque button, beside its label, the picture has the button's colour (times its
+// sprite's there).
 TEST_P(PhoneShape, TheWindowDrawsEachScreenAtThisSize) {
   if (!testing::OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed";
   const Shape s = GetParam();
@@ -125,7 +126,15 @@ TEST_P(PhoneShape, TheWindowDrawsEachScreenAtThisSize) {
     std::vector<Expect> buttons;
     for (auto& c : g.Pressable()) {
       auto* image = FindByPath(g.w, c.first)->GetComponent<Image>();
-      if (c.button && image && image->color.a >= 0.99f) buttons.push_back({c.first, c.second, image->color});
+      if (!c.button || !image || image->color.a < 0.99f) continue;
+      // A picture on the button (a level's tile) shows its own colour there, times the button's.
+      Color want = image->color;
+      testing::Png sprite;
+      if (!image->sprite.empty() && sprite.Load(std::filesystem::path(RECESS_CONTENT_DIR) / "sprites" / (image->sprite + ".png"))) {
+        const auto px = sprite.at(int(sprite.w * 0.1f), sprite.h / 2);
+        want = {want.r * float(px[0]) / 255, want.g * float(px[1]) / 255, want.b * float(px[2]) / 255, want.a};
+      }
+      buttons.push_back({c.first, c.second, want});
     }
     TempDir run;
     testing::WriteProgress(run, testing::Progress(testing::kBundledLevels, testing::kBundledLevels));

@@ -8,6 +8,7 @@
 #include "platform/packages/character.h"
 #include "platform/input/input.h"
 #include "platform/packages/melee.h"
+#include "platform/physics/collider.h"
 
 namespace recess::test {
 namespace {
@@ -178,6 +179,39 @@ TEST(Motor, AnAxisWithItsUseFlagOffDoesNotMove) {
     ch.in->useVertical = c.useV;
     w.RunSeconds(1);
     Vec3 p = ch.obj->position();
+    EXPECT_NEAR(p.x, c.want.x, 0.05f);
+    EXPECT_NEAR(p.z, c.want.z, 0.05f);
+  }
+}
+
+TEST(Motor, AWallStopsTheBodyAndItSlidesAlongIt) {
+  struct Case {
+    const char* what;
+    float horizontal, vertical;
+    Vec3 want;  // after three seconds at walk speed 2
+  };
+  const float d = 2 / std::sqrt(2.0f);
+  const Case cases[] = {
+      {"straight at it: stops a body's radius before its face", 0, 1, {0, 0, 2.2f}},
+      {"at an angle: slides along it at the speed along it", 1, 1, {3 * d, 0, 2.2f}},
+      {"away from it", 0, -1, {0, 0, -6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World w;
+    SceneObject& wall = w.CreateObject("wall");
+    wall.SetPosition({0, 1, 3});
+    auto* box = wall.AddComponent<BoxCollider>();
+    box->size = {40, 2, 1};
+    box->isStatic = true;
+    wall.SetActive(false);  // the shape is taken as the collider is switched on
+    wall.SetActive(true);
+    auto ch = MakeCharacter(w, "ai", "Enemy");
+    ch.in->useHorizontal = ch.in->useVertical = true;
+    ch.in->horizontal = c.horizontal;
+    ch.in->vertical = c.vertical;
+    w.RunSeconds(3);
+    const Vec3 p = ch.obj->position();
     EXPECT_NEAR(p.x, c.want.x, 0.05f);
     EXPECT_NEAR(p.z, c.want.z, 0.05f);
   }

@@ -10,6 +10,7 @@
 #include "platform/audio/audio.h"
 #include "platform/packages/character.h"
 #include "platform/packages/melee.h"
+#include "platform/physics/collider.h"
 
 namespace recess::test {
 namespace {
@@ -64,6 +65,24 @@ TEST(Footsteps, OneEveryStepLengthWalkedSoonerWhenRunningAndOnlyForThePlayerSide
     s.w.RunSeconds(3.0 + 1e-6);
     EXPECT_EQ(s.Count("step_floor"), c.steps);
   }
+}
+
+TEST(Footsteps, ABodyHeldByAWallStopsStepping) {
+  // A wall whose face (grown by the body's radius) is 1.5 m ahead: four steps of 0.45 m walked
+  // (1.8 m would be the fourth; the third lands at 1.35 m), then the feet stand still.
+  Stage s;
+  auto& wall = s.w.CreateObject("Wall");
+  wall.SetPosition({0, 1, 2.3f});
+  auto* box = wall.AddComponent<BoxCollider>();
+  box->size = {10, 2, 1};  // face at z 1.8, a body's centre stops at 1.5
+  box->isStatic = true;
+  wall.SetActive(false);  // the shape is taken as the collider is switched on
+  wall.SetActive(true);
+  s.Walker("CompanionAI");
+  s.w.RunSeconds(3.0 + 1e-6);
+  EXPECT_EQ(s.Count("step_floor"), 3u);
+  ASSERT_NE(s.w.Find("CompanionAI"), nullptr);
+  EXPECT_NEAR(s.w.Find("CompanionAI")->position().z, 1.5f, 1e-3f);
 }
 
 TEST(Footsteps, SoundLikeWhatIsUnderfootWhereTheyFall) {

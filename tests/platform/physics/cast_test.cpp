@@ -125,5 +125,53 @@ TEST_F(Cast, StaticCollidersTakeNoPartInTriggerDetection) {
   EXPECT_EQ(physics.overlapCount(), 1u);
 }
 
+// A standing body pushed sideways out of the level's geometry: walls stop it through their
+// nearest side, kerbs are stepped onto, what hangs overhead is walked under.
+TEST_F(Cast, ABodyIsPushedOutOfStaticCollidersThroughTheNearestSide) {
+  Wall("wall", {0, 1, 5}, {4, 2, 1});          // x -2..2, y 0..2, z 4.5..5.5
+  Wall("kerb", {0, 0.1f, 12}, {4, 0.2f, 4});    // top 0.2 m: a step
+  Wall("beam", {0, 6, 20}, {4, 1, 4});          // bottom 5.5 m: over the head
+  BoxCollider& turned = Wall("turned", {20, 1, 0}, {4, 2, 1});
+  turned.gameObject().SetRotation(Quat::Euler({0, 90, 0}));  // now long along z, thin along x
+  turned.gameObject().SetActive(false);
+  turned.gameObject().SetActive(true);
+  BoxCollider& ramp = Wall("ramp", {40, 1, 0}, {4, 2, 4});
+  ramp.gameObject().SetRotation(Quat::Euler({30, 0, 0}));
+  ramp.gameObject().SetActive(false);
+  ramp.gameObject().SetActive(true);
+  SceneObject& pillar = w.CreateObject("pillar");
+  pillar.SetPosition({0, 1, 30});
+  auto* cap = pillar.AddComponent<CapsuleCollider>();
+  cap->radius = 0.5f;
+  cap->isStatic = true;
+  pillar.SetActive(false);
+  pillar.SetActive(true);
+  Wall("cornerA", {10, 1, 5}, {4, 2, 1});       // an L: x 8..12 at z 4.5..5.5,
+  Wall("cornerB", {12.5f, 1, 3}, {1, 2, 5});    // and x 12..13 at z 0.5..5.5
+  struct Case {
+    const char* name;
+    Vec3 feet, want;
+  };
+  const Case cases[] = {
+      {"clear of the wall", {0, 0, 4.0f}, {0, 0, 4.0f}},
+      {"into its near face", {0, 0, 4.4f}, {0, 0, 4.2f}},
+      {"past its middle: out of the far face", {0, 0, 5.4f}, {0, 0, 5.8f}},
+      {"near its end: out of the end", {1.9f, 0, 4.9f}, {2.3f, 0, 4.9f}},
+      {"standing on a kerb", {0, 0.2f, 12}, {0, 0.2f, 12}},
+      {"under a beam", {0, 0, 20}, {0, 0, 20}},
+      {"a wall turned a quarter: out along its own thin side", {20.4f, 0, 1}, {20.8f, 0, 1}},
+      {"a tilted box is not a wall", {40, 0, 0}, {40, 0, 0}},
+      {"round a pillar", {0.6f, 0, 30}, {0.8f, 0, 30}},
+      {"into the inside of a corner", {11.9f, 0, 4.3f}, {11.7f, 0, 4.2f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Vec3 got = physics.PushOutOfStatics(c.feet, 0.3f, 1.8f);
+    EXPECT_NEAR(got.x, c.want.x, 1e-4f);
+    EXPECT_NEAR(got.y, c.want.y, 1e-4f);
+    EXPECT_NEAR(got.z, c.want.z, 1e-4f);
+  }
+}
+
 }  // namespace
 }  // namespace recess::test
